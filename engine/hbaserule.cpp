@@ -1,0 +1,71 @@
+#include "engine/hbaserule.h"
+
+#include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+
+HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
+
+HBaseRule::~HBaseRule()
+{
+    clearResults();
+}
+
+QDomElement HBaseRule::appendRuleElement(QDomElement &rules) const
+{
+    QDomElement rule = rules.ownerDocument().createElement(QStringLiteral("rule"));
+    rules.appendChild(rule);
+    appendTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
+    appendTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
+    return rule;
+}
+
+void HBaseRule::readCommon(const QDomElement &rule)
+{
+    readTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
+    readTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
+}
+
+int HBaseRule::readXml(const QDomElement &rule)
+{
+    readCommon(rule);
+    return 0;
+}
+
+int HBaseRule::writeXml(QDomElement &rules)
+{
+    appendRuleElement(rules);
+    return 0;
+}
+
+int HBaseRule::process(const QList<HRenameInfo *> &input)
+{
+    clearResults();
+    resultList.reserve(input.size());
+    for (const HRenameInfo *previous : input) {
+        auto *info = new HRenameInfo;
+        info->initFromPrevious(*previous);
+        resultList.append(info);
+    }
+    successCount = 0;
+    for (currentIndex = 0; currentIndex < resultList.size(); ++currentIndex) {
+        if (renameOne(resultList.at(currentIndex)) >= 0)
+            ++successCount;
+    }
+    return successCount;
+}
+
+int HBaseRule::renameOne(HRenameInfo *)
+{
+    return -1;
+}
+
+QString HBaseRule::description()
+{
+    return QLatin1String("");
+}
+
+void HBaseRule::clearResults()
+{
+    qDeleteAll(resultList);
+    resultList.clear();
+}

@@ -1,0 +1,62 @@
+#ifndef ZELVANE_ENGINE_HRENAMEINFO_H
+#define ZELVANE_ENGINE_HRENAMEINFO_H
+
+#include <QFileInfo>
+#include <QString>
+
+// Removes characters of `chars` from both ends of `str`; returns how many went.
+int trimChars(QString &str, const QString &chars);
+
+// Joins path parts with single '/' separators. Empty parts vanish; a leading
+// root ('/' on Unix, "//" of a UNC share) of the first non-empty part is kept.
+QString joinPath(const QString &part1, const QString &part2);
+QString joinPath(const QString &part1, const QString &part2, const QString &part3);
+
+// One entry below the top directory, before (old) and after (new) a rule step.
+// A record with an empty old name stands for a directory.
+class HRenameInfo
+{
+public:
+    HRenameInfo() = default;
+    HRenameInfo(const HRenameInfo &) = default;
+    HRenameInfo &operator=(const HRenameInfo &) = default;
+    virtual ~HRenameInfo() = default;
+
+    QFileInfo *getFileInfo() { return &fileInfo; }
+    const QFileInfo *getFileInfo() const { return &fileInfo; }
+    void setFileInfo(const QFileInfo &info) { fileInfo = info; }
+
+    int depth() const { return m_depth; }
+    void setDepth(int depth) { m_depth = depth; }
+    QString topPath() const { return m_topPath; }
+    void setTopPath(const QString &path) { m_topPath = path; }
+    QString oldPath() const { return m_oldPath; }
+    void setOldPath(const QString &path) { m_oldPath = path; }
+    QString oldName() const { return m_oldName; }
+    void setOldName(const QString &name) { m_oldName = name; }
+    QString newPath() const { return m_newPath; }
+    void setNewPath(const QString &path) { m_newPath = path; }
+    QString newName() const { return m_newName; }
+    void setNewName(const QString &name) { m_newName = name; }
+
+    // Fills the old values from fileInfo and topPath as the search does;
+    // returns false (and changes nothing) when the entry is neither file nor directory.
+    bool fillOldFromFileInfo();
+
+    void initFromPrevious(const HRenameInfo &previous);
+    void copyResult(const HRenameInfo &result);
+
+    // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
+    int doRename();
+
+private:
+    QFileInfo fileInfo;
+    int m_depth = 0;
+    QString m_topPath;
+    QString m_oldPath;
+    QString m_oldName;
+    QString m_newPath;
+    QString m_newName;
+};
+
+#endif

@@ -1,0 +1,34 @@
+#include "engine/hrenamepath.h"
+
+#include "engine/hxmlfield.h"
+
+int HRenamePath::readXml(const QDomElement &path)
+{
+    readTextElement(path, QStringLiteral("TopPath"), topPath);
+    readIntElement(path, QStringLiteral("RenameTarget"), renameTarget);
+    readTextElement(path, QStringLiteral("FilterText"), filterText);
+    if (!path.firstChildElement(QStringLiteral("LimitDepth")).isNull()) {
+        int limit = 0;
+        readIntElement(path, QStringLiteral("LimitDepth"), limit);
+        limitDepth = limit != 0;
+    }
+    readIntElement(path, QStringLiteral("PathDepth"), pathDepth);
+    return 0;
+}
+
+int HRenamePath::writeXml(QDomElement &parent)
+{
+    QDomElement path = parent.ownerDocument().createElement(QStringLiteral("path"));
+    parent.appendChild(path);
+    appendTextElement(path, QStringLiteral("TopPath"), topPath);
+    appendIntElement(path, QStringLiteral("RenameTarget"), renameTarget);
+    appendTextElement(path, QStringLiteral("FilterText"), filterText);
+    appendIntElement(path, QStringLiteral("LimitDepth"), limitDepth ? 1 : 0);
+    appendIntElement(path, QStringLiteral("PathDepth"), pathDepth);
+    return 0;
+}
+
+void HRenamePath::normalizeTopPath()
+{
+    topPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}

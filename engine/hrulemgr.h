@@ -1,0 +1,49 @@
+#ifndef ZELVANE_ENGINE_HRULEMGR_H
+#define ZELVANE_ENGINE_HRULEMGR_H
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "engine/hrenamepath.h"
+
+class HBaseRule;
+class HRenameInfo;
+class BaseRuleDialog;
+class QWidget;
+
+// The one rename engine: search settings, the rule chain and the records.
+// Both lists only borrow their elements; the window's rows own them.
+class HRuleMgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    HRuleMgr();
+    ~HRuleMgr() override;
+
+    static HRuleMgr *createInstance(int renew);
+    static HRuleMgr *instance();
+    static int destroyInstance();
+
+    // Null for a key that names no rule; keys are case-sensitive.
+    static HBaseRule *createRule(const QString &ruleType);
+    // Defined with the dialogs, so the engine itself needs no widgets.
+    static BaseRuleDialog *createRuleDialog(const QString &ruleType, QWidget *parent);
+
+    int findFiles();
+    int searchDir(const QString &dirPath, int level);
+    int runRules();
+
+    int loadConfig(const QString &fileName);
+    int saveConfig(const QString &fileName);
+
+    HRenamePath renamePath;
+    QList<HBaseRule *> ruleChain;
+    QList<HRenameInfo *> renameInfos;
+
+private:
+    static HRuleMgr *s_instance;
+};
+
+#endif

@@ -1,0 +1,39 @@
+#ifndef ZELVANE_TESTS_TESTTREE_H
+#define ZELVANE_TESTS_TESTTREE_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A throw-away directory tree of real files for tests. Paths are relative to
+// the tree's top and use '/'; parent directories are made as needed.
+class TestTree
+{
+public:
+    TestTree();
+
+    bool isValid() const { return m_dir.isValid(); }
+    // Absolute path of rel (the top itself for an empty rel), without trailing '/'.
+    QString path(const QString &rel = QString()) const;
+
+    bool file(const QString &rel, const QByteArray &content = QByteArray(),
+              const QDateTime &modified = QDateTime());
+    bool dir(const QString &rel);
+    bool symlink(const QString &target, const QString &rel);
+    // Creates each entry: a name ending in '/' is a directory, others are files
+    // whose content is their own name.
+    bool make(const QStringList &entries);
+
+    bool exists(const QString &rel) const;
+    QByteArray read(const QString &rel) const;
+    // Every entry below the top, sorted, directories with a trailing '/'.
+    QStringList entries() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_top;
+};
+
+#endif
