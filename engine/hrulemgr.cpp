@@ -4,6 +4,12 @@
 
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
+#include "rules/haddnumberrule.h"
+#include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
+#include "rules/hreplacetextrule.h"
 
 HRuleMgr *HRuleMgr::s_instance = nullptr;
 
@@ -41,7 +47,18 @@ int HRuleMgr::destroyInstance()
 
 HBaseRule *HRuleMgr::createRule(const QString &ruleType)
 {
-    Q_UNUSED(ruleType);
+    if (ruleType == QLatin1String("AddText"))
+        return new HAddTextRule;
+    if (ruleType == QLatin1String("AddNumber"))
+        return new HAddNumberRule;
+    if (ruleType == QLatin1String("AddTime"))
+        return new HAddTimeRule;
+    if (ruleType == QLatin1String("RemoveText"))
+        return new HRemoveTextRule;
+    if (ruleType == QLatin1String("ReplaceText"))
+        return new HReplaceTextRule;
+    if (ruleType == QLatin1String("MoveText"))
+        return new HMoveTextRule;
     return nullptr;
 }
 

@@ -1,0 +1,27 @@
+#ifndef ZELVANE_RULES_HADDNUMBERRULE_H
+#define ZELVANE_RULES_HADDNUMBERRULE_H
+
+#include "rules/haddtextrule.h"
+
+// Inserts a running number where the Add Text rule would insert its text.
+class HAddNumberRule : public HAddTextRule
+{
+    Q_OBJECT
+
+public:
+    explicit HAddNumberRule(QObject *parent = nullptr);
+
+    int readXml(const QDomElement &rule) override;
+    int writeXml(QDomElement &rules) override;
+    QString description() override;
+    int prepareText(HRenameInfo *info) override;
+
+    int Start = 1;
+    int Step = 1;
+    int Zero = 0; // 0 no padding, > 0 that width, < 0 automatic width
+
+private:
+    qint64 m_lastNumber = 1;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef ZELVANE_RULES_HADDTEXTRULE_H
+#define ZELVANE_RULES_HADDTEXTRULE_H
+
+#include "engine/hbaserule.h"
+
+// Inserts a fixed text; owns the insertion position model of the whole Add family.
+class HAddTextRule : public HBaseRule
+{
+    Q_OBJECT
+
+public:
+    explicit HAddTextRule(QObject *parent = nullptr);
+
+    int readXml(const QDomElement &rule) override;
+    int writeXml(QDomElement &rules) override;
+    int renameOne(HRenameInfo *info) override;
+    QString description() override;
+    // Sets AddText for the record about to be renamed; the subclasses compute it.
+    virtual int prepareText(HRenameInfo *info);
+
+    QString AddText = QLatin1String("");
+    int Refer = 1; // 1 position, 2 in front of ReferText, 3 between texts, 4 after ReferText
+    int Position = 0;
+    QString ReferText = QLatin1String("");
+    QString ReferText2 = QLatin1String("");
+
+protected:
+    // Writes the Add Text elements and returns the rule element for the subclass fields.
+    QDomElement writeAddTextXml(QDomElement &rules);
+};
+
+#endif

@@ -1,0 +1,24 @@
+#ifndef ZELVANE_RULES_HADDTIMERULE_H
+#define ZELVANE_RULES_HADDTIMERULE_H
+
+#include "rules/haddtextrule.h"
+
+// Inserts a date and time (now, or one of the entry's times) in a chosen format.
+class HAddTimeRule : public HAddTextRule
+{
+    Q_OBJECT
+
+public:
+    explicit HAddTimeRule(QObject *parent = nullptr);
+
+    int readXml(const QDomElement &rule) override;
+    int writeXml(QDomElement &rules) override;
+    QString description() override;
+    int prepareText(HRenameInfo *info) override;
+
+    int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed
+    int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
+    QString TimeFormatStr = QStringLiteral("yyyyMMdd");
+};
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef ZELVANE_RULES_HMOVETEXTRULE_H
+#define ZELVANE_RULES_HMOVETEXTRULE_H
+
+#include "engine/hbaserule.h"
+
+// Cuts a span out of a file name and puts it back elsewhere in the same name.
+class HMoveTextRule : public HBaseRule
+{
+    Q_OBJECT
+
+public:
+    explicit HMoveTextRule(QObject *parent = nullptr);
+
+    int readXml(const QDomElement &rule) override;
+    int writeXml(QDomElement &rules) override;
+    int renameOne(HRenameInfo *info) override;
+    QString description() override;
+
+    int Refer = 1; // 1 by texts, 2 by positions
+    int SrcTextIndex = 2;
+    QString SrcFrontText = QStringLiteral("【");
+    QString SrcEndText = QStringLiteral("】");
+    int DstTextIndex = 1;
+    QString DstText = QStringLiteral("】");
+    int StartPos = 1;
+    int EndPos = 10;
+    int DstPos = 20;
+};
+
+#endif

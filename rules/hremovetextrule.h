@@ -1,0 +1,29 @@
+#ifndef ZELVANE_RULES_HREMOVETEXTRULE_H
+#define ZELVANE_RULES_HREMOVETEXTRULE_H
+
+#include "engine/hbaserule.h"
+
+// Deletes characters chosen by a set, a text, positions or reference texts.
+class HRemoveTextRule : public HBaseRule
+{
+    Q_OBJECT
+
+public:
+    explicit HRemoveTextRule(QObject *parent = nullptr);
+
+    int readXml(const QDomElement &rule) override;
+    int writeXml(QDomElement &rules) override;
+    int renameOne(HRenameInfo *info) override;
+    QString description() override;
+
+    int Refer = 1; // modes 1..8
+    QString Target = QLatin1String("");
+    int Position1 = 0;
+    int Position2 = 0;
+    QString ReferText1 = QLatin1String("");
+    QString ReferText2 = QLatin1String("");
+    int OccurIndex = 1;
+    int HandleSuffix = 1; // > 0: the suffix takes part
+};
+
+#endif
