@@ -156,6 +156,15 @@ void TestRenameInfo::fillFromRealEntries()
     QCOMPARE(dir.oldPath(), QString("/2020"));
     QVERIFY(!dir.oldName().isNull());
     QVERIFY(dir.oldName().isEmpty());
+
+    // The file system root as top directory: the relative part has no leading
+    // separator, and joining keeps the root.
+    HRenameInfo underRoot;
+    underRoot.setFileInfo(QFileInfo(tree.path()));
+    underRoot.setTopPath("/");
+    QVERIFY(underRoot.fillOldFromFileInfo());
+    QCOMPARE(underRoot.oldPath(), tree.path().mid(1));
+    QCOMPARE(::joinPath("/", underRoot.oldPath()), tree.path());
 }
 
 void TestRenameInfo::initFromPreviousAndCopyResult()
