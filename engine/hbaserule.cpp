@@ -39,13 +39,18 @@ int HBaseRule::writeXml(QDomElement &rules)
 
 int HBaseRule::process(const QList<HRenameInfo *> &input)
 {
-    clearResults();
-    resultList.reserve(input.size());
+    // The copies are made before the old results go: the input may be this
+    // very rule's last results, when one rule stands twice in a chain.
+    QList<HRenameInfo *> copies;
+    copies.reserve(input.size());
     for (const HRenameInfo *previous : input) {
         auto *info = new HRenameInfo;
-        info->initFromPrevious(*previous);
-        resultList.append(info);
+        if (previous)
+            info->initFromPrevious(*previous);
+        copies.append(info);
     }
+    clearResults();
+    resultList = copies;
     successCount = 0;
     for (currentIndex = 0; currentIndex < resultList.size(); ++currentIndex) {
         if (renameOne(resultList.at(currentIndex)) >= 0)

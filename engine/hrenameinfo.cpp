@@ -72,19 +72,17 @@ void splitLast(const QString &path, QString &parent, QString &last)
 // Renames without ever replacing an existing entry, atomically where the
 // system allows it; QFile::rename checks first and renames later, and its
 // copy fallback would truncate a file that appeared in between.
-bool renameNoReplace(const QString &from, const QString &to, bool isDir)
-{
 #ifdef Q_OS_LINUX
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+bool renameNoReplace(const QByteArray &src, const QByteArray &dst, bool isDir, bool caseOnly)
+{
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST) {
-        // A case-only change on a case-insensitive file system names the same entry.
+        // A case-only change on a case-insensitive file system names the same entry;
+        // two hard links of one file do too, and there rename() would do nothing.
         struct stat a, b;
-        if (::lstat(src.constData(), &a) == 0 && ::lstat(dst.constData(), &b) == 0 &&
-            a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-            from.compare(to, Qt::CaseInsensitive) == 0)
+        if (caseOnly && ::lstat(src.constData(), &a) == 0 && ::lstat(dst.constData(), &b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino && (S_ISDIR(a.st_mode) || a.st_nlink == 1))
             return ::rename(src.constData(), dst.constData()) == 0;
         return false;
     }
@@ -105,14 +103,44 @@ bool renameNoReplace(const QString &from, const QString &to, bool isDir)
     if (::lstat(dst.constData(), &st) == 0 || errno != ENOENT)
         return false;
     return ::rename(src.constData(), dst.constData()) == 0;
+}
 #else
+bool renameNoReplace(const QString &from, const QString &to, bool isDir)
+{
     if (QFileInfo::exists(to) && from.compare(to, Qt::CaseInsensitive) != 0)
         return false;
     if (isDir)
         return QDir(from).rename(from, to);
     return QFile::rename(from, to);
-#endif
 }
+#endif
+
+#ifdef Q_OS_LINUX
+// What tells one entry from another that took its name: an inode number is
+// soon reused after a delete, a creation time and a type are not.
+struct Stamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint32 type = 0;
+    qint64 birth = -1;
+};
+
+bool stampOf(const QByteArray &path, Stamp &stamp)
+{
+    struct statx sx;
+    if (path.isEmpty() || ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
+                                  STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    stamp.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    stamp.inode = sx.stx_ino;
+    stamp.type = sx.stx_mode & S_IFMT;
+    stamp.birth = (sx.stx_mask & STATX_BTIME)
+                      ? qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+                      : -1;
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -126,13 +154,26 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
     return joinParts({&part1, &part2, &part3});
 }
 
+void HRenameInfo::entryKind(bool &isFile, bool &isDir) const
+{
+    if (!m_nativePath.isEmpty()) {
+        isFile = m_nativeKind == 1;
+        isDir = m_nativeKind == 2;
+    } else {
+        isFile = fileInfo.isFile();
+        isDir = !isFile && fileInfo.isDir();
+    }
+}
+
 bool HRenameInfo::fillOldFromFileInfo()
 {
+    bool isFile = false, isDir = false;
+    entryKind(isFile, isDir);
     QString full;
-    if (fileInfo.isFile()) {
+    if (isFile) {
         full = fileInfo.path();
         m_oldName = fileInfo.fileName();
-    } else if (fileInfo.isDir()) {
+    } else if (isDir) {
         full = fileInfo.filePath();
         m_oldName = QLatin1String("");
     } else {
@@ -151,6 +192,13 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
     m_oldName = previous.m_newName;
     m_newPath = QString();
     m_newName = QString();
+    m_pinned = previous.m_pinned;
+    m_device = previous.m_device;
+    m_inode = previous.m_inode;
+    m_type = previous.m_type;
+    m_birth = previous.m_birth;
+    m_nativePath = previous.m_nativePath;
+    m_nativeKind = previous.m_nativeKind;
 }
 
 void HRenameInfo::copyResult(const HRenameInfo &result)
@@ -158,15 +206,52 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     fileInfo = result.fileInfo;
     m_depth = result.m_depth;
     m_topPath = result.m_topPath;
+    m_pinned = result.m_pinned;
+    m_device = result.m_device;
+    m_inode = result.m_inode;
+    m_type = result.m_type;
+    m_birth = result.m_birth;
+    m_nativePath = result.m_nativePath;
+    m_nativeKind = result.m_nativeKind;
     fillOldFromFileInfo();
     m_newPath = result.m_newPath;
     m_newName = result.m_newName;
 }
 
+bool HRenameInfo::pinEntry(const QByteArray &nativePath)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray path =
+        nativePath.isEmpty() ? QFile::encodeName(fileInfo.filePath()) : nativePath;
+    Stamp stamp;
+    if (!stampOf(path, stamp))
+        return false;
+    int kind = 0;
+    if (!nativePath.isEmpty()) {
+        // As QFileInfo does: a link counts as what it points to.
+        struct stat target;
+        if (::stat(path.constData(), &target) == 0)
+            kind = S_ISREG(target.st_mode) ? 1 : S_ISDIR(target.st_mode) ? 2 : 0;
+    }
+    m_pinned = true;
+    m_device = stamp.device;
+    m_inode = stamp.inode;
+    m_type = stamp.type;
+    m_birth = stamp.birth;
+    m_nativePath = nativePath;
+    m_nativeKind = kind;
+    return true;
+#else
+    Q_UNUSED(nativePath);
+    return false;
+#endif
+}
+
 int HRenameInfo::doRename()
 {
-    const bool isFile = fileInfo.isFile();
-    if (!isFile && !fileInfo.isDir())
+    bool isFile = false, isDir = false;
+    entryKind(isFile, isDir);
+    if (!isFile && !isDir)
         return -1;
 
     QString oldFull, newFull;
@@ -189,5 +274,26 @@ int HRenameInfo::doRename()
     if (oldParent != newParent || !isValidLastComponent(newLast) || oldLast.isEmpty())
         return -1;
 
-    return renameNoReplace(oldFull, newFull, !isFile) ? 1 : -1;
+#ifdef Q_OS_LINUX
+    const bool caseOnly = oldFull.compare(newFull, Qt::CaseInsensitive) == 0;
+    if (!m_pinned)
+        return renameNoReplace(QFile::encodeName(oldFull), QFile::encodeName(newFull), isDir,
+                               caseOnly)
+                   ? 1
+                   : -1;
+    // Whatever holds the old name now must still be the entry that was found:
+    // after a directory was renamed and another took its name, or a second
+    // execution, the old path may lead to a different entry.
+    const QByteArray src = m_nativePath.isEmpty() ? QFile::encodeName(oldFull) : m_nativePath;
+    Stamp now;
+    if (!stampOf(src, now) || now.device != m_device || now.inode != m_inode ||
+        now.type != m_type || now.birth != m_birth)
+        return -1;
+    const QByteArray dst = m_nativePath.isEmpty()
+                               ? QFile::encodeName(newFull)
+                               : src.left(src.lastIndexOf('/') + 1) + QFile::encodeName(newLast);
+    return renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
+#else
+    return renameNoReplace(oldFull, newFull, isDir) ? 1 : -1;
+#endif
 }

@@ -1,6 +1,7 @@
 #ifndef ZELVANE_ENGINE_HRENAMEINFO_H
 #define ZELVANE_ENGINE_HRENAMEINFO_H
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QString>
 
@@ -46,6 +47,13 @@ public:
     void initFromPrevious(const HRenameInfo &previous);
     void copyResult(const HRenameInfo &result);
 
+    // Ties the record to the entry on disk as it is now: doRename then renames
+    // that very entry or nothing, never one that has taken its name since.
+    // nativePath is the entry's path as the system spells it, needed only when
+    // that is no valid UTF-8 and so does not survive a trip through QString.
+    bool pinEntry(const QByteArray &nativePath = QByteArray());
+    bool isPinned() const { return m_pinned; }
+
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
 
@@ -57,6 +65,16 @@ private:
     QString m_oldName;
     QString m_newPath;
     QString m_newName;
+
+    void entryKind(bool &isFile, bool &isDir) const;
+
+    bool m_pinned = false;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    quint32 m_type = 0;  // file type bits of the mode
+    qint64 m_birth = -1; // creation time in ns where the file system keeps one
+    QByteArray m_nativePath;
+    int m_nativeKind = 0; // 1 file, 2 directory: fileInfo cannot look up a native path
 };
 
 #endif

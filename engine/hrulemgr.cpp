@@ -1,6 +1,14 @@
 #include "engine/hrulemgr.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
@@ -71,38 +79,142 @@ int HRuleMgr::findFiles()
     return searchDir(renamePath.topPath, 1);
 }
 
-int HRuleMgr::searchDir(const QString &dirPath, int level)
+namespace {
+
+// One listed entry. native is its path as the system spells it, set only where
+// that path is no valid UTF-8 and cannot be rebuilt from the QString one.
+struct Listed
 {
-    if (dirPath.isEmpty())
-        return 0;
-    if (renamePath.limitDepth && renamePath.pathDepth > 0 && renamePath.pathDepth < level)
-        return 0;
+    QFileInfo info;
+    QByteArray native;
+    bool isFile = false;
+    bool isDir = false;
+    bool isLink = false;
+};
 
-    const bool wantFiles = renamePath.renameTarget == 0 || renamePath.renameTarget == 2;
-    const bool wantDirs = renamePath.renameTarget == 1 || renamePath.renameTarget == 2;
-    const QString &top = renamePath.topPath;
+// Files by name ignoring case, then directories, as the QDir listing sorts.
+bool listedBefore(const Listed &a, const Listed &b)
+{
+    if (a.isDir != b.isDir)
+        return !a.isDir;
+    return a.info.fileName().compare(b.info.fileName(), Qt::CaseInsensitive) < 0;
+}
 
+QString childPath(const QString &dir, const QString &name)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
+#ifdef Q_OS_LINUX
+bool roundTrips(const QByteArray &name)
+{
+    for (const char c : name) {
+        if (uchar(c) >= 0x80)
+            return QFile::encodeName(QFile::decodeName(name)) == name;
+    }
+    return true;
+}
+
+// Lists nativeDir with the system's own calls: QDir silently leaves out every
+// name that is no valid UTF-8, and cannot open a directory with such a name.
+// With oddOnly only those left-out names are returned.
+QList<Listed> listNative(const QString &dirPath, const QByteArray &nativeDir, bool oddOnly)
+{
+    QList<Listed> result;
+    DIR *dir = ::opendir(nativeDir.constData());
+    if (!dir)
+        return result;
+    const QByteArray prefix = nativeDir.endsWith('/') ? nativeDir : nativeDir + '/';
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.')) // hidden, as for the QDir listing
+            continue;
+        if (oddOnly && roundTrips(name))
+            continue;
+        Listed entry;
+        entry.native = prefix + name;
+        struct stat st;
+        if (::lstat(entry.native.constData(), &st) != 0)
+            continue;
+        entry.isLink = S_ISLNK(st.st_mode);
+        if (entry.isLink && ::stat(entry.native.constData(), &st) != 0)
+            continue;
+        entry.isFile = S_ISREG(st.st_mode);
+        entry.isDir = S_ISDIR(st.st_mode);
+        if (!entry.isFile && !entry.isDir)
+            continue;
+        entry.info = QFileInfo(childPath(dirPath, QFile::decodeName(name)));
+        result.append(entry);
+    }
+    ::closedir(dir);
+    return result;
+}
+#endif
+
+QList<Listed> listDir(const QString &dirPath, const QByteArray &nativeDir)
+{
+    QList<Listed> result;
+#ifdef Q_OS_LINUX
+    if (!nativeDir.isEmpty()) {
+        result = listNative(dirPath, nativeDir, false);
+        std::stable_sort(result.begin(), result.end(), listedBefore);
+        return result;
+    }
+#endif
     const QFileInfoList entries =
         QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                     QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
-    for (const QFileInfo &entry : entries) {
-        const bool isFile = entry.isFile();
-        if (!isFile && !entry.isDir())
-            continue;
-        if ((isFile && wantFiles) || (!isFile && wantDirs)) {
+    result.reserve(entries.size());
+    for (const QFileInfo &info : entries) {
+        Listed entry;
+        entry.info = info;
+        entry.isFile = info.isFile();
+        entry.isDir = !entry.isFile && info.isDir();
+        entry.isLink = info.isSymLink() || info.isJunction();
+        if (entry.isFile || entry.isDir)
+            result.append(entry);
+    }
+#ifdef Q_OS_LINUX
+    for (const Listed &odd : listNative(dirPath, QFile::encodeName(dirPath), true))
+        result.insert(std::upper_bound(result.begin(), result.end(), odd, listedBefore), odd);
+#endif
+    return result;
+}
+
+void walk(HRuleMgr &mgr, const QString &dirPath, const QByteArray &nativeDir, int level)
+{
+    const HRenamePath &settings = mgr.renamePath;
+    if (dirPath.isEmpty())
+        return;
+    if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
+        return;
+
+    const bool wantFiles = settings.renameTarget == 0 || settings.renameTarget == 2;
+    const bool wantDirs = settings.renameTarget == 1 || settings.renameTarget == 2;
+
+    for (const Listed &entry : listDir(dirPath, nativeDir)) {
+        if ((entry.isFile && wantFiles) || (entry.isDir && wantDirs)) {
             auto *info = new HRenameInfo;
-            info->setFileInfo(entry);
-            info->setTopPath(top);
+            info->setFileInfo(entry.info);
+            info->setTopPath(settings.topPath);
             info->setDepth(level);
+            info->pinEntry(entry.native);
             info->fillOldFromFileInfo();
             info->setNewPath(info->oldPath());
             info->setNewName(info->oldName());
-            renameInfos.append(info);
+            mgr.renameInfos.append(info);
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
-        if (!isFile && !entry.isSymLink() && !entry.isJunction())
-            searchDir(entry.filePath(), level + 1);
+        if (entry.isDir && !entry.isLink)
+            walk(mgr, entry.info.filePath(), entry.native, level + 1);
     }
+}
+
+} // namespace
+
+int HRuleMgr::searchDir(const QString &dirPath, int level)
+{
+    walk(*this, dirPath, QByteArray(), level);
     return 0;
 }
 

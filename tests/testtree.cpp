@@ -5,12 +5,99 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// Empties the directory fd by descriptors, so neither a path longer than the
+// system allows nor a directory without write permission is left behind.
+void removeContents(int fd)
+{
+    ::fchmod(fd, 0700);
+    DIR *dir = ::fdopendir(::dup(fd));
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0) {
+                removeContents(sub);
+                ::close(sub);
+            }
+            ::unlinkat(fd, name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(fd, name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
 
 TestTree::TestTree()
 {
     m_top = QFileInfo(m_dir.path()).canonicalFilePath();
+}
+
+TestTree::~TestTree()
+{
+    const int fd = ::open(QFile::encodeName(m_top).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        removeContents(fd);
+        ::close(fd);
+    }
+}
+
+bool TestTree::nest(const QString &rel, const QString &name, int levels, const QString &file)
+{
+    if (!dir(rel))
+        return false;
+    const QByteArray dirName = QFile::encodeName(name);
+    const QByteArray fileName = QFile::encodeName(file);
+    int fd = ::open(QFile::encodeName(path(rel)).constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 1; fd >= 0 && level <= levels; ++level) {
+        if (::mkdirat(fd, dirName.constData(), 0755) != 0) {
+            ::close(fd);
+            return false;
+        }
+        const int sub = ::openat(fd, dirName.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = sub;
+        const int f = ::openat(fd, fileName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const QByteArray content = QByteArray::number(level);
+        const bool written =
+            f >= 0 && ::write(f, content.constData(), content.size()) == qsizetype(content.size());
+        if (f >= 0)
+            ::close(f);
+        if (!written) {
+            ::close(fd);
+            return false;
+        }
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool TestTree::rawFile(const QByteArray &rel, const QByteArray &content)
+{
+    const QByteArray full = QFile::encodeName(m_top) + '/' + rel;
+    const int f = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (f < 0)
+        return false;
+    const bool written =
+        ::write(f, content.constData(), content.size()) == qsizetype(content.size());
+    ::close(f);
+    return written;
 }
 
 QString TestTree::path(const QString &rel) const

@@ -15,6 +15,7 @@ class TestTree
 {
 public:
     TestTree();
+    ~TestTree();
 
     bool isValid() const { return m_dir.isValid(); }
     // Absolute path of rel (the top itself for an empty rel), without trailing '/'.
@@ -37,6 +38,12 @@ public:
 
     // Every entry below the top, sorted, directories with a trailing '/'.
     QStringList entries() const;
+
+    // Makes rel/name/name/... `levels` directories deep, each holding a file
+    // `file` whose content is its level; works past the system's path length.
+    bool nest(const QString &rel, const QString &name, int levels, const QString &file);
+    // A file whose name is given as raw bytes (which need not be UTF-8).
+    bool rawFile(const QByteArray &rel, const QByteArray &content);
 
 private:
     QTemporaryDir m_dir;
