@@ -61,7 +61,7 @@ int HAddNumberRule::prepareText(HRenameInfo *)
     m_lastNumber = qint64(Start) + qint64(Step) * successCount;
     int width = Zero;
     if (Zero < 0) {
-        // Sized for the number one more record would get, as users know it.
+        // Sized from the number one more record would get, not the last one handed out.
         const qint64 next = qint64(Start) + qint64(Step) * qint64(resultList.size());
         width = int(QString::number(next).size());
     }
