@@ -1,0 +1,407 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine/hbaserule.h"
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+#include "rules/haddnumberrule.h"
+#include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
+#include "rules/hreplacetextrule.h"
+#include "testtree.h"
+
+// Random trees, random rule chains, executed as the window executes them:
+// whatever happens, no entry may be lost, overwritten or moved out of its
+// directory, and every row must tell the truth about what became of it.
+
+namespace {
+
+// One entry on disk, known by its inode so that a rename cannot hide it.
+struct Node
+{
+    quint64 parent = 0;
+    QString name;
+    bool isDir = false;
+    QByteArray content;
+};
+using Snapshot = QHash<quint64, Node>;
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+Snapshot snapshot(const TestTree &tree)
+{
+    Snapshot result;
+    QDirIterator it(tree.path(),
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        Node node;
+        node.parent = inodeOf(info.path());
+        node.name = info.fileName();
+        node.isDir = info.isDir();
+        if (!node.isDir) {
+            QFile f(path);
+            node.content = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        }
+        result.insert(inodeOf(path), node);
+    }
+    return result;
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The name the row's entry would have after its rename.
+QString newLast(const HRenameInfo &r)
+{
+    return r.oldName().isEmpty() ? lastComponent(joinPath(r.topPath(), r.newPath()))
+                                 : lastComponent(joinPath(r.topPath(), r.newPath(), r.newName()));
+}
+
+class Random
+{
+public:
+    explicit Random(quint32 seed) : m_gen(seed) { tight = chance(50); }
+
+    // Tight rounds draw names and texts from a few letters, so that renames
+    // collide, chain onto each other and swap directories.
+    bool tight = false;
+
+    int between(int low, int high) { return low + int(m_gen.bounded(quint32(high - low + 1))); }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    template <typename T> T pick(const QList<T> &from)
+    {
+        return from.at(between(0, int(from.size()) - 1));
+    }
+
+    QString name()
+    {
+        static const QStringList letters = {"a", "b", "c", "1", "a.txt", "b.txt", "c.txt"};
+        if (tight)
+            return pick(letters);
+        static const QStringList pieces = {
+            "a", "b",  "IMG_001", "photo", "文件", "报告",   "汉字",  " ",     "x y",
+            ".", "..", "txt",     "jpg",   "_",    "-",      "【A】", "【B】", "(1)",
+            "1", "2",  "10",      "%1",    "Aa",   "tar.gz", "~",     "é"};
+        QString result;
+        const int count = between(1, 4);
+        for (int i = 0; i < count; ++i)
+            result += pick(pieces);
+        return result;
+    }
+
+    QString text()
+    {
+        static const QStringList letters = {"a", "b", "c", "1", "2", "", ".txt", "/"};
+        if (tight && chance(80))
+            return pick(letters);
+        static const QStringList texts = {"",    "",  "X",  "/",   "a",  ".",   "..",
+                                          "txt", " ", "文", "【",  "】", "_",   "/x/",
+                                          "\\",  "1", "a.", "IMG", "%1", "yyyy"};
+        return pick(texts);
+    }
+
+    int position()
+    {
+        static const QList<int> positions = {INT_MIN, -100, -5, -2, -1,  0,      0,
+                                             1,       2,    3,  5,  100, INT_MAX};
+        return chance(70) ? between(-4, 6) : pick(positions);
+    }
+
+    QByteArray content(int index)
+    {
+        // Unique by construction, so "exactly once" can be checked by content.
+        QByteArray result = "entry " + QByteArray::number(index) + ':';
+        const int extra = between(0, 40);
+        for (int i = 0; i < extra; ++i)
+            result += char(between(0, 255));
+        return result;
+    }
+
+private:
+    QRandomGenerator m_gen;
+};
+
+HBaseRule *randomRule(Random &rnd)
+{
+    if (rnd.tight && rnd.chance(60)) {
+        // Shifts like a->b, b->c chain renames onto names just given up.
+        static const QStringList letters = {"a", "b", "c"};
+        auto *rule = new HReplaceTextRule;
+        rule->Action = rnd.between(1, 3);
+        rule->Before = rnd.pick(letters);
+        rule->After = rnd.pick(letters);
+        return rule;
+    }
+    switch (rnd.between(0, 5)) {
+    case 0:
+    case 1:
+    case 2: {
+        HAddTextRule *rule = nullptr;
+        const int kind = rnd.between(0, 2);
+        if (kind == 0) {
+            rule = new HAddTextRule;
+            rule->AddText = rnd.text();
+        } else if (kind == 1) {
+            auto *number = new HAddNumberRule;
+            number->Start = rnd.chance(80) ? rnd.between(-3, 12) : rnd.position();
+            number->Step = rnd.chance(80) ? rnd.between(-2, 3) : rnd.position();
+            number->Zero = rnd.chance(90) ? rnd.between(-2, 4) : rnd.position();
+            rule = number;
+        } else {
+            auto *time = new HAddTimeRule;
+            time->TimeSource = rnd.between(0, 5);
+            time->TimeFormat = rnd.between(0, 11);
+            time->TimeFormatStr = rnd.pick(
+                QStringList{"yyyyMMdd", "", "yyyy/MM/dd", "hh:mm", "'/'", "..", "'.'", "d"});
+            rule = time;
+        }
+        rule->Refer = rnd.between(0, 5);
+        rule->Position = rnd.position();
+        rule->ReferText = rnd.text();
+        rule->ReferText2 = rnd.text();
+        return rule;
+    }
+    case 3: {
+        auto *rule = new HRemoveTextRule;
+        rule->Refer = rnd.between(0, 9);
+        rule->Target = rnd.text();
+        rule->Position1 = rnd.position();
+        rule->Position2 = rnd.position();
+        rule->ReferText1 = rnd.text();
+        rule->ReferText2 = rnd.text();
+        rule->OccurIndex = rnd.between(-3, 3);
+        rule->HandleSuffix = rnd.between(-1, 1);
+        return rule;
+    }
+    case 4: {
+        auto *rule = new HReplaceTextRule;
+        rule->Action = rnd.between(0, 4);
+        rule->Before = rnd.chance(70) ? rnd.text() : rnd.name();
+        rule->After = rnd.text();
+        rule->HandleSuffix = rnd.between(-1, 1);
+        return rule;
+    }
+    default: {
+        auto *rule = new HMoveTextRule;
+        rule->Refer = rnd.between(0, 3);
+        rule->SrcTextIndex = rnd.between(-1, 3);
+        rule->SrcFrontText = rnd.text();
+        rule->SrcEndText = rnd.text();
+        rule->DstTextIndex = rnd.between(-1, 3);
+        rule->DstText = rnd.text();
+        rule->StartPos = rnd.position();
+        rule->EndPos = rnd.position();
+        rule->DstPos = rnd.position();
+        return rule;
+    }
+    }
+}
+
+void makeTree(TestTree &tree, Random &rnd)
+{
+    int index = 0;
+    QStringList dirs = {QString()};
+    if (rnd.tight) {
+        // Sibling directories with look-alike names and contents.
+        for (const QString &d : {"a", "b", "c"}) {
+            if (!rnd.chance(60))
+                continue;
+            QVERIFY(tree.dir(d));
+            dirs << d;
+            for (const QString &f : {"a.txt", "b.txt", "c.txt", "1"}) {
+                if (rnd.chance(60))
+                    QVERIFY(tree.file(d + QLatin1Char('/') + f, rnd.content(++index)));
+            }
+        }
+    }
+    const int count = rnd.between(1, rnd.tight ? 20 : 14);
+    for (int i = 0; i < count; ++i) {
+        const QString parent = rnd.pick(dirs);
+        QString name = rnd.name();
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            name += QLatin1Char('x');
+        const QString rel = parent.isEmpty() ? name : parent + QLatin1Char('/') + name;
+        if (tree.exists(rel))
+            continue;
+        if (rnd.chance(rnd.tight ? 45 : 30)) {
+            QVERIFY(tree.dir(rel));
+            dirs << rel;
+        } else {
+            QVERIFY(tree.file(rel, rnd.content(++index)));
+        }
+    }
+}
+
+// The rows after a search: descending by subdirectory text ("/" for the
+// top), entries of one subdirectory in the order of the walk.
+void windowOrder(QList<HRenameInfo *> &rows)
+{
+    const auto shown = [](const HRenameInfo *r) {
+        return r->oldPath().isEmpty() ? QStringLiteral("/") : r->oldPath();
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const HRenameInfo *a, const HRenameInfo *b) {
+        return shown(b).compare(shown(a)) < 0;
+    });
+}
+
+} // namespace
+
+class TestProperty : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomChainsKeepEveryEntry();
+    void sameRuleTwiceInChain();
+};
+
+void TestProperty::sameRuleTwiceInChain()
+{
+    // The second step reads the first step's results, which are its own.
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "d/b.txt"}));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path();
+    mgr.findFiles();
+    std::vector<std::unique_ptr<HRenameInfo>> owner(mgr.renameInfos.begin(), mgr.renameInfos.end());
+    HAddTextRule rule;
+    rule.AddText = QStringLiteral("X");
+    mgr.ruleChain = {&rule, &rule, &rule};
+    mgr.runRules();
+    QCOMPARE(mgr.renameInfos.at(0)->newName(), QString("XXXa.txt"));
+    QCOMPARE(mgr.renameInfos.at(1)->newName(), QString("XXXb.txt"));
+    mgr.ruleChain.clear();
+    mgr.renameInfos.clear();
+}
+
+void TestProperty::randomChainsKeepEveryEntry()
+{
+    // A fixed seed keeps a failure repeatable; ZELVANE_SEED tries another.
+    const quint32 base = qEnvironmentVariableIsSet("ZELVANE_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("ZELVANE_SEED"))
+                             : 100000u;
+    const int rounds = 400;
+    int renamedRows = 0, failedRows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const quint32 seed = base + quint32(round);
+        const QByteArray where = "seed " + QByteArray::number(seed);
+        Random rnd(seed);
+        TestTree tree;
+        makeTree(tree, rnd);
+        if (QTest::currentTestFailed())
+            QFAIL(where.constData());
+        const Snapshot before = snapshot(tree);
+
+        HRuleMgr mgr;
+        mgr.renamePath.topPath = tree.path();
+        mgr.renamePath.renameTarget = rnd.between(0, 2);
+        mgr.renamePath.limitDepth = rnd.chance(20);
+        mgr.renamePath.pathDepth = rnd.between(0, 3);
+        mgr.findFiles();
+        QList<HRenameInfo *> rows = mgr.renameInfos;
+        std::vector<std::unique_ptr<HRenameInfo>> owner(rows.begin(), rows.end());
+        windowOrder(rows);
+        QHash<const HRenameInfo *, quint64> inode;
+        for (const HRenameInfo *r : std::as_const(rows))
+            inode.insert(r, inodeOf(r->getFileInfo()->filePath()));
+
+        std::vector<std::unique_ptr<HBaseRule>> rules;
+        QList<HBaseRule *> chain;
+        if (rnd.tight && rnd.chance(40)) {
+            // y->z, then x->y: x takes the name y has just given up.
+            QStringList letters = {"a", "b", "c"};
+            std::shuffle(letters.begin(), letters.end(), std::mt19937(seed));
+            for (int i = 1; i >= 0; --i) {
+                auto *shift = new HReplaceTextRule;
+                shift->Before = letters.at(i);
+                shift->After = letters.at(i + 1);
+                rules.emplace_back(shift);
+                chain << shift;
+            }
+        }
+        const int ruleCount = rnd.between(1, 4) - int(chain.size());
+        for (int i = 0; i < ruleCount; ++i) {
+            // Now and then one rule stands twice in the chain.
+            if (!chain.isEmpty() && rnd.chance(10)) {
+                chain << chain.last();
+                continue;
+            }
+            rules.emplace_back(randomRule(rnd));
+            chain << rules.back().get();
+        }
+
+        // Two executions without a new search, as two clicks on the button.
+        QHash<const HRenameInfo *, QString> expected;
+        for (const HRenameInfo *r : std::as_const(rows))
+            expected.insert(r, lastComponent(r->getFileInfo()->filePath()));
+        for (int run = 0; run < 2; ++run) {
+            mgr.ruleChain = chain;
+            mgr.renameInfos = rows;
+            mgr.runRules();
+            for (HRenameInfo *r : std::as_const(rows)) {
+                const int result = r->doRename();
+                QVERIFY2(result >= -1 && result <= 1, where.constData());
+                if (result == 1) {
+                    ++renamedRows;
+                    QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
+                             (where + ": an entry renamed twice").constData());
+                    expected.insert(r, newLast(*r));
+                } else if (result < 0) {
+                    ++failedRows;
+                }
+            }
+            mgr.ruleChain.clear();
+            mgr.renameInfos.clear();
+
+            const Snapshot after = snapshot(tree);
+            // Nothing lost, nothing overwritten, nothing new: the same inodes,
+            // each with its content and its parent directory.
+            QCOMPARE(after.size(), before.size());
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                const QByteArray entry = where + ", run " + QByteArray::number(run + 1) + ": " +
+                                         it.value().name.toUtf8();
+                QVERIFY2(after.contains(it.key()), (entry + " is gone").constData());
+                const Node &now = after.value(it.key());
+                QVERIFY2(now.parent == it.value().parent,
+                         (entry + " left its directory").constData());
+                QVERIFY2(now.isDir == it.value().isDir && now.content == it.value().content,
+                         (entry + " changed").constData());
+            }
+            // Every row's entry is where its status says.
+            for (const HRenameInfo *r : std::as_const(rows)) {
+                const QString name = after.value(inode.value(r)).name;
+                QVERIFY2(name == expected.value(r),
+                         (where + ": " + name.toUtf8() + " should be " + expected.value(r).toUtf8())
+                             .constData());
+            }
+        }
+    }
+    // The rounds must actually rename things, and fail some, to prove anything.
+    QVERIFY(renamedRows > rounds / 2);
+    QVERIFY(failedRows > 0);
+}
+
+QTEST_GUILESS_MAIN(TestProperty)
+#include "tst_property.moc"
