@@ -306,6 +306,9 @@ class TestConfig : public QObject
 private slots:
     void pathRoundTrip_data();
     void pathRoundTrip();
+    void ruleChainRoundTrip_data();
+    void ruleChainRoundTrip();
+    void savedBytes();
     void textsOfHandwrittenFile_data();
     void textsOfHandwrittenFile();
     void loadRules_data();
@@ -355,6 +358,108 @@ void TestConfig::pathRoundTrip()
     QCOMPARE(loaded.loadConfig(tree.path(cfgName)), 0);
     comparePath(loaded.renamePath, saved.renamePath);
     QVERIFY(loaded.ruleChain.isEmpty());
+}
+
+void TestConfig::ruleChainRoundTrip_data()
+{
+    // Every text field of every rule gets `text` repeated 1, 2, 3... times, every
+    // number field `number` moved a step towards 0 per field, so swapped fields show.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::newRow("single space") << " " << 0;
+    QTest::newRow("surrounding spaces") << "  a b  " << -1;
+    QTest::newRow("markup") << "a&b<c>d]]>e&amp;\"'" << INT_MIN;
+    QTest::newRow("placeholders") << "%1%2 %L1" << INT_MAX;
+    QTest::newRow("chinese") << "【第一】文件名.jpg" << 7;
+    QTest::newRow("empty") << "" << -5;
+    QTest::newRow("tabs and line breaks") << "\t\r\n" << 1;
+}
+
+void TestConfig::ruleChainRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+
+    TestTree tree;
+    OwningMgr saved;
+    saved.renamePath.filterText = text;
+    // Each type twice, in an order that is not the order of the types.
+    const QStringList order = allTypes + QStringList{"MoveText", "AddText",    "ReplaceText",
+                                                     "AddTime",  "RemoveText", "AddNumber"};
+    int k = 0;
+    for (const QString &type : order) {
+        HBaseRule *rule = HRuleMgr::createRule(type);
+        QVERIFY(rule);
+        saved.ruleChain.append(rule);
+        const RuleFields fields = fieldsOf(type);
+        QVERIFY(!fields.texts.isEmpty() && !fields.ints.isEmpty());
+        for (const auto &field : fields.texts)
+            field.second(rule) = text.repeated(1 + k++ % 3);
+        for (const auto &field : fields.ints)
+            field.second(rule) = number <= 0 ? number + k++ % 5 : number - k++ % 5;
+    }
+    QCOMPARE(saved.saveConfig(tree.path(cfgName)), 0);
+
+    OwningMgr loaded;
+    QCOMPARE(loaded.loadConfig(tree.path(cfgName)), 0);
+    comparePath(loaded.renamePath, saved.renamePath);
+    QCOMPARE(loaded.ruleChain.size(), saved.ruleChain.size());
+    for (int i = 0; i < saved.ruleChain.size(); ++i) {
+        HBaseRule *before = saved.ruleChain.at(i);
+        HBaseRule *after = loaded.ruleChain.at(i);
+        QCOMPARE(after->ruleType(), before->ruleType());
+        QCOMPARE(after->ruleName(), before->ruleName());
+        QCOMPARE(after->metaObject()->className(), before->metaObject()->className());
+        const RuleFields fields = fieldsOf(before->ruleType());
+        for (const auto &field : fields.texts) {
+            if (field.second(after) != field.second(before))
+                QFAIL(qPrintable(QStringLiteral("rule %1 %2: %3 came back as %4")
+                                     .arg(i)
+                                     .arg(QLatin1String(field.first), field.second(before),
+                                          field.second(after))));
+        }
+        for (const auto &field : fields.ints) {
+            if (field.second(after) != field.second(before))
+                QFAIL(qPrintable(QStringLiteral("rule %1 %2: %3 came back as %4")
+                                     .arg(i)
+                                     .arg(QLatin1String(field.first))
+                                     .arg(field.second(before))
+                                     .arg(field.second(after))));
+        }
+    }
+}
+
+void TestConfig::savedBytes()
+{
+    const QString fixture = QFINDTESTDATA("data/replacetext.cfg");
+    QVERIFY(!fixture.isEmpty());
+    QFile file(fixture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+
+    TestTree tree;
+    OwningMgr mgr;
+    setPath(mgr.renamePath, QStringLiteral("D:/照片/2020"), 2, QStringLiteral(".jpg"), true, 3);
+    auto *rule = new HReplaceTextRule;
+    rule->Action = 2;
+    rule->Before = QStringLiteral(" ");
+    rule->After = QStringLiteral("_&<>");
+    rule->HandleSuffix = 0;
+    mgr.ruleChain.append(rule);
+    QCOMPARE(mgr.saveConfig(tree.path(cfgName)), 0);
+    QCOMPARE(tree.read(cfgName), expected);
+
+    // Read back from the fixture itself, not only from what this build wrote.
+    OwningMgr loaded;
+    QCOMPARE(loaded.loadConfig(fixture), 0);
+    comparePath(loaded.renamePath, mgr.renamePath);
+    QCOMPARE(loaded.ruleChain.size(), 1);
+    auto *back = qobject_cast<HReplaceTextRule *>(loaded.ruleChain.first());
+    QVERIFY(back);
+    QCOMPARE(back->Action, 2);
+    QCOMPARE(back->Before, QStringLiteral(" "));
+    QCOMPARE(back->After, QStringLiteral("_&<>"));
+    QCOMPARE(back->HandleSuffix, 0);
 }
 
 void TestConfig::textsOfHandwrittenFile_data()
@@ -593,6 +698,7 @@ enum SaveFailure
     FolderInTheWay,
     MissingFolder,
     ReadOnlyFolder,
+    ReadOnlyFile,
     DiskFull
 };
 }
@@ -603,6 +709,7 @@ void TestConfig::failedSaveKeepsOldFile_data()
     QTest::newRow("folder in the way") << int(FolderInTheWay);
     QTest::newRow("missing folder") << int(MissingFolder);
     QTest::newRow("read-only folder") << int(ReadOnlyFolder);
+    QTest::newRow("read-only file") << int(ReadOnlyFile);
     QTest::newRow("disk full") << int(DiskFull);
 }
 
@@ -613,23 +720,17 @@ void TestConfig::failedSaveKeepsOldFile()
     TestTree tree;
     QString target = tree.path("conf/" + cfgName);
     QByteArray old;
-    switch (failure) {
-    case FolderInTheWay:
+    if (failure == FolderInTheWay) {
         QVERIFY(tree.file("conf/" + cfgName + "/keep.txt", "keep"));
-        break;
-    case MissingFolder:
+    } else if (failure == MissingFolder) {
         target = tree.path("missing/" + cfgName);
-        break;
-    case ReadOnlyFolder:
-    case DiskFull: {
+    } else {
         OwningMgr first;
         first.renamePath.topPath = QStringLiteral("first");
         QVERIFY(tree.dir("conf"));
         QCOMPARE(first.saveConfig(target), 0);
         old = tree.read("conf/" + cfgName);
         QVERIFY(old.contains("first"));
-        break;
-    }
     }
     const QStringList entriesBefore = tree.entries();
 
@@ -639,18 +740,19 @@ void TestConfig::failedSaveKeepsOldFile()
     second.ruleChain.append(new HAddTextRule);
 
     int result = 0;
-    if (failure == ReadOnlyFolder) {
-        QFile::Permissions writable = QFile::permissions(tree.path("conf"));
-        QVERIFY(QFile::setPermissions(tree.path("conf"), QFile::ReadOwner | QFile::ExeOwner));
-        QFile probe(tree.path("conf/probe"));
-        const bool canStillWrite = probe.open(QIODevice::WriteOnly);
-        if (canStillWrite)
-            probe.remove();
-        else
-            result = second.saveConfig(target);
-        QFile::setPermissions(tree.path("conf"), writable);
-        if (canStillWrite)
-            QSKIP("this user may write into read-only folders");
+    if (failure == ReadOnlyFolder || failure == ReadOnlyFile) {
+        const QString locked = failure == ReadOnlyFolder ? tree.path("conf") : target;
+        const int verdict = tree.runUnprivileged([&] {
+            const QFile::Permissions before = QFile::permissions(locked);
+            QFile::setPermissions(locked, before & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                     QFile::WriteGroup | QFile::WriteOther));
+            const bool failed = second.saveConfig(target) == -1;
+            QFile::setPermissions(locked, before);
+            return failed;
+        });
+        if (verdict < 0)
+            QSKIP("no unprivileged user to run as");
+        result = verdict == 1 ? -1 : 0;
     } else if (failure == DiskFull) {
 #ifdef Q_OS_UNIX
         // A file size limit fails the writes just as a full disk does.
