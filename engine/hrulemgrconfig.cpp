@@ -103,6 +103,40 @@ bool parseDocument(const QString &text, QDomDocument &doc)
 
 #endif
 
+// XML cannot hold control characters, U+FFFE, U+FFFF or a lone surrogate, not
+// even as references. One of them in a setting would make the whole file
+// unreadable at the next start, so it is left out instead.
+QString xmlChars(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            result += text.at(i);
+            result += text.at(++i);
+        } else if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                   (c >= 0xE000 && c <= 0xFFFD)) {
+            result += text.at(i);
+        }
+    }
+    return result;
+}
+
+void keepToXmlChars(QDomNode node)
+{
+    for (node = node.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isCharacterData()) {
+            QDomCharacterData data = node.toCharacterData();
+            const QString safe = xmlChars(data.data());
+            if (safe.size() != data.length())
+                data.setData(safe);
+        } else {
+            keepToXmlChars(node);
+        }
+    }
+}
+
 } // namespace
 
 int HRuleMgr::loadConfig(const QString &fileName)
@@ -158,6 +192,7 @@ int HRuleMgr::saveConfig(const QString &fileName)
         if (rule)
             rule->writeXml(rules);
     }
+    keepToXmlChars(cfg);
 
     // The old file is replaced only once the new one is complete: a failed
     // write (full disk, no permission, a folder in the way) leaves it as it was.

@@ -309,6 +309,7 @@ private slots:
     void ruleChainRoundTrip_data();
     void ruleChainRoundTrip();
     void savedBytes();
+    void charsXmlCannotHold();
     void textsOfHandwrittenFile_data();
     void textsOfHandwrittenFile();
     void loadRules_data();
@@ -460,6 +461,28 @@ void TestConfig::savedBytes()
     QCOMPARE(back->Before, QStringLiteral(" "));
     QCOMPARE(back->After, QStringLiteral("_&<>"));
     QCOMPARE(back->HandleSuffix, 0);
+}
+
+void TestConfig::charsXmlCannotHold()
+{
+    // Left out on saving, so that the rest of the file stays readable.
+    TestTree tree;
+    OwningMgr saved;
+    saved.renamePath.topPath = QStringLiteral("a\x01"
+                                              "b\x1f\tc");
+    saved.renamePath.filterText = QString(QChar(0xD800)) + QChar(0xFFFF) + "d" + QChar(0xDC00);
+    auto *rule = new HReplaceTextRule;
+    rule->Before = QStringLiteral("\x0b") + QChar(0xFFFE) + "\U0001F600";
+    saved.ruleChain.append(rule);
+    QCOMPARE(saved.saveConfig(tree.path(cfgName)), 0);
+
+    OwningMgr loaded;
+    QCOMPARE(loaded.loadConfig(tree.path(cfgName)), 0);
+    QCOMPARE(loaded.renamePath.topPath, QStringLiteral("ab\tc"));
+    QCOMPARE(loaded.renamePath.filterText, QStringLiteral("d"));
+    QCOMPARE(loaded.ruleChain.size(), 1);
+    QCOMPARE(static_cast<HReplaceTextRule *>(loaded.ruleChain.first())->Before,
+             QStringLiteral("\U0001F600"));
 }
 
 void TestConfig::textsOfHandwrittenFile_data()
@@ -629,6 +652,7 @@ void TestConfig::badInputChangesNothing_data()
                                       ruleXml("AddText", "a") + "</rules>")
                                  .toUtf8();
     QTest::newRow("missing file") << false << QByteArray();
+    QTest::newRow("folder instead of a file") << true << QByteArray("folder");
     QTest::newRow("empty file") << true << QByteArray();
     QTest::newRow("only the declaration") << true << QByteArray("<?xml version=\"1.0\"?>\n");
     QTest::newRow("not xml") << true << QByteArray("TopPath=/home\nrules=AddText\n");
@@ -672,7 +696,9 @@ void TestConfig::badInputChangesNothing()
     QFETCH(QByteArray, content);
 
     TestTree tree;
-    if (exists)
+    if (content == "folder")
+        QVERIFY(tree.dir(cfgName));
+    else if (exists)
         QVERIFY(tree.file(cfgName, content));
 
     // Defaults and an empty chain stay defaults and empty.
