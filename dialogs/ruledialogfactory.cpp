@@ -1,11 +1,14 @@
 // The dialog half of the rule factories; it lives here so the engine needs no widgets.
 #include "engine/hrulemgr.h"
 
+#include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 
 BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
 {
     if (ruleType == QLatin1String("AddText"))
         return new AddTextDlg(parent);
+    if (ruleType == QLatin1String("AddNumber"))
+        return new AddNumberDlg(parent);
     return nullptr;
 }

@@ -88,8 +88,15 @@ inline QVariant formValue(QWidget *top, const QString &name, const QString &prop
 
 // The one value a user changes on a widget: a line edit's text, a spin box's
 // value, a button's checked state, a combo box's current index.
+// "name.property" reads that property instead.
 inline QVariant widgetValue(QWidget *top, const QString &name)
 {
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        QWidget *widget = top->findChild<QWidget *>(name.left(dot));
+        return widget ? widget->property(name.mid(dot + 1).toLatin1().constData())
+                      : QVariant(QStringLiteral("<no %1>").arg(name));
+    }
     QWidget *widget = top->findChild<QWidget *>(name);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         return edit->text();
@@ -330,6 +337,46 @@ inline void addPositionBlockRows()
                                      {"minimumWidth", 64}});
     addFormRows("label_8",
                 {{"cell", "gridLayout_7 0,6"}, {"text", "个字符的后面添加（负数为倒数）"}});
+}
+
+// Edit round trips of the four insertion modes of an Add dialog and of an
+// unknown mode; "own" holds the dialog's own fields, "ownShown" how they show.
+inline void addPositionRoundTrips(const QVariantMap &own, const QVariantMap &ownShown)
+{
+    const QVariantMap none;
+    QVariantMap rule = own;
+    rule.insert(
+        {{"AddText", "不显示"}, {"Position", -7}, {"ReferText", "甲"}, {"ReferText2", "乙"}});
+    struct Mode
+    {
+        const char *name;
+        int refer;
+        QVariantMap shown;
+    };
+    const Mode modes[] = {
+        {"position", 1, {{"rbPosition", true}, {"sbPosition", -7}, {"sbMiddlePosition", 0}}},
+        {"in front", 2, {{"rbFront", true}, {"leReferText", "甲"}, {"sbPosition", 0}}},
+        {"between",
+         3,
+         {{"rbMiddle", true},
+          {"sbMiddlePosition", -7},
+          {"leFrontText", "甲"},
+          {"leEndText", "乙"},
+          {"sbPosition", 0}}},
+        {"after", 4, {{"rbEnd", true}, {"leReferText2", "甲"}, {"leReferText", ""}}},
+    };
+    for (const Mode &mode : modes) {
+        rule.insert("Refer", mode.refer);
+        QVariantMap shown = ownShown;
+        shown.insert(mode.shown);
+        QTest::addRow("edit: %s round trip", mode.name)
+            << 2 << rule << shown << none << "pbOk" << none;
+    }
+    rule.insert("Refer", 5);
+    QVariantMap shown = ownShown;
+    shown.insert({{"rbPosition", true}, {"sbPosition", 0}});
+    QTest::addRow("edit: unknown Refer falls back to the position row")
+        << 2 << rule << shown << none << "pbOk" << QVariantMap{{"Refer", 1}, {"Position", 0}};
 }
 
 // Checks one form_data row on a fresh dialog of the given key.
