@@ -3,6 +3,7 @@
 
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
+#include "dialogs/addtimedlg.h"
 
 BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
 {
@@ -10,5 +11,7 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         return new AddTextDlg(parent);
     if (ruleType == QLatin1String("AddNumber"))
         return new AddNumberDlg(parent);
+    if (ruleType == QLatin1String("AddTime"))
+        return new AddTimeDlg(parent);
     return nullptr;
 }
