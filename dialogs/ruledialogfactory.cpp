@@ -4,6 +4,7 @@
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
+#include "dialogs/removetextdlg.h"
 
 BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
 {
@@ -13,5 +14,7 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         return new AddNumberDlg(parent);
     if (ruleType == QLatin1String("AddTime"))
         return new AddTimeDlg(parent);
+    if (ruleType == QLatin1String("RemoveText"))
+        return new RemoveTextDlg(parent);
     return nullptr;
 }
