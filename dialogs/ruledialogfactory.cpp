@@ -5,6 +5,7 @@
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
 #include "dialogs/removetextdlg.h"
+#include "dialogs/replacetextdlg.h"
 
 BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
 {
@@ -16,5 +17,7 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         return new AddTimeDlg(parent);
     if (ruleType == QLatin1String("RemoveText"))
         return new RemoveTextDlg(parent);
+    if (ruleType == QLatin1String("ReplaceText"))
+        return new ReplaceTextDlg(parent);
     return nullptr;
 }
