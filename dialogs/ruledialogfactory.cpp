@@ -4,6 +4,7 @@
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
+#include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"
 
@@ -19,5 +20,7 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         return new RemoveTextDlg(parent);
     if (ruleType == QLatin1String("ReplaceText"))
         return new ReplaceTextDlg(parent);
+    if (ruleType == QLatin1String("MoveText"))
+        return new MoveTextDlg(parent);
     return nullptr;
 }
