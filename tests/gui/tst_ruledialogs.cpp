@@ -2,7 +2,9 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "engine/hrenameinfo.h"
 #include "tests/gui/ruledialogtest.h"
+#include "tests/testtree.h"
 
 using namespace RuleDialogTest;
 
@@ -22,6 +24,8 @@ private slots:
     void oddModes_data();
     void oddModes();
     void baseDialog();
+    void madeRuleRenamesFiles_data();
+    void madeRuleRenamesFiles();
 };
 
 namespace {
@@ -240,6 +244,73 @@ void TestRuleDialogs::baseDialog()
     dialog.setRule(rule.get());
     QCOMPARE(dialog.mode, 2);
     QCOMPARE(dialog.getRule(), rule.get());
+}
+
+void TestRuleDialogs::madeRuleRenamesFiles_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariantMap>("typed");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("renamed");
+
+    QTest::newRow("add text in front") << "AddText" << QVariantMap{{"leAddText", "新_"}} << "a.txt"
+                                       << "新_a.txt";
+    QTest::newRow("add text after a text")
+        << "AddText" << QVariantMap{{"leAddText", "+"}, {"rbEnd", true}, {"leReferText2", "b"}}
+        << "abc.txt"
+        << "ab+c.txt";
+    QTest::newRow("add number as the form starts") << "AddNumber" << QVariantMap() << "a.txt"
+                                                   << "1a.txt";
+    QTest::newRow("add a custom time")
+        << "AddTime" << QVariantMap{{"cbTimeFormat", 9}, {"leTimeFormatStr", "'T'"}} << "a.txt"
+        << "Ta.txt";
+    QTest::newRow("remove, suffix untouched as the form starts")
+        << "RemoveText" << QVariantMap{{"leInclude", "x"}} << "axb.xtx"
+        << "ab.xtx";
+    QTest::newRow("remove, suffix included")
+        << "RemoveText" << QVariantMap{{"leInclude", "x"}, {"cbHandleSuffix", true}} << "axb.xtx"
+        << "ab.t";
+    QTest::newRow("replace, suffix untouched as the form starts")
+        << "ReplaceText" << QVariantMap{{"leBefore", "a"}, {"leAfter", "b"}} << "aa.a"
+        << "bb.a";
+    QTest::newRow("replace the last, suffix included") << "ReplaceText"
+                                                       << QVariantMap{{"leBefore", "a"},
+                                                                      {"leAfter", "b"},
+                                                                      {"rbLast", true},
+                                                                      {"cbHandleSuffix", true}}
+                                                       << "aa.a"
+                                                       << "aa.b";
+}
+
+// A rule made through its dialog renames a real file as the form said.
+void TestRuleDialogs::madeRuleRenamesFiles()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariantMap, typed);
+    QFETCH(QString, file);
+    QFETCH(QString, renamed);
+
+    TestTree tree;
+    QVERIFY(tree.make({"d/" + file}));
+
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    QVERIFY(dialog);
+    QVERIFY(setWidgets(dialog.get(), typed));
+    QCOMPARE(execAndPress(dialog.get(), "pbOk"), int(QDialog::Accepted));
+    std::unique_ptr<HBaseRule> rule(dialog->getRule());
+    QVERIFY(rule);
+
+    HRenameInfo info;
+    info.setFileInfo(QFileInfo(tree.path("d/" + file)));
+    info.setTopPath(tree.path());
+    QVERIFY(info.fillOldFromFileInfo());
+    info.setNewPath(info.oldPath());
+    info.setNewName(info.oldName());
+    rule->process({&info});
+    QCOMPARE(rule->resultList.size(), 1);
+    info.copyResult(*rule->resultList.first());
+    QCOMPARE(info.doRename(), 1);
+    QCOMPARE(tree.entries(), QStringList({"d/", "d/" + renamed}));
 }
 
 QTEST_MAIN(TestRuleDialogs)
