@@ -83,7 +83,8 @@ bool renameNoReplace(const QString &from, const QString &to, bool isDir)
         // A case-only change on a case-insensitive file system names the same entry.
         struct stat a, b;
         if (::lstat(src.constData(), &a) == 0 && ::lstat(dst.constData(), &b) == 0 &&
-            a.st_dev == b.st_dev && a.st_ino == b.st_ino && from.compare(to, Qt::CaseInsensitive) == 0)
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+            from.compare(to, Qt::CaseInsensitive) == 0)
             return ::rename(src.constData(), dst.constData()) == 0;
         return false;
     }

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 TestTree::TestTree()
 {
     m_top = QFileInfo(m_dir.path()).canonicalFilePath();
@@ -76,4 +79,36 @@ QStringList TestTree::entries() const
     }
     result.sort();
     return result;
+}
+
+int TestTree::runUnprivileged(const std::function<bool()> &check)
+{
+    if (::geteuid() != 0)
+        return check() ? 1 : 0;
+    const uid_t nobody = 65534;
+    // Others must reach the tree; permissions inside it are the test's business.
+    for (QString dir = m_top; !dir.isEmpty() && dir != QLatin1String("/");
+         dir = QFileInfo(dir).path())
+        QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ExeOther);
+    QDirIterator it(m_top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QFile::setPermissions(m_top, QFile::permissions(m_top) | QFileDevice::ReadOther |
+                                     QFileDevice::WriteOther | QFileDevice::ExeOther);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (::chown(QFile::encodeName(p).constData(), nobody, nobody) != 0)
+            return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return WEXITSTATUS(status);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A throw-away directory tree of real files for tests. Paths are relative to
 // the tree's top and use '/'; parent directories are made as needed.
 class TestTree
@@ -28,6 +30,11 @@ public:
 
     bool exists(const QString &rel) const;
     QByteArray read(const QString &rel) const;
+    // Runs check() in a child process that has given up root, so permission
+    // checks bite; the tree is opened to others first. Returns the check's
+    // verdict, or -1 where no unprivileged user is available.
+    int runUnprivileged(const std::function<bool()> &check);
+
     // Every entry below the top, sorted, directories with a trailing '/'.
     QStringList entries() const;
 

@@ -47,12 +47,24 @@ void TestRenameInfo::trimChars_data()
     QTest::addColumn<QString>("chars");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("removed");
-    QTest::newRow("both ends") << "//a/b//" << "/" << "a/b" << 4;
-    QTest::newRow("nothing") << "abc" << "/" << "abc" << 0;
-    QTest::newRow("all") << "\\\\" << "\\" << "" << 2;
-    QTest::newRow("empty") << "" << "/" << "" << 0;
-    QTest::newRow("set of two") << "x-ab-y" << "xy" << "-ab-" << 2;
-    QTest::newRow("case-sensitive") << "Aba" << "a" << "Ab" << 1;
+    QTest::newRow("both ends") << "//a/b//"
+                               << "/"
+                               << "a/b" << 4;
+    QTest::newRow("nothing") << "abc"
+                             << "/"
+                             << "abc" << 0;
+    QTest::newRow("all") << "\\\\"
+                         << "\\"
+                         << "" << 2;
+    QTest::newRow("empty") << ""
+                           << "/"
+                           << "" << 0;
+    QTest::newRow("set of two") << "x-ab-y"
+                                << "xy"
+                                << "-ab-" << 2;
+    QTest::newRow("case-sensitive") << "Aba"
+                                    << "a"
+                                    << "Ab" << 1;
 }
 
 void TestRenameInfo::trimChars()
@@ -71,19 +83,50 @@ void TestRenameInfo::joinPath_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("c");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("unix nested") << "/home/u/top" << "/2020" << "IMG_001.jpg"
+    QTest::newRow("unix nested") << "/home/u/top"
+                                 << "/2020"
+                                 << "IMG_001.jpg"
                                  << "/home/u/top/2020/IMG_001.jpg";
-    QTest::newRow("trailing sep, empty middle") << "/home/u/top/" << "" << "a.txt"
+    QTest::newRow("trailing sep, empty middle") << "/home/u/top/"
+                                                << ""
+                                                << "a.txt"
                                                 << "/home/u/top/a.txt";
-    QTest::newRow("root top") << "/" << "" << "x.txt" << "/x.txt";
-    QTest::newRow("root top, dir") << "/" << "etc" << "" << "/etc";
-    QTest::newRow("drive") << "C:/top" << "/2020" << "IMG_001.jpg" << "C:/top/2020/IMG_001.jpg";
-    QTest::newRow("drive, empty middle") << "C:/top" << "" << "IMG_001.jpg" << "C:/top/IMG_001.jpg";
-    QTest::newRow("drive root") << "C:/" << "2020" << "a.jpg" << "C:/2020/a.jpg";
-    QTest::newRow("backslashes") << "C:\\top\\" << "\\2020\\" << "a" << "C:\\top/2020/a";
-    QTest::newRow("no name") << "/top" << "/2020/May" << "" << "/top/2020/May";
-    QTest::newRow("relative") << "top" << "/a" << "b" << "top/a/b";
-    QTest::newRow("all empty") << "" << "" << "" << "";
+    QTest::newRow("root top") << "/"
+                              << ""
+                              << "x.txt"
+                              << "/x.txt";
+    QTest::newRow("root top, dir") << "/"
+                                   << "etc"
+                                   << ""
+                                   << "/etc";
+    QTest::newRow("drive") << "C:/top"
+                           << "/2020"
+                           << "IMG_001.jpg"
+                           << "C:/top/2020/IMG_001.jpg";
+    QTest::newRow("drive, empty middle") << "C:/top"
+                                         << ""
+                                         << "IMG_001.jpg"
+                                         << "C:/top/IMG_001.jpg";
+    QTest::newRow("drive root") << "C:/"
+                                << "2020"
+                                << "a.jpg"
+                                << "C:/2020/a.jpg";
+    QTest::newRow("backslashes") << "C:\\top\\"
+                                 << "\\2020\\"
+                                 << "a"
+                                 << "C:\\top/2020/a";
+    QTest::newRow("no name") << "/top"
+                             << "/2020/May"
+                             << ""
+                             << "/top/2020/May";
+    QTest::newRow("relative") << "top"
+                              << "/a"
+                              << "b"
+                              << "top/a/b";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << ""
+                               << "";
 }
 
 void TestRenameInfo::joinPath()
@@ -113,6 +156,15 @@ void TestRenameInfo::fillFromRealEntries()
     QCOMPARE(dir.oldPath(), QString("/2020"));
     QVERIFY(!dir.oldName().isNull());
     QVERIFY(dir.oldName().isEmpty());
+
+    // The file system root as top directory: the relative part has no leading
+    // separator, and joining keeps the root.
+    HRenameInfo underRoot;
+    underRoot.setFileInfo(QFileInfo(tree.path()));
+    underRoot.setTopPath("/");
+    QVERIFY(underRoot.fillOldFromFileInfo());
+    QCOMPARE(underRoot.oldPath(), tree.path().mid(1));
+    QCOMPARE(::joinPath("/", underRoot.oldPath()), tree.path());
 }
 
 void TestRenameInfo::initFromPreviousAndCopyResult()
@@ -149,18 +201,42 @@ void TestRenameInfo::doRename_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("expected"); // the entry's place afterwards
 
-    QTest::newRow("rename in top") << "a.txt" << "=" << "b.txt" << 1 << "b.txt";
-    QTest::newRow("rename nested") << "d/e/a.txt" << "=" << "b.txt" << 1 << "d/e/b.txt";
-    QTest::newRow("unchanged") << "d/a.txt" << "=" << "a.txt" << 0 << "d/a.txt";
-    QTest::newRow("chinese") << "d/a.txt" << "=" << "照片 一.txt" << 1 << "d/照片 一.txt";
-    QTest::newRow("slash in name") << "d/a.txt" << "=" << "x/b.txt" << -1 << "d/a.txt";
-    QTest::newRow("leading slash in name") << "d/a.txt" << "=" << "/b.txt" << -1 << "d/a.txt";
-    QTest::newRow("backslash in name") << "d/a.txt" << "=" << "x\\b.txt" << -1 << "d/a.txt";
-    QTest::newRow("empty name") << "d/a.txt" << "=" << "" << -1 << "d/a.txt";
-    QTest::newRow("dot") << "d/a.txt" << "=" << "." << -1 << "d/a.txt";
-    QTest::newRow("dot dot") << "d/a.txt" << "=" << ".." << -1 << "d/a.txt";
-    QTest::newRow("other path") << "d/a.txt" << "/e" << "a.txt" << -1 << "d/a.txt";
-    QTest::newRow("path emptied") << "d/a.txt" << "" << "b.txt" << -1 << "d/a.txt";
+    QTest::newRow("rename in top") << "a.txt"
+                                   << "="
+                                   << "b.txt" << 1 << "b.txt";
+    QTest::newRow("rename nested") << "d/e/a.txt"
+                                   << "="
+                                   << "b.txt" << 1 << "d/e/b.txt";
+    QTest::newRow("unchanged") << "d/a.txt"
+                               << "="
+                               << "a.txt" << 0 << "d/a.txt";
+    QTest::newRow("chinese") << "d/a.txt"
+                             << "="
+                             << "照片 一.txt" << 1 << "d/照片 一.txt";
+    QTest::newRow("slash in name") << "d/a.txt"
+                                   << "="
+                                   << "x/b.txt" << -1 << "d/a.txt";
+    QTest::newRow("leading slash in name") << "d/a.txt"
+                                           << "="
+                                           << "/b.txt" << -1 << "d/a.txt";
+    QTest::newRow("backslash in name") << "d/a.txt"
+                                       << "="
+                                       << "x\\b.txt" << -1 << "d/a.txt";
+    QTest::newRow("empty name") << "d/a.txt"
+                                << "="
+                                << "" << -1 << "d/a.txt";
+    QTest::newRow("dot") << "d/a.txt"
+                         << "="
+                         << "." << -1 << "d/a.txt";
+    QTest::newRow("dot dot") << "d/a.txt"
+                             << "="
+                             << ".." << -1 << "d/a.txt";
+    QTest::newRow("other path") << "d/a.txt"
+                                << "/e"
+                                << "a.txt" << -1 << "d/a.txt";
+    QTest::newRow("path emptied") << "d/a.txt"
+                                  << ""
+                                  << "b.txt" << -1 << "d/a.txt";
 }
 
 void TestRenameInfo::doRename()
@@ -198,11 +274,16 @@ void TestRenameInfo::doRenameNeverOverwrites_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("occupant");
-    QTest::newRow("file onto file") << "a.txt" << "b";
-    QTest::newRow("file onto empty dir") << "a.txt" << "b/";
-    QTest::newRow("file onto full dir") << "a.txt" << "b/inner.txt";
-    QTest::newRow("dir onto empty dir") << "a/" << "b/";
-    QTest::newRow("dir onto file") << "a/" << "b";
+    QTest::newRow("file onto file") << "a.txt"
+                                    << "b";
+    QTest::newRow("file onto empty dir") << "a.txt"
+                                         << "b/";
+    QTest::newRow("file onto full dir") << "a.txt"
+                                        << "b/inner.txt";
+    QTest::newRow("dir onto empty dir") << "a/"
+                                        << "b/";
+    QTest::newRow("dir onto file") << "a/"
+                                   << "b";
 }
 
 void TestRenameInfo::doRenameNeverOverwrites()

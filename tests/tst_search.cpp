@@ -1,0 +1,180 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+#include "testtree.h"
+
+namespace {
+
+// The records of a search, each as "depth:oldPath|oldName"; the manager forgets them.
+QStringList search(const QString &top, int target, bool limit = false, int depth = 0)
+{
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = top;
+    mgr.renamePath.renameTarget = target;
+    mgr.renamePath.limitDepth = limit;
+    mgr.renamePath.pathDepth = depth;
+    mgr.findFiles();
+    QStringList rows;
+    for (HRenameInfo *info : std::as_const(mgr.renameInfos)) {
+        rows << QString("%1:%2|%3").arg(info->depth()).arg(info->oldPath(), info->oldName());
+        if (info->newPath() != info->oldPath() || info->newName() != info->oldName())
+            rows.last() += " (new differs)";
+        if (info->topPath() != top)
+            rows.last() += " (top differs)";
+    }
+    qDeleteAll(mgr.renameInfos);
+    return rows;
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void orderAndSelection_data();
+    void orderAndSelection();
+    void searchAppends();
+    void topPathSpelling();
+    void missingTop();
+    void unreadableDirectory();
+    void symlinks();
+};
+
+void TestSearch::orderAndSelection_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("limit");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("files") << 0 << false << 0 << QStringList{"1:|a.txt",
+                                                             "1:|B.txt",
+                                                             "1:|c.txt",
+                                                             "2:/Alpha|x.txt",
+                                                             "3:/Alpha/deep|y.txt",
+                                                             "2:/beta|z.txt"};
+    QTest::newRow("directories") << 1 << false << 0
+                                 << QStringList{"1:/Alpha|", "2:/Alpha/deep|", "1:/beta|"};
+    QTest::newRow("both") << 2 << false << 0
+                          << QStringList{"1:|a.txt",
+                                         "1:|B.txt",
+                                         "1:|c.txt",
+                                         "1:/Alpha|",
+                                         "2:/Alpha|x.txt",
+                                         "2:/Alpha/deep|",
+                                         "3:/Alpha/deep|y.txt",
+                                         "1:/beta|",
+                                         "2:/beta|z.txt"};
+    QTest::newRow("limit off ignores depth") << 2 << false << 1
+                                             << QStringList{"1:|a.txt",
+                                                            "1:|B.txt",
+                                                            "1:|c.txt",
+                                                            "1:/Alpha|",
+                                                            "2:/Alpha|x.txt",
+                                                            "2:/Alpha/deep|",
+                                                            "3:/Alpha/deep|y.txt",
+                                                            "1:/beta|",
+                                                            "2:/beta|z.txt"};
+    QTest::newRow("depth 0 is no limit")
+        << 0 << true << 0
+        << QStringList{
+               "1:|a.txt",     "1:|B.txt", "1:|c.txt", "2:/Alpha|x.txt", "3:/Alpha/deep|y.txt",
+               "2:/beta|z.txt"};
+    QTest::newRow("depth 1") << 2 << true << 1
+                             << QStringList{"1:|a.txt", "1:|B.txt", "1:|c.txt", "1:/Alpha|",
+                                            "1:/beta|"};
+    QTest::newRow("depth 2") << 2 << true << 2
+                             << QStringList{"1:|a.txt",  "1:|B.txt",       "1:|c.txt",
+                                            "1:/Alpha|", "2:/Alpha|x.txt", "2:/Alpha/deep|",
+                                            "1:/beta|",  "2:/beta|z.txt"};
+    QTest::newRow("negative depth is no limit")
+        << 1 << true << -3 << QStringList{"1:/Alpha|", "2:/Alpha/deep|", "1:/beta|"};
+}
+
+void TestSearch::orderAndSelection()
+{
+    TestTree tree;
+    // Hidden entries never show up, neither files nor directories.
+    QVERIFY(tree.make({"c.txt", "a.txt", "B.txt", ".hidden", ".secret/inside.txt", "beta/z.txt",
+                       "Alpha/x.txt", "Alpha/deep/y.txt"}));
+    QFETCH(int, target);
+    QFETCH(bool, limit);
+    QFETCH(int, depth);
+    QTEST(search(tree.path(), target, limit, depth), "rows");
+}
+
+void TestSearch::searchAppends()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt"}));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path();
+    mgr.findFiles();
+    mgr.findFiles();
+    QCOMPARE(mgr.renameInfos.size(), 2);
+    QVERIFY(mgr.renameInfos.at(0) != mgr.renameInfos.at(1));
+    qDeleteAll(mgr.renameInfos);
+}
+
+void TestSearch::topPathSpelling()
+{
+    // A trailing or doubled separator must not shift the relative parts.
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "d/b.txt"}));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path() + "//";
+    mgr.renamePath.renameTarget = 0;
+    mgr.findFiles();
+    QCOMPARE(mgr.renameInfos.size(), 2);
+    QCOMPARE(mgr.renameInfos.at(0)->oldPath(), QString(""));
+    QCOMPARE(mgr.renameInfos.at(1)->oldPath(), QString("/d"));
+    QCOMPARE(mgr.renameInfos.at(1)->topPath(), tree.path());
+    qDeleteAll(mgr.renameInfos);
+}
+
+void TestSearch::missingTop()
+{
+    TestTree tree;
+    QCOMPARE(search(QString(), 2), QStringList());
+    QCOMPARE(search(tree.path("nowhere"), 2), QStringList());
+}
+
+void TestSearch::unreadableDirectory()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "locked/x.txt", "open/y.txt"}));
+    const int verdict = tree.runUnprivileged([&] {
+        QFile::setPermissions(tree.path("locked"), QFileDevice::WriteOwner);
+        const QStringList rows = search(tree.path(), 2);
+        QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner);
+        return rows == QStringList{"1:|a.txt", "1:/locked|", "1:/open|", "2:/open|y.txt"};
+    });
+    if (verdict < 0)
+        QSKIP("no unprivileged user to run as");
+    QCOMPARE(verdict, 1);
+}
+
+void TestSearch::symlinks()
+{
+    TestTree outside;
+    QVERIFY(outside.make({"private.txt"}));
+    TestTree tree;
+    QVERIFY(tree.make({"d/a.txt"}));
+    QVERIFY(tree.symlink(tree.path("d"), "d/loop"));       // a loop back into the tree
+    QVERIFY(tree.symlink(outside.path(), "out"));          // a way out of it
+    QVERIFY(tree.symlink(tree.path("d/a.txt"), "ln.txt")); // a link to a file is a file
+
+    // The links themselves may be listed, but nothing is reached through them.
+    QCOMPARE(search(tree.path(), 2),
+             (QStringList{"1:|ln.txt", "1:/d|", "2:/d|a.txt", "2:/d/loop|", "1:/out|"}));
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
