@@ -1,0 +1,556 @@
+// Drives the real main window through its object names on real directory trees.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "engine/hrulemgr.h"
+#include "tests/testtree.h"
+
+namespace {
+
+// Runs `answer` on the first visible top-level widget of type T once it is
+// shown, e.g. a modal box opened after this call; gives up after a few seconds.
+// Polling stops when `scope` is destroyed, so no answer leaks into a later test.
+template <typename T>
+void whenShown(QObject *scope, std::function<void(T *)> answer, int triesLeft = 500)
+{
+    QTimer::singleShot(10, scope, [scope, answer, triesLeft] {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets) {
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                answer(t);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            whenShown<T>(scope, answer, triesLeft - 1);
+    });
+}
+
+QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    const QList<QAbstractButton *> buttons = box->buttons();
+    for (QAbstractButton *b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir workDir;
+    QString startDir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QObject> answers; // scope of the pending modal answers
+
+    template <typename T> T *child(const char *name)
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no child %s", name);
+        return w;
+    }
+    QTreeWidget *fileList() { return child<QTreeWidget>("fileList"); }
+    QTreeWidget *ruleList() { return child<QTreeWidget>("ruleList"); }
+    void click(const char *name) { child<QToolButton>(name)->click(); }
+
+    void newWindow()
+    {
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    void search(const QString &top)
+    {
+        child<QLineEdit>("topPath")->setText(top);
+        click("findFile");
+    }
+    // Columns 0 to 3 and 8 of every row, top to bottom, joined by '|'.
+    QStringList rows(bool visibleOnly = false)
+    {
+        QStringList result;
+        QTreeWidget *list = fileList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = list->topLevelItem(i);
+            if (visibleOnly && item->isHidden())
+                continue;
+            result << QStringList{item->text(0), item->text(1), item->text(2), item->text(3),
+                                  item->text(8)}
+                          .join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QStringList column(int col)
+    {
+        QStringList result;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+            result << fileList()->topLevelItem(i)->text(col);
+        return result;
+    }
+    void execute(const QString &answer)
+    {
+        whenShown<QMessageBox>(answers.get(), [answer](QMessageBox *box) {
+            if (QAbstractButton *b = buttonWithText(box, answer))
+                b->click();
+            else
+                box->reject();
+        });
+        click("executeRename");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir.isValid());
+        startDir = QDir::currentPath();
+        // The window reads and writes ./quorlin.cfg: keep it out of the source tree.
+        QVERIFY(QDir::setCurrent(workDir.path()));
+    }
+    void init()
+    {
+        QFile::remove(QStringLiteral("quorlin.cfg"));
+        answers = std::make_unique<QObject>();
+        newWindow();
+    }
+    void cleanup()
+    {
+        answers.reset();
+        window.reset();
+    }
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void form()
+    {
+        QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane批量文件改名"));
+        QCOMPARE(window->size(), QSize(1038, 660));
+        QCOMPARE(window->font().family(), QStringLiteral("微软雅黑"));
+        QCOMPARE(window->font().pointSize(), 10);
+        QVERIFY(window->acceptDrops());
+        QVERIFY(!window->windowIcon().isNull());
+        QVERIFY(!child<QLineEdit>("topPath")->acceptDrops());
+        QVERIFY(!child<QLineEdit>("filterText")->acceptDrops());
+
+        QComboBox *target = child<QComboBox>("renameTarget");
+        QCOMPARE(target->count(), 2);
+        QCOMPARE(target->itemText(0), QStringLiteral("文件"));
+        QCOMPARE(target->itemText(1), QStringLiteral("目录"));
+        QCOMPARE(child<QSpinBox>("pathDepth")->maximum(), 9999);
+
+        const QStringList fileHeaders{"子目录",   "文件名",   "新子目录", "新文件名", "大小",
+                                      "修改时间", "创建时间", "目录",     "深度",     "状态"};
+        QCOMPARE(fileList()->columnCount(), fileHeaders.size());
+        for (int c = 0; c < fileHeaders.size(); ++c)
+            QCOMPARE(fileList()->headerItem()->text(c), fileHeaders.at(c));
+        QVERIFY(fileList()->isSortingEnabled());
+        QCOMPARE(fileList()->header()->defaultSectionSize(), 200);
+        QCOMPARE(fileList()->header()->minimumSectionSize(), 80);
+        QCOMPARE(fileList()->header()->sectionSize(0), 200);
+        QCOMPARE(fileList()->dragDropMode(), QAbstractItemView::NoDragDrop);
+
+        const QStringList ruleHeaders{"规则类型", "规则名称", "描述"};
+        QCOMPARE(ruleList()->columnCount(), ruleHeaders.size());
+        for (int c = 0; c < ruleHeaders.size(); ++c)
+            QCOMPARE(ruleList()->headerItem()->text(c), ruleHeaders.at(c));
+        QVERIFY(!ruleList()->isSortingEnabled());
+        QCOMPARE(ruleList()->header()->defaultSectionSize(), 120);
+        QCOMPARE(ruleList()->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+
+        QToolButton *addRule = child<QToolButton>("addRule");
+        QCOMPARE(addRule->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(addRule->menu());
+        QStringList entries;
+        const QList<QAction *> actions = addRule->menu()->actions();
+        for (QAction *a : actions)
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(entries,
+                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-", "removeTextRule",
+                              "-", "replaceTextRule", "-", "moveTextRule"}));
+        QToolButton *about = child<QToolButton>("about");
+        QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(about->menu());
+        QCOMPARE(about->menu()->actions().size(), 1);
+        QCOMPARE(about->menu()->actions().first()->objectName(), QStringLiteral("aboutMe"));
+        QVERIFY(window->findChild<QStatusBar *>(QStringLiteral("statusbar")));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("expected");
+
+        // Descending by subdirectory text, the walk order kept among equals:
+        // entries of the top directory ("/") come last.
+        QTest::newRow("files") << QStringList{"x.txt", "y.txt", "a/fa.txt", "b/fb.txt"} << 0
+                               << QStringList{"/b|fb.txt|/b|fb.txt|2", "/a|fa.txt|/a|fa.txt|2",
+                                              "/|x.txt|/|x.txt|1", "/|y.txt|/|y.txt|1"};
+        QTest::newRow("directories") << QStringList{"x.txt", "a/", "a/c/", "b/"} << 1
+                                     << QStringList{"/b||/b||1", "/a/c||/a/c||2", "/a||/a||1"};
+        QTest::newRow("chinese and deeper")
+            << QStringList{"照片/2020/一.jpg", "照片/二.jpg"} << 0
+            << QStringList{"/照片/2020|一.jpg|/照片/2020|一.jpg|3", "/照片|二.jpg|/照片|二.jpg|2"};
+    }
+    void search()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        QFETCH(QStringList, expected);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        QCOMPARE(rows(), expected);
+        for (const QString &top : column(7))
+            QCOMPARE(top, tree.path());
+        for (const QString &status : column(9))
+            QCOMPARE(status, QStringLiteral("原始"));
+    }
+
+    void searchShowsSizeAndTimes()
+    {
+        TestTree tree;
+        const QDateTime modified(QDate(2021, 4, 8), QTime(13, 5, 9));
+        QVERIFY(tree.file(QStringLiteral("x.txt"), "12345", modified));
+        search(tree.path());
+        QCOMPARE(fileList()->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = fileList()->topLevelItem(0);
+        QCOMPARE(row->text(4), QStringLiteral("5"));
+        QCOMPARE(row->text(5), QStringLiteral("2021-04-08 13:05:09"));
+        const QDateTime born = QFileInfo(tree.path("x.txt")).fileTime(QFileDevice::FileBirthTime);
+        QCOMPARE(row->text(6), born.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+
+    void searchSettingsReachTheEngine()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"x.txt", "a/y.txt", "a/b/z.txt"}));
+        QString top = tree.path();
+        child<QLineEdit>("topPath")->setText(top.replace(QLatin1Char('/'), QLatin1Char('\\')));
+        child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        child<QSpinBox>("pathDepth")->setValue(2);
+        QCOMPARE(column(1), (QStringList{"y.txt", "x.txt"}));
+        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        QCOMPARE(path.topPath, tree.path());
+        QVERIFY(path.limitDepth);
+        QCOMPARE(path.pathDepth, 2);
+        child<QCheckBox>("limitDepth")->setChecked(false);
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        child<QComboBox>("renameTarget")->setCurrentIndex(1);
+        QCOMPARE(column(0), (QStringList{"/a/b", "/a"}));
+        QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
+    }
+
+    void searchOfNothing_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("missing") << QStringLiteral("/no/such/zelvane/dir");
+        QTest::newRow("a file") << QStringLiteral("FILE");
+    }
+    void searchOfNothing()
+    {
+        QFETCH(QString, top);
+        TestTree tree;
+        QVERIFY(tree.make({"x.txt"}));
+        search(tree.path());
+        QCOMPARE(fileList()->topLevelItemCount(), 1);
+        search(top == QLatin1String("FILE") ? tree.path("x.txt") : top);
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("visible");
+
+        const QStringList files{"photo1.jpg", "Photo2.jpg", "notes.txt", "sub/inner.txt"};
+        QTest::newRow("empty") << files << 0 << QString()
+                               << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
+                                              "/|notes.txt|/|notes.txt|1",
+                                              "/|photo1.jpg|/|photo1.jpg|1",
+                                              "/|Photo2.jpg|/|Photo2.jpg|1"};
+        QTest::newRow("case-sensitive")
+            << files << 0 << QStringLiteral("photo") << QStringList{"/|photo1.jpg|/|photo1.jpg|1"};
+        QTest::newRow("suffix") << files << 0 << QStringLiteral(".txt")
+                                << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
+                                               "/|notes.txt|/|notes.txt|1"};
+        QTest::newRow("subdirectory") << files << 0 << QStringLiteral("sub")
+                                      << QStringList{"/sub|inner.txt|/sub|inner.txt|2"};
+        QTest::newRow("no match") << files << 0 << QStringLiteral("zzz") << QStringList{};
+        QTest::newRow("no wildcards") << files << 0 << QStringLiteral("*.jpg") << QStringList{};
+        QTest::newRow("directory by its path")
+            << QStringList{"sub/", "other/"} << 1 << QStringLiteral("sub")
+            << QStringList{"/sub||/sub||1"};
+    }
+    void filter()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, visible);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        const QStringList all = rows();
+
+        child<QLineEdit>("filterText")->setText(filter);
+        QCOMPARE(rows(true), visible);
+        QCOMPARE(rows(), all); // hidden rows keep their place
+        child<QLineEdit>("filterText")->clear();
+        QCOMPARE(rows(true), all);
+
+        // A search with the filter already entered shows only the matches.
+        child<QLineEdit>("filterText")->setText(filter);
+        click("findFile");
+        QCOMPARE(rows(true), visible);
+    }
+
+    void moveAndDelete_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("current"); // -1: no current row
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("up at the top") << "moveUpFileItem" << 0 << QStringList{"c", "b", "a"};
+        QTest::newRow("down at the bottom")
+            << "moveDownFileItem" << 2 << QStringList{"c", "b", "a"};
+        QTest::newRow("up without a row") << "moveUpFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("down without a row")
+            << "moveDownFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("delete without a row")
+            << "deleteFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("up") << "moveUpFileItem" << 2 << QStringList{"c", "a", "b"};
+        QTest::newRow("down") << "moveDownFileItem" << 0 << QStringList{"b", "c", "a"};
+        QTest::newRow("delete first") << "deleteFileItem" << 0 << QStringList{"b", "a"};
+        QTest::newRow("delete last") << "deleteFileItem" << 2 << QStringList{"c", "b"};
+    }
+    void moveAndDelete()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, current);
+        QFETCH(QStringList, expected);
+        TestTree tree;
+        // One file per subdirectory: a sorted list would undo every move.
+        QVERIFY(tree.make({"a/f", "b/f", "c/f"}));
+        search(tree.path());
+        QCOMPARE(column(0), (QStringList{"/c", "/b", "/a"}));
+        if (current >= 0)
+            fileList()->setCurrentItem(fileList()->topLevelItem(current));
+        else
+            fileList()->setCurrentItem(nullptr);
+        click(button.toLatin1().constData());
+        QCoreApplication::processEvents(); // a pending re-sort would run here
+        QStringList order = column(0);
+        for (QString &s : order)
+            s.remove(0, 1);
+        QCOMPARE(order, expected);
+    }
+
+    void emptyWindowIsSafe_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *b :
+             {"moveUpFileItem", "moveDownFileItem", "deleteFileItem", "moveUp", "moveDown",
+              "deleteRule", "previewRename", "executeRename", "findFile"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
+    void emptyWindowIsSafe()
+    {
+        QFETCH(QString, button);
+        whenShown<QMessageBox>(answers.get(), [](QMessageBox *box) {
+            if (QAbstractButton *b = buttonWithText(box, QStringLiteral("是")))
+                b->click();
+        });
+        click(button.toLatin1().constData());
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void previewWithoutRules()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "d/c.txt"}));
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
+        const QStringList before = rows();
+        click("previewRename");
+        QCOMPARE(rows(), before);
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览"))); // hidden rows too
+        QVERIFY(!fileList()->isSortingEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void executeConfirmation()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        search(tree.path());
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        QString defaultButton;
+        whenShown<QMessageBox>(answers.get(), [&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            if (box->defaultButton())
+                defaultButton = box->defaultButton()->text();
+            buttonWithText(box, QStringLiteral("否"))->click();
+        });
+        click("executeRename");
+        QCOMPARE(title, QStringLiteral("确认"));
+        QCOMPARE(text,
+                 QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。"));
+        QCOMPARE(icon, QMessageBox::Question);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"否", "是"}));
+        QCOMPARE(defaultButton, QStringLiteral("是"));
+        QCOMPARE(column(9), QStringList(2, QStringLiteral("原始")));
+    }
+
+    void executeWithoutRulesChangesNothing()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        const QStringList onDisk = tree.entries();
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), onDisk);
+        QCOMPARE(column(9), (QStringList{"原始", "不需改名", "原始"}));
+        QTreeWidgetItem *done = fileList()->topLevelItem(1);
+        QCOMPARE(done->foreground(9).color(), QColor(Qt::yellow));
+        QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
+        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("dropped"); // relative to the tree, or a full URL
+        QTest::addColumn<QString>("expectedTop"); // relative to the tree; "-" for unchanged
+
+        QTest::newRow("directory") << QStringList{"dir"} << QStringLiteral("dir");
+        QTest::newRow("file") << QStringList{"plain.txt"} << QStringLiteral("-");
+        QTest::newRow("file then directory")
+            << QStringList{"plain.txt", "dir", "other"} << QStringLiteral("dir");
+        QTest::newRow("remote") << QStringList{"https://example.org/dir"} << QStringLiteral("-");
+        QTest::newRow("missing") << QStringList{"gone"} << QStringLiteral("-");
+    }
+    void drop()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, expectedTop);
+        TestTree tree;
+        QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
+        QList<QUrl> urls;
+        for (const QString &d : dropped)
+            urls << (d.contains(QLatin1Char(':')) ? QUrl(d) : QUrl::fromLocalFile(tree.path(d)));
+        QMimeData mime;
+        mime.setUrls(urls);
+
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropEvent);
+
+        if (expectedTop == QLatin1String("-")) {
+            QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
+            QCOMPARE(fileList()->topLevelItemCount(), 0);
+        } else {
+            QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
+            QCOMPARE(column(1), QStringList{"inside.txt"});
+        }
+    }
+
+    void dragWithoutUrlsIsRefused()
+    {
+        QMimeData mime;
+        mime.setText(QStringLiteral("/tmp"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void aboutDialog()
+    {
+        QString title;
+        bool modal = false, readOnly = false, selectable = false, helpButton = true;
+        QString link;
+        QString note;
+        whenShown<QDialog>(answers.get(), [&](QDialog *dlg) {
+            title = dlg->windowTitle();
+            modal = dlg->isModal();
+            helpButton = dlg->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+            if (auto *te = dlg->findChild<QTextEdit *>(QStringLiteral("teCopyright"))) {
+                readOnly = te->isReadOnly();
+                note = te->toPlainText();
+            }
+            if (auto *lb2 = dlg->findChild<QLabel *>(QStringLiteral("lb2")))
+                selectable = lb2->textInteractionFlags() == Qt::TextSelectableByMouse;
+            if (auto *lb5 = dlg->findChild<QLabel *>(QStringLiteral("lb5")))
+                link = lb5->openExternalLinks() ? lb5->text() : QString();
+            dlg->reject();
+        });
+        child<QToolButton>("about")->menu()->actions().first()->trigger();
+        QCOMPARE(title, QStringLiteral("关于 Zelvane批量文件重命名"));
+        QVERIFY(modal);
+        QVERIFY(readOnly);
+        QVERIFY(selectable);
+        QVERIFY(!helpButton);
+        QVERIFY(link.startsWith(QStringLiteral("主页：")));
+        QVERIFY(link.contains(QStringLiteral("<a href=")));
+        QVERIFY(note.startsWith(QStringLiteral("操作前请做好数据备份，数据无价，请谨慎操作。")));
+        QVERIFY(note.contains(QStringLiteral("v1.0（2020-11-02）")));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
