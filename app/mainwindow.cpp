@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -63,6 +64,35 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// "yyyy-MM-dd hh:mm:ss", as QDateTime::toString gives it, without parsing the
+// format again for each of 100,000 rows; an invalid time shows as empty text.
+QString timeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    const QDate d = time.date();
+    const QTime t = time.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return time.toString(timeFormat);
+    char buf[20];
+    auto put = [&buf](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = ' ';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
+}
+
 QString shownPath(const QString &path)
 {
     return path.isEmpty() ? QStringLiteral("/") : path;
@@ -83,9 +113,9 @@ QString fileColumnText(const HRenameInfo *info, int column)
     case ColSize:
         return QString::number(fileInfo->size());
     case ColModified:
-        return fileInfo->fileTime(QFileDevice::FileModificationTime).toString(timeFormat);
+        return timeText(fileInfo->fileTime(QFileDevice::FileModificationTime));
     case ColCreated:
-        return fileInfo->fileTime(QFileDevice::FileBirthTime).toString(timeFormat);
+        return timeText(fileInfo->fileTime(QFileDevice::FileBirthTime));
     case ColTop:
         return info->topPath();
     case ColDepth:
@@ -111,6 +141,28 @@ void refreshNameCells(QTreeWidgetItem *item, const HRenameInfo *info, const QStr
     setChangedText(item, ColStatus, status);
 }
 
+// Rows are addressed by number in the loops over all of them: announcing a
+// changed cell makes the model look up the item's row, a linear search once the
+// rows were sorted. So the model stays quiet while the cells change, and the
+// view repaints once afterwards; with sorting off and rows of one height it
+// needs nothing else.
+class QuietCells
+{
+public:
+    explicit QuietCells(QTreeWidget *tree) : m_tree(tree), m_blocker(tree->model()) {}
+    ~QuietCells()
+    {
+        m_blocker.unblock();
+        m_tree->viewport()->update();
+    }
+    QuietCells(const QuietCells &) = delete;
+    QuietCells &operator=(const QuietCells &) = delete;
+
+private:
+    QTreeWidget *m_tree;
+    QSignalBlocker m_blocker;
+};
+
 HRenameInfo *recordOf(QTreeWidgetItem *item)
 {
     auto *row = dynamic_cast<QFileTreeItem *>(item);
@@ -120,9 +172,10 @@ HRenameInfo *recordOf(QTreeWidgetItem *item)
 QFileTreeItem *createFileItem(HRenameInfo *info)
 {
     auto *row = new QFileTreeItem;
+    // The last column first: the row's cell lists then grow once, not ten times.
+    row->setText(ColStatus, QStringLiteral("原始"));
     for (int column = ColPath; column < ColStatus; ++column)
         row->setText(column, fileColumnText(info, column));
-    row->setText(ColStatus, QStringLiteral("原始"));
     row->setRenameInfo(info, true);
     return row;
 }
@@ -137,6 +190,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // missed the default width the rest were given.
     for (QTreeWidget *tree : {ui->fileList, ui->ruleList})
         tree->header()->resizeSection(0, tree->header()->defaultSectionSize());
+    // Every row is one line of the same font: without this the view measures all
+    // ten cells of a row again each time one of them changes.
+    ui->fileList->setUniformRowHeights(true);
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);
@@ -283,13 +339,17 @@ QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
 
 void MainWindow::applyNameFilter(const QString &text)
 {
-    for (QTreeWidgetItemIterator it(ui->fileList); *it; ++it) {
-        QTreeWidgetItem *item = *it;
-        const bool match = item->text(ColName).indexOf(text, 0, Qt::CaseSensitive) != -1 ||
-                           item->text(ColNewPath).indexOf(text, 0, Qt::CaseSensitive) != -1;
-        // Hiding a row costs the view a persistent index; skip rows already right.
-        if (item->isHidden() == match)
-            item->setHidden(!match);
+    // The rows are all top-level. Addressing them by row number spares the view
+    // the search for each item's row, which is linear once the rows were sorted.
+    QTreeWidget *list = ui->fileList;
+    const QModelIndex root;
+    const int count = list->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        const bool hide = item->text(ColName).indexOf(text, 0, Qt::CaseSensitive) == -1 &&
+                          item->text(ColNewPath).indexOf(text, 0, Qt::CaseSensitive) == -1;
+        if (list->isRowHidden(i, root) != hide)
+            list->setRowHidden(i, root, hide);
     }
 }
 
@@ -334,9 +394,12 @@ void MainWindow::filesFromList()
 
 void MainWindow::refreshFileItems(const QString &status)
 {
-    for (QTreeWidgetItemIterator it(ui->fileList); *it; ++it) {
-        if (const HRenameInfo *info = recordOf(*it))
-            refreshNameCells(*it, info, status);
+    QuietCells quiet(ui->fileList);
+    const int count = ui->fileList->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
+        if (const HRenameInfo *info = recordOf(item))
+            refreshNameCells(item, info, status);
     }
 }
 
@@ -388,8 +451,12 @@ void MainWindow::moveItemUp(QTreeWidget *tree)
         return;
     // A sorted list would put the row straight back; the user's order wins.
     tree->setSortingEnabled(false);
+    const bool hidden = item->isHidden();
     tree->takeTopLevelItem(i);
     tree->insertTopLevelItem(i - 1, item);
+    // The view forgets a row's hidden state when the row leaves it.
+    if (hidden)
+        item->setHidden(true);
     tree->setCurrentItem(item);
 }
 
@@ -402,8 +469,11 @@ void MainWindow::moveItemDown(QTreeWidget *tree)
     if (i < 0 || i >= tree->topLevelItemCount() - 1)
         return;
     tree->setSortingEnabled(false);
+    const bool hidden = item->isHidden();
     tree->takeTopLevelItem(i);
     tree->insertTopLevelItem(i + 1, item);
+    if (hidden)
+        item->setHidden(true);
     tree->setCurrentItem(item);
 }
 
@@ -481,17 +551,25 @@ void MainWindow::on_executeRename_clicked()
     filesFromList();
     mgr->runRules();
 
-    for (QTreeWidgetItemIterator it(ui->fileList, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
-        HRenameInfo *info = recordOf(*it);
-        if (!info)
-            continue;
-        const int result = info->doRename();
-        if (result == 1)
-            showRenameResult(QStringLiteral("改名成功"), *it, Qt::black);
-        else if (result == 0)
-            showRenameResult(QStringLiteral("不需改名"), *it, Qt::yellow);
-        else
-            showRenameResult(QStringLiteral("改名失败"), *it, Qt::red);
+    {
+        QuietCells quiet(ui->fileList);
+        const QModelIndex root;
+        const int count = ui->fileList->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            if (ui->fileList->isRowHidden(i, root))
+                continue;
+            QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
+            HRenameInfo *info = recordOf(item);
+            if (!info)
+                continue;
+            const int result = info->doRename();
+            if (result == 1)
+                showRenameResult(QStringLiteral("改名成功"), item, Qt::black);
+            else if (result == 0)
+                showRenameResult(QStringLiteral("不需改名"), item, Qt::yellow);
+            else
+                showRenameResult(QStringLiteral("改名失败"), item, Qt::red);
+        }
     }
 
     mgr->ruleChain.clear();
