@@ -18,9 +18,17 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
+#include <memory>
+
 #include "app/aboutmedlg.h"
 #include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
+#include "dialogs/addnumberdlg.h"
+#include "dialogs/addtextdlg.h"
+#include "dialogs/addtimedlg.h"
+#include "dialogs/movetextdlg.h"
+#include "dialogs/removetextdlg.h"
+#include "dialogs/replacetextdlg.h"
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
@@ -487,6 +495,68 @@ void MainWindow::deleteSelectedItems(QTreeWidget *tree)
         if (i >= 0)
             delete tree->takeTopLevelItem(i);
     }
+}
+
+void MainWindow::addRuleFromDialog(BaseRuleDialog &dialog)
+{
+    dialog.setModal(true);
+    dialog.setMode(1);
+    if (dialog.exec() == QDialog::Accepted && dialog.getRule())
+        addRuleItem(dialog.getRule());
+}
+
+void MainWindow::on_addTextRule_triggered()
+{
+    AddTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_addNumberRule_triggered()
+{
+    AddNumberDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_addTimeRule_triggered()
+{
+    AddTimeDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_removeTextRule_triggered()
+{
+    RemoveTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_replaceTextRule_triggered()
+{
+    ReplaceTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_moveTextRule_triggered()
+{
+    MoveTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column);
+    auto *row = dynamic_cast<QRuleTreeItem *>(item);
+    HBaseRule *rule = row ? row->getRule() : nullptr;
+    if (!rule)
+        return;
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(rule->ruleType(), this));
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setMode(2);
+    dialog->setRule(rule);
+    dialog->ruleToDialog(rule);
+    if (dialog->exec() == QDialog::Accepted)
+        updateRuleItem(rule, row);
 }
 
 QTreeWidgetItem *MainWindow::addRuleItem(HBaseRule *rule)

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class BaseRuleDialog;
 class HBaseRule;
 class HRenameInfo;
 class HRuleMgr;
@@ -40,6 +41,13 @@ private slots:
     void on_moveDownFileItem_clicked();
     void on_moveUpFileItem_clicked();
     void on_deleteFileItem_clicked();
+    void on_addTextRule_triggered();
+    void on_addNumberRule_triggered();
+    void on_addTimeRule_triggered();
+    void on_removeTextRule_triggered();
+    void on_replaceTextRule_triggered();
+    void on_moveTextRule_triggered();
+    void on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void on_moveDown_clicked();
     void on_moveUp_clicked();
     void on_deleteRule_clicked();
@@ -56,6 +64,8 @@ private:
     void refreshFileItems(const QString &status);
     void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color);
 
+    // Runs a new-mode rule dialog and appends the rule it made, if any.
+    void addRuleFromDialog(BaseRuleDialog &dialog);
     QTreeWidgetItem *addRuleItem(HBaseRule *rule);
     void updateRuleItem(HBaseRule *rule, QTreeWidgetItem *item);
     void rulesFromList();

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "dialogs/baseruledialog.h"
+#include "engine/hbaserule.h"
 #include "engine/hrulemgr.h"
 #include "tests/testtree.h"
 
@@ -117,6 +120,48 @@ private:
         for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
             result << fileList()->topLevelItem(i)->text(col);
         return result;
+    }
+    void triggerAddRule(const char *action)
+    {
+        const QList<QAction *> actions = child<QToolButton>("addRule")->menu()->actions();
+        for (QAction *a : actions) {
+            if (a->objectName() == QLatin1String(action)) {
+                a->trigger();
+                return;
+            }
+        }
+        QFAIL("no such menu entry");
+    }
+    // Adds a Replace Text rule through the menu and its dialog; "before>after".
+    void addReplaceRule(const QString &spec)
+    {
+        const QString before = spec.section(QLatin1Char('>'), 0, 0);
+        const QString after = spec.section(QLatin1Char('>'), 1);
+        whenShown<BaseRuleDialog>(answers.get(), [before, after](BaseRuleDialog *dlg) {
+            dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"))->setText(before);
+            dlg->findChild<QLineEdit *>(QStringLiteral("leAfter"))->setText(after);
+            dlg->findChild<QCheckBox *>(QStringLiteral("cbHandleSuffix"))->setChecked(true);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("replaceTextRule");
+    }
+    QStringList ruleRows()
+    {
+        QStringList result;
+        for (int i = 0; i < ruleList()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ruleList()->topLevelItem(i);
+            result << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') +
+                          item->text(2);
+        }
+        return result;
+    }
+    void doubleClickRule(int row)
+    {
+        QTreeWidgetItem *item = ruleList()->topLevelItem(row);
+        const QRect rect = ruleList()->visualItemRect(item);
+        // A double click is a click followed by a second press, as a mouse sends it.
+        QTest::mouseClick(ruleList()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(ruleList()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
     void execute(const QString &answer)
     {
@@ -465,6 +510,273 @@ private slots:
         QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
         QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void addRuleThroughMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("add text") << "addTextRule"
+                                  << "AddTextDlg"
+                                  << "AddText"
+                                  << "添加文本";
+        QTest::newRow("add number") << "addNumberRule"
+                                    << "AddNumberDlg"
+                                    << "AddNumber"
+                                    << "添加数字";
+        QTest::newRow("add time") << "addTimeRule"
+                                  << "AddTimeDlg"
+                                  << "AddTime"
+                                  << "添加时间";
+        QTest::newRow("remove text") << "removeTextRule"
+                                     << "RemoveTextDlg"
+                                     << "RemoveText"
+                                     << "删除文本";
+        QTest::newRow("replace text") << "replaceTextRule"
+                                      << "ReplaceTextDlg"
+                                      << "ReplaceText"
+                                      << "替换文本";
+        QTest::newRow("move text") << "moveTextRule"
+                                   << "MoveTextDlg"
+                                   << "MoveText"
+                                   << "移动文件名中的文字";
+    }
+    void addRuleThroughMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        const QByteArray actionName = action.toLatin1();
+
+        // Cancel adds nothing.
+        QString shown;
+        bool modal = false;
+        whenShown<BaseRuleDialog>(answers.get(), [&](BaseRuleDialog *dlg) {
+            shown = dlg->objectName();
+            modal = dlg->isModal();
+            dlg->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+        });
+        triggerAddRule(actionName.constData());
+        QCOMPARE(shown, dialog);
+        QVERIFY(modal);
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+
+        // OK twice: two rows of the same type, in order, each with its own rule.
+        for (int i = 0; i < 2; ++i) {
+            whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+                dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+            });
+            triggerAddRule(actionName.constData());
+        }
+        QCOMPARE(ruleList()->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem *row = ruleList()->topLevelItem(i);
+            QCOMPARE(row->text(0), type);
+            QCOMPARE(row->text(1), name);
+        }
+    }
+
+    void ruleRowShowsDescription()
+    {
+        addReplaceRule(QStringLiteral("_>-"));
+        QCOMPARE(ruleRows(), QStringList{"ReplaceText|替换文本|用文字[-]替换全部的文字[_]"});
+    }
+
+    void editRuleByDoubleClick()
+    {
+        addReplaceRule(QStringLiteral("a>b"));
+        addReplaceRule(QStringLiteral("c>d"));
+        const QStringList before = ruleRows();
+
+        // Cancel leaves the row, even after the widgets were changed.
+        QString shownBefore;
+        whenShown<BaseRuleDialog>(answers.get(), [&](BaseRuleDialog *dlg) {
+            auto *le = dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"));
+            shownBefore = le->text();
+            le->setText(QStringLiteral("zzz"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+        });
+        doubleClickRule(1);
+        QCOMPARE(shownBefore, QStringLiteral("c"));
+        QCOMPARE(ruleRows(), before);
+
+        // OK writes into the same rule, which keeps its place.
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"))->setText(QStringLiteral("x"));
+            dlg->findChild<QRadioButton *>(QStringLiteral("rbLast"))->setChecked(true);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        doubleClickRule(1);
+        QCOMPARE(ruleRows(),
+                 (QStringList{before.at(0), "ReplaceText|替换文本|用文字[d]替换最后一个文字[x]"}));
+        QCOMPARE(ruleList()->topLevelItemCount(), 2);
+    }
+
+    void moveAndDeleteRules_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("expected"); // Before texts, top to bottom
+
+        QTest::newRow("up at the top") << "moveUp" << 0 << QStringList{"a", "b", "c"};
+        QTest::newRow("down at the bottom") << "moveDown" << 2 << QStringList{"a", "b", "c"};
+        QTest::newRow("up without a row") << "moveUp" << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("delete without a row") << "deleteRule" << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("up") << "moveUp" << 2 << QStringList{"a", "c", "b"};
+        QTest::newRow("down") << "moveDown" << 0 << QStringList{"b", "a", "c"};
+        QTest::newRow("delete middle") << "deleteRule" << 1 << QStringList{"a", "c"};
+    }
+    void moveAndDeleteRules()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, current);
+        QFETCH(QStringList, expected);
+        for (const char *before : {"a", "b", "c"})
+            addReplaceRule(QString::fromLatin1(before) + QStringLiteral(">x"));
+        if (current >= 0)
+            ruleList()->setCurrentItem(ruleList()->topLevelItem(current));
+        else
+            ruleList()->setCurrentItem(nullptr);
+        click(button.toLatin1().constData());
+
+        QStringList order;
+        for (const QString &row : ruleRows())
+            order << row.section(QLatin1Char('['), 2).section(QLatin1Char(']'), 0, 0);
+        QCOMPARE(order, expected);
+
+        // The chain that runs is the list as it now stands.
+        TestTree tree;
+        QVERIFY(tree.make({"abc.txt"}));
+        search(tree.path());
+        click("previewRename");
+        QString name = QStringLiteral("abc.txt");
+        for (const QString &b : expected)
+            name.replace(b, QStringLiteral("x"));
+        QCOMPARE(fileList()->topLevelItem(0)->text(3), name);
+    }
+
+    void previewWritesEveryRow()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt", "sub/c_3.txt"}));
+        search(tree.path());
+        addReplaceRule(QStringLiteral("_>-"));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
+        const QStringList onDisk = tree.entries();
+        click("previewRename");
+        QCOMPARE(rows(), (QStringList{"/sub|c_3.txt|/sub|c-3.txt|2", "/|a_1.txt|/|a-1.txt|1",
+                                      "/|b_2.txt|/|b-2.txt|1"}));
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
+        QCOMPARE(tree.entries(), onDisk);
+
+        // A header click no longer reorders the rows that the chain numbered.
+        fileList()->header()->setSortIndicator(1, Qt::AscendingOrder);
+        QCOMPARE(column(1), (QStringList{"c_3.txt", "a_1.txt", "b_2.txt"}));
+
+        // A second preview starts again from the names found on disk.
+        addReplaceRule(QStringLiteral("-1>!"));
+        click("previewRename");
+        QCOMPARE(column(3), (QStringList{"c-3.txt", "a!.txt", "b-2.txt"}));
+    }
+
+    void execute_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("rules"); // "before>after"
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("statuses"); // rows top to bottom
+        QTest::addColumn<QStringList>("after");    // the tree on disk
+
+        QTest::newRow("renamed and unchanged")
+            << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "是"
+            << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"};
+        QTest::newRow("answer no")
+            << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
+            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"};
+        QTest::newRow("hidden row not renamed")
+            << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
+            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"};
+        QTest::newRow("two rows colliding")
+            << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
+            << QStringList{"改名成功", "改名失败"} << QStringList{"p.txt", "p2.txt"};
+        QTest::newRow("existing entry kept")
+            << QStringList{"x.txt", "y.txt"} << QStringList{"x.>y."} << QString() << "是"
+            << QStringList{"改名失败", "不需改名"} << QStringList{"x.txt", "y.txt"};
+        QTest::newRow("in a subdirectory")
+            << QStringList{"d/a_1.txt", "top.txt"} << QStringList{"_>-"} << QString() << "是"
+            << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"};
+    }
+    void execute()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, filter);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, statuses);
+        QFETCH(QStringList, after);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(filter);
+        for (const QString &rule : rules)
+            addReplaceRule(rule);
+
+        execute(answer);
+        QCOMPARE(column(9), statuses);
+        QCOMPARE(tree.entries(), after);
+        const QHash<QString, QColor> colours{{"改名成功", QColor(Qt::black)},
+                                             {"不需改名", QColor(Qt::yellow)},
+                                             {"改名失败", QColor(Qt::red)}};
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QBrush brush = fileList()->topLevelItem(i)->foreground(9);
+            if (colours.contains(statuses.at(i))) {
+                QCOMPARE(brush.color(), colours.value(statuses.at(i)));
+                QCOMPARE(brush.style(), Qt::SolidPattern);
+            } else {
+                QCOMPARE(brush.style(), Qt::NoBrush);
+            }
+        }
+        // The rows keep the names found on disk; a new search shows the new ones.
+        QCOMPARE(column(1), [&] {
+            QStringList names;
+            for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+                names << fileList()->topLevelItem(i)->text(1);
+            return names;
+        }());
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
+        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void executeAfterHeaderSort()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"b_1.txt", "a_2.txt", "c_3.txt"}));
+        search(tree.path());
+        fileList()->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(column(1), (QStringList{"a_2.txt", "b_1.txt", "c_3.txt"}));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
+        addReplaceRule(QStringLiteral("_>-"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"原始", "改名成功", "原始"}));
+        QCOMPARE(tree.entries(), (QStringList{"a_2.txt", "b-1.txt", "c_3.txt"}));
+    }
+
+    void hiddenRowStaysHiddenWhenMoved()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a/x", "b/y", "c/z"}));
+        search(tree.path());
+        fileList()->setCurrentItem(fileList()->topLevelItem(1)); // /b
+        child<QLineEdit>("filterText")->setText(QStringLiteral("z"));
+        click("moveUpFileItem");
+        QCOMPARE(column(0), (QStringList{"/b", "/c", "/a"}));
+        QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
     }
 
     void drop_data()
