@@ -779,6 +779,108 @@ private slots:
         QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
     }
 
+    void closeSavesAndNextStartRestores_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("limit");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("filter");
+
+        QTest::newRow("all changed") << 1 << true << 3 << QStringLiteral("照片 &<>");
+        QTest::newRow("target only") << 1 << false << 0 << QString();
+        QTest::newRow("depth limit only") << 0 << true << 0 << QString();
+        QTest::newRow("depth only") << 0 << false << 7 << QString();
+        QTest::newRow("filter only") << 0 << false << 0 << QStringLiteral(" a ");
+    }
+    void closeSavesAndNextStartRestores()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, limit);
+        QFETCH(int, depth);
+        QFETCH(QString, filter);
+        TestTree tree;
+        QVERIFY(tree.make({"a/x.txt", "b/y.txt"}));
+        QString typedTop = tree.path() + QStringLiteral("/");
+        typedTop.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        child<QLineEdit>("topPath")->setText(typedTop);
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        child<QCheckBox>("limitDepth")->setChecked(limit);
+        child<QSpinBox>("pathDepth")->setValue(depth);
+        child<QLineEdit>("filterText")->setText(filter);
+        addReplaceRule(QStringLiteral("a>b"));
+        addReplaceRule(QStringLiteral(" >_"));
+        const QStringList rules = ruleRows();
+
+        QVERIFY(!QFile::exists(QStringLiteral("quorlin.cfg")));
+        QVERIFY(window->close()); // asks nothing
+        QVERIFY(QFile::exists(QStringLiteral("quorlin.cfg")));
+        QFile saved(QStringLiteral("quorlin.cfg"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+
+        newWindow();
+        QString expectedTop = typedTop;
+        expectedTop.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QCOMPARE(child<QLineEdit>("topPath")->text(), expectedTop);
+        QCOMPARE(child<QComboBox>("renameTarget")->currentIndex(), target);
+        QCOMPARE(child<QCheckBox>("limitDepth")->isChecked(), limit);
+        QCOMPARE(child<QSpinBox>("pathDepth")->value(), depth);
+        QCOMPARE(child<QLineEdit>("filterText")->text(), filter);
+        QCOMPARE(ruleRows(), rules);
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty()); // the rows own the rules now
+
+        // Restoring one widget must not copy the others, not yet restored, into
+        // the settings, nor search with them.
+        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        QCOMPARE(path.topPath, expectedTop);
+        QCOMPARE(path.renameTarget, target);
+        QCOMPARE(path.limitDepth, limit);
+        QCOMPARE(path.pathDepth, depth);
+        QCOMPARE(path.filterText, filter);
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+
+        // Closing again unchanged writes the same file.
+        QVERIFY(window->close());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+    }
+
+    void startWithoutUsableConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not xml") << QByteArray("\x01\x02garbage<<<");
+        QTest::newRow("another root")
+            << QByteArray("<?xml version=\"1.0\"?><other><path><TopPath>/x</TopPath>"
+                          "<RenameTarget>1</RenameTarget></path></other>");
+        QTest::newRow("unknown rule type")
+            << QByteArray("<cfg><rules><rule><RuleType>addtext</RuleType></rule></rules></cfg>");
+    }
+    void startWithoutUsableConfiguration()
+    {
+        QFETCH(QByteArray, content);
+        window.reset();
+        QFile::remove(QStringLiteral("quorlin.cfg"));
+        if (!content.isNull()) {
+            QFile f(QStringLiteral("quorlin.cfg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        newWindow();
+        QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
+        QCOMPARE(child<QComboBox>("renameTarget")->currentIndex(), 0);
+        QVERIFY(!child<QCheckBox>("limitDepth")->isChecked());
+        QCOMPARE(child<QSpinBox>("pathDepth")->value(), 0);
+        QCOMPARE(child<QLineEdit>("filterText")->text(), QString());
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+        QVERIFY(window->close());
+        QFile f(QStringLiteral("quorlin.cfg"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<cfg>"));
+    }
+
     void drop_data()
     {
         QTest::addColumn<QStringList>("dropped"); // relative to the tree, or a full URL
