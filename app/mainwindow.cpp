@@ -18,6 +18,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 
 #include "app/aboutmedlg.h"
@@ -177,13 +178,22 @@ HRenameInfo *recordOf(QTreeWidgetItem *item)
     return row ? row->getRenameInfo() : nullptr;
 }
 
-QFileTreeItem *createFileItem(HRenameInfo *info)
+// Texts of the row made before, so that equal cells of neighbouring rows (a
+// folder's path, files saved in the same second) share one string.
+using RowTexts = std::array<QString, ColStatus>;
+
+QFileTreeItem *createFileItem(HRenameInfo *info, RowTexts &previous)
 {
     auto *row = new QFileTreeItem;
     // The last column first: the row's cell lists then grow once, not ten times.
     row->setText(ColStatus, QStringLiteral("原始"));
-    for (int column = ColPath; column < ColStatus; ++column)
-        row->setText(column, fileColumnText(info, column));
+    for (int column = ColPath; column < ColStatus; ++column) {
+        const QString text = fileColumnText(info, column);
+        QString &last = previous[column];
+        if (text != last)
+            last = text;
+        row->setText(column, last);
+    }
     row->setRenameInfo(info, true);
     return row;
 }
@@ -327,8 +337,9 @@ void MainWindow::on_findFile_clicked()
     list->setSortingEnabled(false);
     QList<QTreeWidgetItem *> rows;
     rows.reserve(mgr->renameInfos.size());
+    RowTexts previous;
     for (HRenameInfo *info : std::as_const(mgr->renameInfos))
-        rows.append(createFileItem(info));
+        rows.append(createFileItem(info, previous));
     list->addTopLevelItems(rows);
     list->setSortingEnabled(true);
     mgr->renameInfos.clear();
@@ -340,7 +351,8 @@ void MainWindow::on_findFile_clicked()
 
 QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
 {
-    QFileTreeItem *row = createFileItem(info);
+    RowTexts none;
+    QFileTreeItem *row = createFileItem(info, none);
     ui->fileList->addTopLevelItem(row);
     return row;
 }
