@@ -691,25 +691,31 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("statuses"); // rows top to bottom
         QTest::addColumn<QStringList>("after");    // the tree on disk
+        QTest::addColumn<int>("target");
 
         QTest::newRow("renamed and unchanged")
             << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "是"
-            << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"};
+            << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"} << 0;
         QTest::newRow("answer no")
             << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
-            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"};
+            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"} << 0;
         QTest::newRow("hidden row not renamed")
             << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
-            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"};
+            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
         QTest::newRow("two rows colliding")
             << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
-            << QStringList{"改名成功", "改名失败"} << QStringList{"p.txt", "p2.txt"};
+            << QStringList{"改名成功", "改名失败"} << QStringList{"p.txt", "p2.txt"} << 0;
         QTest::newRow("existing entry kept")
             << QStringList{"x.txt", "y.txt"} << QStringList{"x.>y."} << QString() << "是"
-            << QStringList{"改名失败", "不需改名"} << QStringList{"x.txt", "y.txt"};
+            << QStringList{"改名失败", "不需改名"} << QStringList{"x.txt", "y.txt"} << 0;
         QTest::newRow("in a subdirectory")
             << QStringList{"d/a_1.txt", "top.txt"} << QStringList{"_>-"} << QString() << "是"
-            << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"};
+            << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"}
+            << 0;
+        // The deeper directory would leave its parent: refused; the parent is renamed.
+        QTest::newRow("directories") << QStringList{"a_1/b_2/f.txt"} << QStringList{"_>-"}
+                                     << QString() << "是" << QStringList{"改名失败", "改名成功"}
+                                     << QStringList{"a-1/", "a-1/b_2/", "a-1/b_2/f.txt"} << 1;
     }
     void execute()
     {
@@ -719,8 +725,10 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, statuses);
         QFETCH(QStringList, after);
+        QFETCH(int, target);
         TestTree tree;
         QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
         search(tree.path());
         child<QLineEdit>("filterText")->setText(filter);
         for (const QString &rule : rules)
