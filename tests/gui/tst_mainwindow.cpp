@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/hbaserule.h"
 #include "engine/hrulemgr.h"
@@ -573,10 +574,17 @@ private slots:
             triggerAddRule(actionName.constData());
         }
         QCOMPARE(ruleList()->topLevelItemCount(), 2);
+        QList<HBaseRule *> seen;
         for (int i = 0; i < 2; ++i) {
             QTreeWidgetItem *row = ruleList()->topLevelItem(i);
             QCOMPARE(row->text(0), type);
             QCOMPARE(row->text(1), name);
+            auto *ruleRow = dynamic_cast<QRuleTreeItem *>(row);
+            QVERIFY(ruleRow && ruleRow->getRule());
+            QCOMPARE(ruleRow->getRule()->ruleType(), type);
+            QCOMPARE(row->text(2), ruleRow->getRule()->description());
+            QVERIFY(!seen.contains(ruleRow->getRule()));
+            seen << ruleRow->getRule();
         }
     }
 
