@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <dirent.h>
@@ -181,18 +182,40 @@ QList<Listed> listDir(const QString &dirPath, const QByteArray &nativeDir)
     return result;
 }
 
-void walk(HRuleMgr &mgr, const QString &dirPath, const QByteArray &nativeDir, int level)
+// Depth first with a stack of its own rather than by recursion, so that how
+// deep a tree may go depends on memory, not on the thread's stack. Records
+// come in the recursive order: an entry, then everything below it, then its
+// next sibling.
+void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
 {
     const HRenamePath &settings = mgr.renamePath;
-    if (dirPath.isEmpty())
-        return;
-    if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
-        return;
-
     const bool wantFiles = settings.renameTarget == 0 || settings.renameTarget == 2;
     const bool wantDirs = settings.renameTarget == 1 || settings.renameTarget == 2;
 
-    for (const Listed &entry : listDir(dirPath, nativeDir)) {
+    struct Open
+    {
+        QList<Listed> entries;
+        qsizetype next;
+        int level;
+    };
+    std::vector<Open> open;
+    const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
+        if (dirPath.isEmpty())
+            return;
+        if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
+            return;
+        open.push_back({listDir(dirPath, nativeDir), 0, level});
+    };
+
+    enter(topDir, QByteArray(), topLevel);
+    while (!open.empty()) {
+        Open &current = open.back();
+        if (current.next == current.entries.size()) {
+            open.pop_back();
+            continue;
+        }
+        const Listed entry = current.entries.at(current.next++);
+        const int level = current.level;
         if ((entry.isFile && wantFiles) || (entry.isDir && wantDirs)) {
             auto *info = new HRenameInfo;
             info->setFileInfo(entry.info);
@@ -206,7 +229,7 @@ void walk(HRuleMgr &mgr, const QString &dirPath, const QByteArray &nativeDir, in
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
         if (entry.isDir && !entry.isLink)
-            walk(mgr, entry.info.filePath(), entry.native, level + 1);
+            enter(entry.info.filePath(), entry.native, level + 1);
     }
 }
 
@@ -214,7 +237,7 @@ void walk(HRuleMgr &mgr, const QString &dirPath, const QByteArray &nativeDir, in
 
 int HRuleMgr::searchDir(const QString &dirPath, int level)
 {
-    walk(*this, dirPath, QByteArray(), level);
+    walk(*this, dirPath, level);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -396,7 +397,14 @@ void TestFaults::deepTree()
     TestTree tree;
     QVERIFY(tree.nest("top", name, levels, "f"));
 
-    Records records = search(tree, 2, "top");
+    // On a thread with a small stack, so that how deep the search can go
+    // does not hang on the stack size.
+    Records records;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&records, &tree] { records = search(tree, 2, "top"); }));
+    thread->setStackSize(64 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
     // Walk order: each level's file, then its directory, then what is inside.
     // Everything whose path the system can still spell must be there.
     const int topLength = int(QFile::encodeName(tree.path("top")).size());
