@@ -52,7 +52,6 @@ public:
     // nativePath is the entry's path as the system spells it, needed only when
     // that is no valid UTF-8 and so does not survive a trip through QString.
     bool pinEntry(const QByteArray &nativePath = QByteArray());
-    bool isPinned() const { return m_pinned; }
 
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
