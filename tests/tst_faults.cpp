@@ -75,6 +75,7 @@ private slots:
     void caseOnlyRenameOfHardLink();
     void nonUtf8Names_data();
     void nonUtf8Names();
+    void nonUtf8Directory();
     void nameTooLong_data();
     void nameTooLong();
     void deepTree_data();
@@ -273,25 +274,22 @@ void TestFaults::caseOnlyRenameOfHardLink()
 void TestFaults::nonUtf8Names_data()
 {
     QTest::addColumn<QList<QByteArray>>("files"); // raw names below the top, content = name
-    QTest::addColumn<QString>("sub");             // the directory whose files are renamed
     QTest::addColumn<int>("listed");
 
     const QByteArray odd("a\xff.txt");
     const QByteArray twin("a\xef\xbf\xbd.txt"); // what odd decodes to, as valid UTF-8
-    QTest::newRow("alone") << QList<QByteArray>{odd, "b.txt"} << "" << 2;
-    QTest::newRow("beside its decoded twin") << QList<QByteArray>{twin, odd} << "" << 2;
-    QTest::newRow("two decoding alike") << QList<QByteArray>{odd, "a\xfe.txt", "z.txt"} << "" << 3;
+    QTest::newRow("alone") << QList<QByteArray>{odd, "b.txt"} << 2;
+    QTest::newRow("beside its decoded twin") << QList<QByteArray>{twin, odd} << 2;
+    QTest::newRow("two decoding alike") << QList<QByteArray>{odd, "a\xfe.txt", "z.txt"} << 3;
     QTest::newRow("inside a directory with such a name")
-        << QList<QByteArray>{"d\xfe/in.txt", "d\xfe/" + odd, "d\xef\xbf\xbd/in.txt"}
-        << "/d\xef\xbf\xbd" << 3;
+        << QList<QByteArray>{"d\xfe/in.txt", "d\xfe/" + odd, "d\xef\xbf\xbd/in.txt"} << 3;
     QTest::newRow("overlong and surrogate encodings")
-        << QList<QByteArray>{"s\xc0\xaf.txt", "s\xed\xa0\x80.txt", "s\xe2\x82.txt"} << "" << 3;
+        << QList<QByteArray>{"s\xc0\xaf.txt", "s\xed\xa0\x80.txt", "s\xe2\x82.txt"} << 3;
 }
 
 void TestFaults::nonUtf8Names()
 {
     QFETCH(QList<QByteArray>, files);
-    QFETCH(QString, sub);
     TestTree tree;
     for (const QByteArray &f : files) {
         const qsizetype slash = f.lastIndexOf('/');
@@ -306,16 +304,13 @@ void TestFaults::nonUtf8Names()
     Records records = search(tree);
     QTEST(int(records.size()), "listed");
 
-    // Every record is renamed to a name of its own; each either moves the
-    // very file it was listed for or fails and leaves everything alone.
+    // Every record is renamed to a name of its own and must move the very
+    // file it was listed for, not the one its decoded name spells.
     int n = 0;
     for (const auto &r : records) {
-        if (!r->oldPath().isEmpty() && r->oldPath() != sub)
-            continue;
         r->setNewName(QStringLiteral("renamed%1.txt").arg(++n));
         QCOMPARE(r->doRename(), 1);
     }
-    QVERIFY(n > 0);
     // Nothing lost, nothing doubled, nothing moved to another directory: every
     // content is still there exactly once, in the directory it started in.
     QList<QByteArray> found;
@@ -345,6 +340,29 @@ void TestFaults::nonUtf8Names()
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(found, expected);
+}
+
+void TestFaults::nonUtf8Directory()
+{
+    TestTree tree;
+    const QByteArray top = QFile::encodeName(tree.path()) + '/';
+    QCOMPARE(::mkdir((top + "d\xfe").constData(), 0755), 0);
+    QCOMPARE(::mkdir((top + "d\xef\xbf\xbd").constData(), 0755), 0);
+    QVERIFY(tree.rawFile("d\xfe/in.txt", "odd"));
+    QVERIFY(tree.rawFile("d\xef\xbf\xbd/in.txt", "twin"));
+
+    Records records = search(tree, 1);
+    QCOMPARE(records.size(), size_t(2));
+    // Equal names sort in listing order: the one QDir lists, then the one it leaves out.
+    for (const auto &r : records)
+        QCOMPARE(r->oldPath(), QString("/d\uFFFD"));
+    records[1]->setNewPath("/moved");
+    QCOMPARE(records[1]->doRename(), 1);
+    QCOMPARE(readRaw(tree, "moved/in.txt"), QByteArray("odd"));
+    records[0]->setNewPath("/moved");
+    QCOMPARE(records[0]->doRename(), -1);
+    QCOMPARE(readRaw(tree, "d\xef\xbf\xbd/in.txt"), QByteArray("twin"));
+    QVERIFY(!rawExists(tree, "d\xfe"));
 }
 
 void TestFaults::nameTooLong_data()
