@@ -1,5 +1,11 @@
+#include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,9 +28,93 @@
 
 // A rule chain with arbitrary settings over arbitrary names: no crash, no
 // hang, one result per record at every step, and every rule reads back
-// from its own XML exactly what it wrote.
+// from its own XML exactly what it wrote. Then the same chain runs over real
+// files of those names and is executed: every file must still be there,
+// once, in its directory.
 
 namespace {
+
+QTemporaryDir *g_dir = nullptr;
+
+// Every file's content below dir, sorted; a directory counts as "dir:" and its name.
+QStringList contentsBelow(const QString &dir)
+{
+    QStringList result;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isDir()) {
+            result << QLatin1String("dir:") + it.fileInfo().filePath().mid(dir.size());
+            continue;
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            std::abort();
+        result << it.fileInfo().path().mid(dir.size()) + QLatin1Char('|') +
+                      QString::fromLatin1(f.readAll());
+    }
+    result.sort();
+    return result;
+}
+
+void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
+{
+    const QString dir = g_dir->filePath(QStringLiteral("tree"));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir + QLatin1String("/sub"));
+    int index = 0;
+    QSet<QByteArray> made;
+    for (const QString &name : names) {
+        const QByteArray native = QFile::encodeName(name);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+            name.contains(QLatin1Char('/')) || native.contains('\0') || native.size() > 255 ||
+            made.contains(native))
+            continue;
+        made.insert(native);
+        for (const QString &where : {dir, dir + QLatin1String("/sub")}) {
+            QFile f(where + QLatin1Char('/') + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QByteArray::number(++index));
+        }
+    }
+    const QStringList before = contentsBelow(dir);
+
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = dir;
+    mgr.renamePath.renameTarget = 2;
+    mgr.findFiles();
+    const QList<HRenameInfo *> records = mgr.renameInfos;
+    mgr.ruleChain = chain;
+    for (int run = 0; run < 2; ++run) {
+        mgr.renameInfos = records;
+        mgr.runRules();
+        for (HRenameInfo *r : records)
+            r->doRename();
+    }
+    qDeleteAll(records);
+    mgr.renameInfos.clear();
+    mgr.ruleChain.clear();
+
+    // Renaming sub itself is allowed; what it holds must not change.
+    QStringList after = contentsBelow(dir);
+    const QStringList dirs = after.filter(QRegularExpression(QStringLiteral("^dir:")));
+    if (dirs.size() != 1)
+        std::abort();
+    const QString subNow = dirs.first().mid(4);
+    for (QString &entry : after) {
+        if (entry.startsWith(subNow + QLatin1Char('|')))
+            entry = QLatin1String("/sub") + entry.mid(subNow.size());
+        else if (entry.startsWith(QLatin1String("dir:")))
+            entry = QLatin1String("dir:/sub");
+    }
+    after.sort();
+    if (after != before) {
+        std::fprintf(stderr, "files changed:\n%s\n---\n%s\n", qPrintable(before.join('\n')),
+                     qPrintable(after.join('\n')));
+        std::abort();
+    }
+}
 
 QString takeText(FuzzedDataProvider &in)
 {
@@ -175,7 +265,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         }
     }
+    // Names close to each other beside the fuzzed ones, so that renames collide.
+    QStringList names = {"a", "b", "a.txt", "b.txt", "1.txt", "ab"};
+    for (const HRenameInfo &r : records)
+        names << r.oldName();
+    executeOnDisk(mgr.ruleChain, names);
+
     mgr.ruleChain.clear();
     mgr.renameInfos.clear();
     return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    g_dir = new QTemporaryDir;
+    return g_dir->isValid() ? 0 : 1;
 }
