@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= 2
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test clean bench
 
 all: build
 
@@ -24,3 +24,7 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Benchmarks: Release build in build-bench/, 100,000 files on the temporary disk.
+bench:
+	@./bench/run.sh
