@@ -349,5 +349,10 @@ int main(int argc, char *argv[])
                          .arg(c.shown - c.changed));
         }
     }
-    return failed > 0 ? ExitRenameFailed : ExitOk;
+    if (failed > 0) {
+        std::fprintf(stderr, "zelvane-cli: %s\n",
+                     QStringLiteral("%1 项改名失败").arg(failed).toLocal8Bit().constData());
+        return ExitRenameFailed;
+    }
+    return ExitOk;
 }
