@@ -1,6 +1,7 @@
 #include "rules/haddnumberrule.h"
 
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
 
 HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 {
@@ -10,20 +11,60 @@ HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 
 int HAddNumberRule::readXml(const QDomElement &rule)
 {
-    return HAddTextRule::readXml(rule);
+    HAddTextRule::readXml(rule);
+    readIntElement(rule, QStringLiteral("Start"), Start);
+    readIntElement(rule, QStringLiteral("Step"), Step);
+    readIntElement(rule, QStringLiteral("Zero"), Zero);
+    return 0;
 }
 
 int HAddNumberRule::writeXml(QDomElement &rules)
 {
-    return HAddTextRule::writeXml(rules);
+    QDomElement rule = writeAddTextXml(rules);
+    appendIntElement(rule, QStringLiteral("Start"), Start);
+    appendIntElement(rule, QStringLiteral("Step"), Step);
+    appendIntElement(rule, QStringLiteral("Zero"), Zero);
+    return 0;
 }
 
 QString HAddNumberRule::description()
 {
-    return QLatin1String("");
+    const QStringList numbers = {QString::number(Start), QString::number(Step),
+                                 QString::number(Zero)};
+    switch (Refer) {
+    case 1:
+        return describePlace(
+            QStringLiteral(
+                "在第[%1]个字符的后面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
+            numbers);
+    case 2:
+        return describePlace(
+            QStringLiteral("在文字[%1]的前面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
+            numbers);
+    case 3:
+        return describePlace(QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加数字，"
+                                            "开始数字[%4]，步长[%5]，填充零的个数[%6]"),
+                             numbers);
+    case 4:
+        return describePlace(
+            QStringLiteral("在文字[%1]的后面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
+            numbers);
+    default:
+        return QLatin1String("");
+    }
 }
 
 int HAddNumberRule::prepareText(HRenameInfo *)
 {
+    // process() has counted every earlier record, so successCount is this
+    // record's place in the run. 64 bits hold Step times any list size.
+    m_lastNumber = qint64(Start) + qint64(Step) * successCount;
+    int width = Zero;
+    if (Zero < 0) {
+        // Sized from the number one more record would get, not the last one handed out.
+        const qint64 next = qint64(Start) + qint64(Step) * qint64(resultList.size());
+        width = int(QString::number(next).size());
+    }
+    AddText = QStringLiteral("%1").arg(m_lastNumber, width, 10, QLatin1Char('0'));
     return 0;
 }

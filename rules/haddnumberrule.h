@@ -21,7 +21,7 @@ public:
     int Zero = 0; // 0 no padding, > 0 that width, < 0 automatic width
 
 private:
-    qint64 m_lastNumber = 1;
+    qint64 m_lastNumber = 1; // the number made for the record being renamed
 };
 
 #endif

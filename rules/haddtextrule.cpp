@@ -1,6 +1,8 @@
 #include "rules/haddtextrule.h"
 
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+#include "rules/hruletext.h"
 
 HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
 {
@@ -10,23 +12,46 @@ HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
 
 int HAddTextRule::readXml(const QDomElement &rule)
 {
-    return HBaseRule::readXml(rule);
+    readCommon(rule);
+    readTextElement(rule, QStringLiteral("AddText"), AddText);
+    readIntElement(rule, QStringLiteral("Refer"), Refer);
+    readIntElement(rule, QStringLiteral("Position"), Position);
+    readTextElement(rule, QStringLiteral("ReferText"), ReferText);
+    readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
+    return 0;
 }
 
 int HAddTextRule::writeXml(QDomElement &rules)
 {
-    return HBaseRule::writeXml(rules);
+    writeAddTextXml(rules);
+    return 0;
 }
 
 QString HAddTextRule::description()
 {
-    return QLatin1String("");
+    switch (Refer) {
+    case 1:
+        return describePlace(QStringLiteral("在第[%1]个字符的后面添加文字[%2]"), {AddText});
+    case 2:
+        return describePlace(QStringLiteral("在文字[%1]的前面添加文字[%2]"), {AddText});
+    case 3:
+        return describePlace(
+            QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加文字[%4]"), {AddText});
+    case 4:
+        return describePlace(QStringLiteral("在文字[%1]的后面添加文字[%2]"), {AddText});
+    default:
+        return QLatin1String("");
+    }
 }
 
 int HAddTextRule::renameOne(HRenameInfo *info)
 {
-    info->setNewPath(info->oldPath());
-    info->setNewName(info->oldName());
+    prepareText(info);
+    editRecord(info, false, [this](QString &text) {
+        const qsizetype at = insertionIndex(text);
+        if (at >= 0)
+            text.insert(at, AddText);
+    });
     return 0;
 }
 
@@ -37,5 +62,63 @@ int HAddTextRule::prepareText(HRenameInfo *)
 
 QDomElement HAddTextRule::writeAddTextXml(QDomElement &rules)
 {
-    return appendRuleElement(rules);
+    QDomElement rule = appendRuleElement(rules);
+    appendTextElement(rule, QStringLiteral("AddText"), AddText);
+    appendIntElement(rule, QStringLiteral("Refer"), Refer);
+    appendIntElement(rule, QStringLiteral("Position"), Position);
+    appendTextElement(rule, QStringLiteral("ReferText"), ReferText);
+    appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
+    return rule;
+}
+
+QString HAddTextRule::describePlace(const QString &pattern, const QStringList &more) const
+{
+    const QString position = QString::number(Position);
+    QStringList args;
+    switch (Refer) {
+    case 1:
+        args = {position};
+        break;
+    case 3:
+        args = {ReferText, ReferText2, position};
+        break;
+    default:
+        args = {ReferText};
+        break;
+    }
+    return fillPattern(pattern, args + more);
+}
+
+qsizetype HAddTextRule::insertionIndex(const QString &text) const
+{
+    // Sums in qsizetype: a Position near the int limits must not wrap around.
+    const qsizetype len = text.size();
+    switch (Refer) {
+    case 1: {
+        const qsizetype at = Position < 0 ? Position + len + 1 : Position;
+        // Past the end QString::insert would pad with spaces.
+        return at <= len ? at : -1;
+    }
+    case 2:
+        return text.indexOf(ReferText, 0, Qt::CaseSensitive);
+    case 3: {
+        const qsizetype front = text.indexOf(ReferText, 0, Qt::CaseSensitive);
+        if (front < 0)
+            return -1;
+        const qsizetype begin = front + ReferText.size();
+        const qsizetype end = text.indexOf(ReferText2, begin, Qt::CaseSensitive);
+        if (end < 0)
+            return -1;
+        if (Position >= 0)
+            return Position <= end - begin ? begin + Position : -1;
+        // Counted back from ReferText2 and bounded only by the start of the text.
+        return end + Position + 1;
+    }
+    case 4: {
+        const qsizetype at = text.indexOf(ReferText, 0, Qt::CaseSensitive);
+        return at < 0 ? -1 : at + ReferText.size();
+    }
+    default:
+        return -1;
+    }
 }

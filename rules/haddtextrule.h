@@ -1,6 +1,8 @@
 #ifndef ZELVANE_RULES_HADDTEXTRULE_H
 #define ZELVANE_RULES_HADDTEXTRULE_H
 
+#include <QStringList>
+
 #include "engine/hbaserule.h"
 
 // Inserts a fixed text; owns the insertion position model of the whole Add family.
@@ -27,6 +29,13 @@ public:
 protected:
     // Writes the Add Text elements and returns the rule element for the subclass fields.
     QDomElement writeAddTextXml(QDomElement &rules);
+    // Fills a description pattern: first the place arguments of the current Refer
+    // (Position; ReferText; ReferText, ReferText2, Position; ReferText), then `more`.
+    QString describePlace(const QString &pattern, const QStringList &more) const;
+
+private:
+    // Where AddText goes into `text`, or -1 for nowhere.
+    qsizetype insertionIndex(const QString &text) const;
 };
 
 #endif

@@ -1,6 +1,10 @@
 #include "rules/haddtimerule.h"
 
+#include <QDateTime>
+#include <QFileDevice>
+
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 {
@@ -10,20 +14,91 @@ HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 
 int HAddTimeRule::readXml(const QDomElement &rule)
 {
-    return HAddTextRule::readXml(rule);
+    HAddTextRule::readXml(rule);
+    readIntElement(rule, QStringLiteral("TimeSource"), TimeSource);
+    readIntElement(rule, QStringLiteral("TimeFormat"), TimeFormat);
+    readTextElement(rule, QStringLiteral("TimeFormatStr"), TimeFormatStr);
+    return 0;
 }
 
 int HAddTimeRule::writeXml(QDomElement &rules)
 {
-    return HAddTextRule::writeXml(rules);
+    QDomElement rule = writeAddTextXml(rules);
+    appendIntElement(rule, QStringLiteral("TimeSource"), TimeSource);
+    appendIntElement(rule, QStringLiteral("TimeFormat"), TimeFormat);
+    appendTextElement(rule, QStringLiteral("TimeFormatStr"), TimeFormatStr);
+    return 0;
 }
 
 QString HAddTimeRule::description()
 {
-    return QLatin1String("");
+    // The dialog keeps the chosen format's string in TimeFormatStr, so it is shown whatever
+    // TimeFormat is.
+    switch (Refer) {
+    case 1:
+        return describePlace(QStringLiteral("在第[%1]个字符的后面添加时间，时间格式[%2]"),
+                             {TimeFormatStr});
+    case 2:
+        return describePlace(QStringLiteral("在文字[%1]的前面添加时间，时间格式[%2]"),
+                             {TimeFormatStr});
+    case 3:
+        return describePlace(
+            QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加时间，时间格式[%4]"),
+            {TimeFormatStr});
+    case 4:
+        return describePlace(QStringLiteral("在文字[%1]的后面添加时间，时间格式[%2]"),
+                             {TimeFormatStr});
+    default:
+        return QLatin1String("");
+    }
 }
 
-int HAddTimeRule::prepareText(HRenameInfo *)
+int HAddTimeRule::prepareText(HRenameInfo *info)
 {
+    QDateTime time;
+    const QFileInfo *entry = info->getFileInfo();
+    switch (TimeSource) {
+    case 2:
+        time = entry->fileTime(QFileDevice::FileBirthTime);
+        break;
+    case 3:
+        time = entry->fileTime(QFileDevice::FileModificationTime);
+        break;
+    case 4:
+        time = entry->fileTime(QFileDevice::FileAccessTime);
+        break;
+    default:
+        time = QDateTime::currentDateTime();
+        break;
+    }
+    // A time the system does not keep, or a format that makes nothing, inserts nothing.
+    AddText = time.isValid() ? time.toString(formatString()) : QString();
     return 0;
+}
+
+QString HAddTimeRule::formatString() const
+{
+    // 'hh' is the 24-hour hour here: none of the formats has an AM/PM marker.
+    switch (TimeFormat) {
+    case 1:
+        return QStringLiteral("yyyyMMdd");
+    case 2:
+        return QStringLiteral("yyyy-MM-dd");
+    case 3:
+        return QStringLiteral("yyyy年MM月dd日");
+    case 4:
+        return QStringLiteral("hhmmss");
+    case 5:
+        return QStringLiteral("hh.mm.ss");
+    case 6:
+        return QStringLiteral("hh时mm分ss秒");
+    case 7:
+        return QStringLiteral("yyyyMMddhhmmss");
+    case 8:
+        return QStringLiteral("yyyy-MM-dd hh.mm.ss");
+    case 9:
+        return QStringLiteral("yyyy年MM月dd日 hh时mm分ss秒");
+    default:
+        return TimeFormatStr;
+    }
 }

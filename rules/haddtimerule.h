@@ -19,6 +19,9 @@ public:
     int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed
     int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
     QString TimeFormatStr = QStringLiteral("yyyyMMdd");
+
+private:
+    QString formatString() const;
 };
 
 #endif

@@ -1,6 +1,8 @@
 #include "rules/hmovetextrule.h"
 
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+#include "rules/hruletext.h"
 
 HMoveTextRule::HMoveTextRule(QObject *parent) : HBaseRule(parent)
 {
@@ -10,22 +12,106 @@ HMoveTextRule::HMoveTextRule(QObject *parent) : HBaseRule(parent)
 
 int HMoveTextRule::readXml(const QDomElement &rule)
 {
-    return HBaseRule::readXml(rule);
+    readCommon(rule);
+    readIntElement(rule, QStringLiteral("Refer"), Refer);
+    readIntElement(rule, QStringLiteral("SrcTextIndex"), SrcTextIndex);
+    readTextElement(rule, QStringLiteral("SrcFrontText"), SrcFrontText);
+    readTextElement(rule, QStringLiteral("SrcEndText"), SrcEndText);
+    readIntElement(rule, QStringLiteral("DstTextIndex"), DstTextIndex);
+    readTextElement(rule, QStringLiteral("DstText"), DstText);
+    readIntElement(rule, QStringLiteral("StartPos"), StartPos);
+    readIntElement(rule, QStringLiteral("EndPos"), EndPos);
+    readIntElement(rule, QStringLiteral("DstPos"), DstPos);
+    return 0;
 }
 
 int HMoveTextRule::writeXml(QDomElement &rules)
 {
-    return HBaseRule::writeXml(rules);
+    QDomElement rule = appendRuleElement(rules);
+    appendIntElement(rule, QStringLiteral("Refer"), Refer);
+    appendIntElement(rule, QStringLiteral("SrcTextIndex"), SrcTextIndex);
+    appendTextElement(rule, QStringLiteral("SrcFrontText"), SrcFrontText);
+    appendTextElement(rule, QStringLiteral("SrcEndText"), SrcEndText);
+    appendIntElement(rule, QStringLiteral("DstTextIndex"), DstTextIndex);
+    appendTextElement(rule, QStringLiteral("DstText"), DstText);
+    appendIntElement(rule, QStringLiteral("StartPos"), StartPos);
+    appendIntElement(rule, QStringLiteral("EndPos"), EndPos);
+    appendIntElement(rule, QStringLiteral("DstPos"), DstPos);
+    return 0;
 }
 
 QString HMoveTextRule::description()
 {
-    return QLatin1String("");
+    switch (Refer) {
+    case 1:
+        return fillPattern(
+            QStringLiteral("移动第[%1]个文字[%2]和[%3]之间的文字到第[%4]个文字[%5]的后面"),
+            {QString::number(SrcTextIndex), SrcFrontText, SrcEndText, QString::number(DstTextIndex),
+             DstText});
+    case 2:
+        return fillPattern(
+            QStringLiteral("移动第[%1]个到第[%2]个文字之间的文字到第[%3]个文字的后面"),
+            {QString::number(StartPos), QString::number(EndPos), QString::number(DstPos)});
+    default:
+        return QLatin1String("");
+    }
 }
 
 int HMoveTextRule::renameOne(HRenameInfo *info)
 {
+    // Only file names move text; a directory record keeps its path.
     info->setNewPath(info->oldPath());
-    info->setNewName(info->oldName());
+    QString text = info->oldName();
+    if (Refer == 1)
+        moveByTexts(text);
+    else if (Refer == 2)
+        moveByPositions(text);
+    info->setNewName(text);
     return 0;
+}
+
+void HMoveTextRule::moveByTexts(QString &text) const
+{
+    if (SrcTextIndex < 1 || SrcFrontText.isEmpty())
+        return;
+    const qsizetype front = findOccurrence(text, SrcFrontText, SrcTextIndex, false);
+    if (front < 0)
+        return;
+    const qsizetype begin = front + SrcFrontText.size();
+    const qsizetype end = text.indexOf(SrcEndText, begin, Qt::CaseSensitive);
+    if (end < 0)
+        return;
+
+    // The span keeps the last character of the opening text and the first of
+    // the closing one; an empty closing text at the very end shortens it.
+    QString rest = text;
+    const qsizetype first = begin - 1;
+    const qsizetype count = end - begin + 2;
+    const QString span = rest.mid(first, count);
+    rest.remove(first, count);
+
+    qsizetype at = 0;
+    // The empty text occurs at the start however often it is counted.
+    if (DstTextIndex >= 1 && !DstText.isEmpty()) {
+        const qsizetype dst = findOccurrence(rest, DstText, DstTextIndex, false);
+        if (dst < 0)
+            return;
+        at = dst + DstText.size();
+    }
+    rest.insert(at, span);
+    text = rest;
+}
+
+void HMoveTextRule::moveByPositions(QString &text) const
+{
+    // The last character can never be part of the span, nor can the span go to the very end.
+    if (StartPos < 0 || StartPos >= text.size() || EndPos >= text.size() || EndPos < StartPos)
+        return;
+    QString rest = text;
+    const QString span = rest.mid(StartPos, EndPos - StartPos);
+    rest.remove(StartPos, EndPos - StartPos);
+    if (DstPos < 0 || DstPos >= rest.size())
+        return;
+    rest.insert(DstPos, span);
+    text = rest;
 }

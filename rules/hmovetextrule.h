@@ -25,6 +25,11 @@ public:
     int StartPos = 1;
     int EndPos = 10;
     int DstPos = 20;
+
+private:
+    // Both change `text` only when the span has been put back in full.
+    void moveByTexts(QString &text) const;
+    void moveByPositions(QString &text) const;
 };
 
 #endif

@@ -1,6 +1,8 @@
 #include "rules/hremovetextrule.h"
 
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+#include "rules/hruletext.h"
 
 HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
 {
@@ -10,22 +12,148 @@ HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
 
 int HRemoveTextRule::readXml(const QDomElement &rule)
 {
-    return HBaseRule::readXml(rule);
+    readCommon(rule);
+    readIntElement(rule, QStringLiteral("Refer"), Refer);
+    readTextElement(rule, QStringLiteral("Target"), Target);
+    readIntElement(rule, QStringLiteral("Position1"), Position1);
+    readIntElement(rule, QStringLiteral("Position2"), Position2);
+    readTextElement(rule, QStringLiteral("ReferText1"), ReferText1);
+    readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
+    readIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
+    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
 }
 
 int HRemoveTextRule::writeXml(QDomElement &rules)
 {
-    return HBaseRule::writeXml(rules);
+    QDomElement rule = appendRuleElement(rules);
+    appendIntElement(rule, QStringLiteral("Refer"), Refer);
+    appendTextElement(rule, QStringLiteral("Target"), Target);
+    appendIntElement(rule, QStringLiteral("Position1"), Position1);
+    appendIntElement(rule, QStringLiteral("Position2"), Position2);
+    appendTextElement(rule, QStringLiteral("ReferText1"), ReferText1);
+    appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
+    appendIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
+    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
 }
 
 QString HRemoveTextRule::description()
 {
-    return QLatin1String("");
+    const QString occurrence = QString::number(OccurIndex);
+    switch (Refer) {
+    case 1:
+        return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target});
+    case 2:
+        return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target});
+    case 3:
+        return fillPattern(QStringLiteral("删除第[%1]个前面的字符"), {QString::number(Position1)});
+    case 4:
+        return fillPattern(QStringLiteral("删除第[%1]个后面的字符"), {QString::number(Position1)});
+    case 5:
+        return fillPattern(QStringLiteral("删除第[%1]个到第[%2]个之间的字符"),
+                           {QString::number(Position1), QString::number(Position2)});
+    case 6:
+        return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]前面的字符"),
+                           {occurrence, ReferText1});
+    case 7:
+        return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]后面的字符"),
+                           {occurrence, ReferText1});
+    case 8:
+        return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]和文字[%3]之间的字符"),
+                           {occurrence, ReferText1, ReferText2});
+    default:
+        return QLatin1String("");
+    }
 }
 
 int HRemoveTextRule::renameOne(HRenameInfo *info)
 {
-    info->setNewPath(info->oldPath());
-    info->setNewName(info->oldName());
+    editRecord(info, HandleSuffix <= 0, [this](QString &text) { removeFrom(text); });
     return 0;
+}
+
+void HRemoveTextRule::removeFrom(QString &text) const
+{
+    // Positions are 1-based, negative ones count from the end; qsizetype keeps
+    // values near the int limits from wrapping into range.
+    const qsizetype len = text.size();
+    const auto position = [len](int p) -> qsizetype {
+        return p < 0 ? p + len + 1 : p;
+    };
+
+    switch (Refer) {
+    case 1:
+        for (const QChar c : Target)
+            text.remove(c, Qt::CaseSensitive);
+        break;
+    case 2:
+        if (!Target.isEmpty())
+            text.remove(Target, Qt::CaseSensitive);
+        break;
+    case 3: {
+        const qsizetype p = position(Position1);
+        if (p >= 2 && p <= len)
+            text.remove(0, p - 1);
+        break;
+    }
+    case 4: {
+        const qsizetype p = position(Position1);
+        if (p >= 0 && p <= len)
+            text.truncate(p);
+        break;
+    }
+    case 5: {
+        const qsizetype p1 = position(Position1);
+        const qsizetype p2 = position(Position2);
+        if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
+            text.remove(p1, p2 - p1 - 1);
+        break;
+    }
+    case 6: {
+        const qsizetype at = findOccurrence(text, ReferText1, OccurIndex, true);
+        if (at >= 0)
+            text.remove(0, at);
+        break;
+    }
+    case 7: {
+        const qsizetype at = findOccurrence(text, ReferText1, OccurIndex, true);
+        if (at >= 0)
+            text.truncate(at + ReferText1.size());
+        break;
+    }
+    case 8:
+        removeBetween(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void HRemoveTextRule::removeBetween(QString &text) const
+{
+    if (OccurIndex == 0 || ReferText1.isEmpty() || ReferText2.isEmpty())
+        return;
+    const bool forward = OccurIndex > 0;
+    const qint64 wanted = qAbs(qint64(OccurIndex));
+
+    // Pairs are formed one after another: each opening text with the first
+    // closing text at or after its end.
+    qsizetype open = findOccurrence(text, ReferText1, forward ? 1 : -1, true);
+    for (qint64 pair = 1; open >= 0; ++pair) {
+        const qsizetype gap = open + ReferText1.size();
+        const qsizetype close = text.indexOf(ReferText2, gap, Qt::CaseSensitive);
+        if (close < 0)
+            return;
+        if (pair == wanted) {
+            text.remove(gap, close - gap);
+            return;
+        }
+        if (close == gap) // an empty gap ends the pairing
+            return;
+        if (forward)
+            open = text.indexOf(ReferText1, close + 1, Qt::CaseSensitive);
+        else
+            open = open > 0 ? text.lastIndexOf(ReferText1, open - 1, Qt::CaseSensitive) : -1;
+    }
 }

@@ -24,6 +24,10 @@ public:
     QString ReferText2 = QLatin1String("");
     int OccurIndex = 1;
     int HandleSuffix = 1; // > 0: the suffix takes part
+
+private:
+    void removeFrom(QString &text) const;
+    void removeBetween(QString &text) const;
 };
 
 #endif

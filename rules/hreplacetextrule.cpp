@@ -1,6 +1,8 @@
 #include "rules/hreplacetextrule.h"
 
 #include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+#include "rules/hruletext.h"
 
 HReplaceTextRule::HReplaceTextRule(QObject *parent) : HBaseRule(parent)
 {
@@ -10,32 +12,72 @@ HReplaceTextRule::HReplaceTextRule(QObject *parent) : HBaseRule(parent)
 
 int HReplaceTextRule::readXml(const QDomElement &rule)
 {
-    return HBaseRule::readXml(rule);
+    readCommon(rule);
+    readIntElement(rule, QStringLiteral("Action"), Action);
+    readTextElement(rule, QStringLiteral("Before"), Before);
+    readTextElement(rule, QStringLiteral("After"), After);
+    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
 }
 
 int HReplaceTextRule::writeXml(QDomElement &rules)
 {
-    return HBaseRule::writeXml(rules);
+    QDomElement rule = appendRuleElement(rules);
+    appendIntElement(rule, QStringLiteral("Action"), Action);
+    appendTextElement(rule, QStringLiteral("Before"), Before);
+    appendTextElement(rule, QStringLiteral("After"), After);
+    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
 }
 
 QString HReplaceTextRule::description()
 {
-    return QLatin1String("");
+    switch (Action) {
+    case 1:
+        return fillPattern(QStringLiteral("用文字[%1]替换全部的文字[%2]"), {After, Before});
+    case 2:
+        return fillPattern(QStringLiteral("用文字[%1]替换第一个文字[%2]"), {After, Before});
+    case 3:
+        return fillPattern(QStringLiteral("用文字[%1]替换最后一个文字[%2]"), {After, Before});
+    default:
+        return QLatin1String("");
+    }
 }
 
 int HReplaceTextRule::renameOne(HRenameInfo *info)
 {
-    info->setNewPath(info->oldPath());
-    info->setNewName(info->oldName());
+    editRecord(info, HandleSuffix <= 0, [this](QString &text) { replaceIn(text); });
     return 0;
+}
+
+void HReplaceTextRule::replaceIn(QString &text) const
+{
+    if (Before.isEmpty())
+        return;
+    switch (Action) {
+    case 1:
+        text.replace(Before, After, Qt::CaseSensitive);
+        break;
+    case 2:
+    case 3: {
+        const qsizetype at = findOccurrence(text, Before, Action == 2 ? 1 : -1, false);
+        if (at >= 0)
+            text.replace(at, Before.size(), After);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 QString splitBaseName(const QString &fileName)
 {
-    return fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
 }
 
-QString splitSuffix(const QString &)
+QString splitSuffix(const QString &fileName)
 {
-    return QString();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.mid(dot + 1) : QString();
 }

@@ -25,6 +25,9 @@ public:
     QString Before = QLatin1String("");
     QString After = QLatin1String("");
     int HandleSuffix = 1; // > 0: the suffix takes part
+
+private:
+    void replaceIn(QString &text) const;
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,18 @@ bool TestTree::file(const QString &rel, const QByteArray &content, const QDateTi
 bool TestTree::dir(const QString &rel)
 {
     return QDir().mkpath(path(rel));
+}
+
+bool TestTree::setModified(const QString &rel, const QDateTime &modified)
+{
+    // QFile refuses to open a directory, so its times are set by the system call.
+    const qint64 ms = modified.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long(ms % 1000) * 1000000;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path(rel)).constData(), times, 0) == 0;
 }
 
 bool TestTree::symlink(const QString &target, const QString &rel)

@@ -23,6 +23,8 @@ public:
     bool file(const QString &rel, const QByteArray &content = QByteArray(),
               const QDateTime &modified = QDateTime());
     bool dir(const QString &rel);
+    // Sets the modification time of an existing file or directory.
+    bool setModified(const QString &rel, const QDateTime &modified);
     bool symlink(const QString &target, const QString &rel);
     // Creates each entry: a name ending in '/' is a directory, others are files
     // whose content is their own name.
