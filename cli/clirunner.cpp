@@ -10,17 +10,16 @@
 
 namespace {
 
-QString withoutLeadingSlash(const QString &path)
-{
-    return path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
-}
-
 QString relative(const QString &path, const QString &name)
 {
-    const QString dir = withoutLeadingSlash(path);
-    if (name.isEmpty())
-        return dir;
-    return dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
+    const QStringView dir = QStringView(path).mid(path.startsWith(QLatin1Char('/')) ? 1 : 0);
+    QString result;
+    result.reserve(dir.size() + name.size() + 1);
+    result += dir;
+    if (!dir.isEmpty() && !name.isEmpty())
+        result += QLatin1Char('/');
+    result += name;
+    return result;
 }
 
 // Rule elements as the file holds them, to tell whether the engine dropped any.

@@ -97,6 +97,11 @@ public:
         if (m_buffer.size() > 64 * 1024)
             flush();
     }
+    void write(const QByteArray &data)
+    {
+        flush();
+        std::fwrite(data.constData(), 1, size_t(data.size()), stdout);
+    }
     void flush()
     {
         if (m_buffer.isEmpty())
@@ -150,68 +155,73 @@ struct Counts
     int failed = 0;
 };
 
-Counts countOutcomes(const CliRunner &runner)
+// One pass over the shown entries: each path is built once, for the line and the count.
+void report(const CliRunner &runner, const QString &top, bool executed, bool json)
 {
     Counts c;
     c.found = runner.count();
+    QJsonArray entries;
+    Output out;
     for (int i = 0; i < runner.count(); ++i) {
         if (!runner.isVisible(i))
             continue;
-        ++c.shown;
         const HRenameInfo &info = *runner.entry(i);
-        if (CliRunner::relativeOld(info) != CliRunner::relativeNew(info))
-            ++c.changed;
-        switch (runner.outcome(i)) {
-        case CliRunner::Renamed:
-            ++c.renamed;
-            break;
-        case CliRunner::Unchanged:
-            ++c.unchanged;
-            break;
-        case CliRunner::Failed:
-            ++c.failed;
-            break;
-        case CliRunner::Pending:
-            break;
+        const QString from = CliRunner::relativeOld(info);
+        const QString to = CliRunner::relativeNew(info);
+        const CliRunner::Outcome outcome = runner.outcome(i);
+        ++c.shown;
+        c.changed += from != to;
+        c.renamed += outcome == CliRunner::Renamed;
+        c.unchanged += outcome == CliRunner::Unchanged;
+        c.failed += outcome == CliRunner::Failed;
+        if (json) {
+            entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
+                                                                    ? QStringLiteral("dir")
+                                                                    : QStringLiteral("file")},
+                                       {QStringLiteral("old"), from},
+                                       {QStringLiteral("new"), to},
+                                       {QStringLiteral("status"), statusKey(outcome)}});
+        } else if (executed) {
+            out.line(statusText(outcome) + QLatin1Char('\t') + from + QLatin1Char('\t') + to);
+        } else {
+            out.line(from + QLatin1Char('\t') + to);
         }
     }
-    return c;
-}
 
-void writeJson(const CliRunner &runner, const QString &top, bool executed)
-{
-    QJsonArray entries;
-    for (int i = 0; i < runner.count(); ++i) {
-        if (!runner.isVisible(i))
-            continue;
-        const HRenameInfo &info = *runner.entry(i);
-        QJsonObject e;
-        e.insert(QStringLiteral("type"),
-                 info.oldName().isEmpty() ? QStringLiteral("dir") : QStringLiteral("file"));
-        e.insert(QStringLiteral("old"), CliRunner::relativeOld(info));
-        e.insert(QStringLiteral("new"), CliRunner::relativeNew(info));
-        e.insert(QStringLiteral("status"), statusKey(runner.outcome(i)));
-        entries.append(e);
+    if (json) {
+        QJsonObject summary{{QStringLiteral("found"), c.found},
+                            {QStringLiteral("hidden"), c.found - c.shown},
+                            {QStringLiteral("shown"), c.shown},
+                            {QStringLiteral("changed"), c.changed}};
+        if (executed) {
+            summary.insert(QStringLiteral("renamed"), c.renamed);
+            summary.insert(QStringLiteral("unchanged"), c.unchanged);
+            summary.insert(QStringLiteral("failed"), c.failed);
+        }
+        const QJsonObject doc{{QStringLiteral("mode"),
+                               executed ? QStringLiteral("execute") : QStringLiteral("preview")},
+                              {QStringLiteral("top"), top},
+                              {QStringLiteral("entries"), entries},
+                              {QStringLiteral("summary"), summary}};
+        out.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
+        return;
     }
-    const Counts c = countOutcomes(runner);
-    QJsonObject summary;
-    summary.insert(QStringLiteral("found"), c.found);
-    summary.insert(QStringLiteral("hidden"), c.found - c.shown);
-    summary.insert(QStringLiteral("shown"), c.shown);
-    summary.insert(QStringLiteral("changed"), c.changed);
+    const QString hidden =
+        c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
     if (executed) {
-        summary.insert(QStringLiteral("renamed"), c.renamed);
-        summary.insert(QStringLiteral("unchanged"), c.unchanged);
-        summary.insert(QStringLiteral("failed"), c.failed);
+        out.line(QStringLiteral("共 %1 项%2：改名成功 %3，不需改名 %4，改名失败 %5")
+                     .arg(c.found)
+                     .arg(hidden)
+                     .arg(c.renamed)
+                     .arg(c.unchanged)
+                     .arg(c.failed));
+    } else {
+        out.line(QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
+                     .arg(c.found)
+                     .arg(hidden)
+                     .arg(c.changed)
+                     .arg(c.shown - c.changed));
     }
-    QJsonObject doc;
-    doc.insert(QStringLiteral("mode"),
-               executed ? QStringLiteral("execute") : QStringLiteral("preview"));
-    doc.insert(QStringLiteral("top"), top);
-    doc.insert(QStringLiteral("entries"), entries);
-    doc.insert(QStringLiteral("summary"), summary);
-    const QByteArray text = QJsonDocument(doc).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
 }
 
 } // namespace
@@ -317,38 +327,7 @@ int main(int argc, char *argv[])
     }
     progress.clear();
 
-    if (json) {
-        writeJson(runner, settings.topPath, execute);
-    } else {
-        Output out;
-        for (int i = 0; i < runner.count(); ++i) {
-            if (!runner.isVisible(i))
-                continue;
-            const HRenameInfo &info = *runner.entry(i);
-            QString line =
-                CliRunner::relativeOld(info) + QLatin1Char('\t') + CliRunner::relativeNew(info);
-            if (execute)
-                line.prepend(statusText(runner.outcome(i)) + QLatin1Char('\t'));
-            out.line(line);
-        }
-        const Counts c = countOutcomes(runner);
-        const QString hidden =
-            c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
-        if (execute) {
-            out.line(QStringLiteral("共 %1 项%2：改名成功 %3，不需改名 %4，改名失败 %5")
-                         .arg(c.found)
-                         .arg(hidden)
-                         .arg(c.renamed)
-                         .arg(c.unchanged)
-                         .arg(c.failed));
-        } else {
-            out.line(QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
-                         .arg(c.found)
-                         .arg(hidden)
-                         .arg(c.changed)
-                         .arg(c.shown - c.changed));
-        }
-    }
+    report(runner, settings.topPath, execute, json);
     if (failed > 0) {
         std::fprintf(stderr, "zelvane-cli: %s\n",
                      QStringLiteral("%1 项改名失败").arg(failed).toLocal8Bit().constData());
