@@ -65,6 +65,10 @@ int HAddNumberRule::prepareText(HRenameInfo *)
         const qint64 next = qint64(Start) + qint64(Step) * qint64(resultList.size());
         width = int(QString::number(next).size());
     }
+    // No file system takes a longer name, and a width read from a hand-edited
+    // file could otherwise ask for gigabytes per record.
+    constexpr int kMaxWidth = 255;
+    width = qMin(width, kMaxWidth);
     AddText = QStringLiteral("%1").arg(m_lastNumber, width, 10, QLatin1Char('0'));
     return 0;
 }

@@ -593,6 +593,9 @@ void TestRules::addNumber_data()
     QTest::newRow("int limits down")
         << std::numeric_limits<int>::min() << std::numeric_limits<int>::min() << -1 << 1 << 0 << ""
         << QStringList(2, "x") << QStringList{"-2147483648x", "-4294967296x"};
+    QTest::newRow("width beyond any name")
+        << 1 << 1 << std::numeric_limits<int>::max() << 1 << 0 << "" << QStringList{"x"}
+        << QStringList{QString(254, '0') + "1x"};
     QTest::newRow("missing ref uses a number")
         << 1 << 1 << 0 << 2 << 0 << "-" << QStringList{"a-1", "b", "c-3"}
         << QStringList{"a1-1", "b", "c3-3"};

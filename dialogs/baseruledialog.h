@@ -1,0 +1,46 @@
+#ifndef ZELVANE_DIALOGS_BASERULEDIALOG_H
+#define ZELVANE_DIALOGS_BASERULEDIALOG_H
+
+#include <QDialog>
+
+class HBaseRule;
+
+// Base of the rule dialogs. New mode (1) creates the rule on OK; edit mode (2)
+// writes into the rule it was given. The dialog never owns the rule.
+class BaseRuleDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BaseRuleDialog(QWidget *parent = nullptr);
+    ~BaseRuleDialog() override;
+
+    virtual int dialogToRule(HBaseRule *rule);
+    virtual int ruleToDialog(HBaseRule *rule);
+
+    void setMode(int value) { mode = value; }
+    void setRule(HBaseRule *rule) { curRule = rule; }
+    HBaseRule *getRule() const { return curRule; }
+
+    int mode = 1;
+    HBaseRule *curRule = nullptr;
+
+protected:
+    // Common tail of every constructor, after the form is set up.
+    void finishSetup(QWidget *firstFocus);
+
+    // The OK button of every dialog. A new rule starts from the constructor's
+    // defaults and then takes whatever the form shows; nothing is validated.
+    template <class Rule> void acceptInto()
+    {
+        if (mode == 1) {
+            curRule = new Rule;
+            dialogToRule(curRule);
+        } else if (mode == 2 && curRule) {
+            dialogToRule(curRule);
+        }
+        accept();
+    }
+};
+
+#endif

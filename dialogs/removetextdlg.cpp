@@ -1,0 +1,114 @@
+#include "dialogs/removetextdlg.h"
+
+#include "rules/hremovetextrule.h"
+#include "ui_removetextdlg.h"
+
+RemoveTextDlg::RemoveTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::RemoveTextDlg)
+{
+    ui->setupUi(this);
+    finishSetup(ui->leInclude);
+}
+
+RemoveTextDlg::~RemoveTextDlg()
+{
+    delete ui;
+}
+
+int RemoveTextDlg::dialogToRule(HBaseRule *rule)
+{
+    auto *remove = qobject_cast<HRemoveTextRule *>(rule);
+    if (!remove)
+        return -1;
+    if (ui->rbInclude->isChecked()) {
+        remove->Refer = 1;
+        remove->Target = ui->leInclude->text();
+    } else if (ui->rbWhole->isChecked()) {
+        remove->Refer = 2;
+        remove->Target = ui->leWhole->text();
+    } else if (ui->rbPosFront->isChecked()) {
+        remove->Refer = 3;
+        remove->Position1 = ui->sbPosFront->value();
+    } else if (ui->rbPosEnd->isChecked()) {
+        remove->Refer = 4;
+        remove->Position1 = ui->sbPosEnd->value();
+    } else if (ui->rbPosMid->isChecked()) {
+        remove->Refer = 5;
+        remove->Position1 = ui->sbPosMid1->value();
+        remove->Position2 = ui->sbPosMid2->value();
+    } else if (ui->rbTextFront->isChecked()) {
+        remove->Refer = 6;
+        remove->ReferText1 = ui->leTextFront->text();
+        remove->OccurIndex = ui->sbTextFront->value();
+    } else if (ui->rbTextEnd->isChecked()) {
+        remove->Refer = 7;
+        remove->ReferText1 = ui->leTextEnd->text();
+        remove->OccurIndex = ui->sbTextEnd->value();
+    } else if (ui->rbTextMid->isChecked()) {
+        remove->Refer = 8;
+        remove->ReferText1 = ui->leTextMid1->text();
+        remove->ReferText2 = ui->leTextMid2->text();
+        remove->OccurIndex = ui->sbTextMid->value();
+    }
+    remove->HandleSuffix = ui->cbHandleSuffix->checkState() == Qt::Checked ? 1 : 0;
+    return 0;
+}
+
+int RemoveTextDlg::ruleToDialog(HBaseRule *rule)
+{
+    auto *remove = qobject_cast<HRemoveTextRule *>(rule);
+    if (!remove)
+        return -1;
+    switch (remove->Refer) {
+    case 1:
+        ui->rbInclude->setChecked(true);
+        ui->leInclude->setText(remove->Target);
+        break;
+    case 2:
+        ui->rbWhole->setChecked(true);
+        ui->leWhole->setText(remove->Target);
+        break;
+    case 3:
+        ui->rbPosFront->setChecked(true);
+        ui->sbPosFront->setValue(remove->Position1);
+        break;
+    case 4:
+        ui->rbPosEnd->setChecked(true);
+        ui->sbPosEnd->setValue(remove->Position1);
+        break;
+    case 5:
+        ui->rbPosMid->setChecked(true);
+        ui->sbPosMid1->setValue(remove->Position1);
+        ui->sbPosMid2->setValue(remove->Position2);
+        break;
+    case 6:
+        ui->rbTextFront->setChecked(true);
+        ui->leTextFront->setText(remove->ReferText1);
+        ui->sbTextFront->setValue(remove->OccurIndex);
+        break;
+    case 7:
+        ui->rbTextEnd->setChecked(true);
+        ui->leTextEnd->setText(remove->ReferText1);
+        ui->sbTextEnd->setValue(remove->OccurIndex);
+        break;
+    case 8:
+        ui->rbTextMid->setChecked(true);
+        ui->leTextMid1->setText(remove->ReferText1);
+        ui->leTextMid2->setText(remove->ReferText2);
+        ui->sbTextMid->setValue(remove->OccurIndex);
+        break;
+    default:
+        break;
+    }
+    ui->cbHandleSuffix->setCheckState(remove->HandleSuffix > 0 ? Qt::Checked : Qt::Unchecked);
+    return 0;
+}
+
+void RemoveTextDlg::on_pbOk_clicked()
+{
+    acceptInto<HRemoveTextRule>();
+}
+
+void RemoveTextDlg::on_pbCancel_clicked()
+{
+    reject();
+}

@@ -1,0 +1,30 @@
+#ifndef ZELVANE_DIALOGS_REMOVETEXTDLG_H
+#define ZELVANE_DIALOGS_REMOVETEXTDLG_H
+
+#include "dialogs/baseruledialog.h"
+
+namespace Ui {
+class RemoveTextDlg;
+}
+
+// Creates or edits a Remove Text rule.
+class RemoveTextDlg : public BaseRuleDialog
+{
+    Q_OBJECT
+
+public:
+    explicit RemoveTextDlg(QWidget *parent = nullptr);
+    ~RemoveTextDlg() override;
+
+    int dialogToRule(HBaseRule *rule) override;
+    int ruleToDialog(HBaseRule *rule) override;
+
+private slots:
+    void on_pbOk_clicked();
+    void on_pbCancel_clicked();
+
+private:
+    Ui::RemoveTextDlg *ui;
+};
+
+#endif

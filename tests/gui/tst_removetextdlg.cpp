@@ -1,0 +1,198 @@
+#include <QtTest>
+
+#include "tests/gui/ruledialogtest.h"
+
+using namespace RuleDialogTest;
+
+class TestRemoveTextDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void form_data();
+    void form();
+    void cases_data();
+    void cases();
+};
+
+void TestRemoveTextDlg::form_data()
+{
+    addFormColumns();
+    const int lo = -999999, hi = 999999;
+    const auto spin = [lo, hi](const char *cell) {
+        return QList<QPair<QString, QVariant>>{
+            {"cell", cell}, {"minimum", lo}, {"maximum", hi}, {"value", 1}, {"minimumWidth", 64}};
+    };
+    addFormRows("RemoveTextDlg", {{"windowTitle", "删除文字规则"},
+                                  {"size", QSize(756, 342)},
+                                  {"fontFamily", "微软雅黑"},
+                                  {"pointSize", 10}});
+    addFormRows("gridLayout_11", {{"cell", "gridLayout 0,0"}});
+    addFormRows("rbInclude",
+                {{"cell", "gridLayout_11 0,0"}, {"text", "删除包含的字符"}, {"checked", true}});
+    addFormRows("leInclude", {{"cell", "gridLayout_11 0,1"}, {"text", ""}});
+    addFormRows("gridLayout_5", {{"cell", "gridLayout 1,0"}});
+    addFormRows("rbWhole",
+                {{"cell", "gridLayout_5 0,0"}, {"text", "删除连续的字符"}, {"checked", false}});
+    addFormRows("leWhole", {{"cell", "gridLayout_5 0,1"}, {"text", ""}});
+    addFormRows("gridLayout_9", {{"cell", "gridLayout 2,0"}});
+    addFormRows("rbPosFront",
+                {{"cell", "gridLayout_9 0,0"}, {"text", "删除第"}, {"checked", false}});
+    addFormRows("sbPosFront", spin("gridLayout_9 0,1"));
+    addFormRows("label_11",
+                {{"cell", "gridLayout_9 0,2"}, {"text", "个字符前面的字符（负数为倒数）"}});
+    addFormRows("gridLayout_10", {{"cell", "gridLayout 3,0"}});
+    addFormRows("rbPosEnd",
+                {{"cell", "gridLayout_10 0,0"}, {"text", "删除第"}, {"checked", false}});
+    addFormRows("sbPosEnd", spin("gridLayout_10 0,1"));
+    addFormRows("label_12",
+                {{"cell", "gridLayout_10 0,2"}, {"text", "个字符后面的字符（负数为倒数）"}});
+    addFormRows("gridLayout_4", {{"cell", "gridLayout 4,0"}});
+    addFormRows("rbPosMid", {{"cell", "gridLayout_4 0,0"},
+                             {"text", "删除第"},
+                             {"minimumWidth", 62},
+                             {"checked", false}});
+    addFormRows("sbPosMid1", spin("gridLayout_4 0,1"));
+    addFormRows("label_10", {{"cell", "gridLayout_4 0,2"}, {"text", "个到第"}});
+    addFormRows("sbPosMid2", spin("gridLayout_4 0,3"));
+    addFormRows("label_9", {{"cell", "gridLayout_4 0,4"}, {"text", "个之间的字符（负数为倒数）"}});
+    addFormRows("gridLayout_6", {{"cell", "gridLayout 5,0"}});
+    addFormRows("rbTextFront",
+                {{"cell", "gridLayout_6 0,0"}, {"text", "删除第"}, {"checked", false}});
+    addFormRows("sbTextFront", spin("gridLayout_6 0,1"));
+    addFormRows("label", {{"cell", "gridLayout_6 0,2"}, {"text", "次出现文字"}});
+    addFormRows("leTextFront", {{"cell", "gridLayout_6 0,3"}, {"text", ""}});
+    addFormRows("label_7", {{"cell", "gridLayout_6 0,4"}, {"text", "前面的字符（负数为倒数）"}});
+    addFormRows("gridLayout_8", {{"cell", "gridLayout 6,0"}});
+    addFormRows("rbTextEnd",
+                {{"cell", "gridLayout_8 0,0"}, {"text", "删除第"}, {"checked", false}});
+    addFormRows("sbTextEnd", spin("gridLayout_8 0,1"));
+    addFormRows("label_2", {{"cell", "gridLayout_8 0,2"}, {"text", "次出现文字"}});
+    addFormRows("leTextEnd", {{"cell", "gridLayout_8 0,3"}, {"text", ""}});
+    addFormRows("label_8", {{"cell", "gridLayout_8 0,4"}, {"text", "后面的字符（负数为倒数）"}});
+    addFormRows("gridLayout_7", {{"cell", "gridLayout 7,0"}});
+    addFormRows("rbTextMid",
+                {{"cell", "gridLayout_7 0,0"}, {"text", "删除第"}, {"checked", false}});
+    addFormRows("sbTextMid", spin("gridLayout_7 0,1"));
+    addFormRows("label_3", {{"cell", "gridLayout_7 0,2"}, {"text", "次出现文字"}});
+    addFormRows("leTextMid1", {{"cell", "gridLayout_7 0,3"}, {"text", ""}});
+    addFormRows("label_5", {{"cell", "gridLayout_7 0,4"}, {"text", "和文字"}});
+    addFormRows("leTextMid2", {{"cell", "gridLayout_7 0,5"}, {"text", ""}});
+    addFormRows("label_6", {{"cell", "gridLayout_7 0,6"}, {"text", "之间的字符（负数为倒数）"}});
+    addFormRows("gridLayout_12", {{"cell", "gridLayout 8,0"}});
+    addFormRows("cbHandleSuffix",
+                {{"cell", "gridLayout_12 0,0"}, {"text", "处理后缀名"}, {"checked", false}});
+    addFormRows("horizontalLayout", {{"cell", "gridLayout 9,0"}});
+    addFormRows("pbOk", {{"cell", "horizontalLayout 1"}, {"text", "确定"}});
+    addFormRows("pbCancel", {{"cell", "horizontalLayout 2"}, {"text", "取消"}});
+}
+
+void TestRemoveTextDlg::form()
+{
+    checkForm("RemoveText");
+}
+
+void TestRemoveTextDlg::cases_data()
+{
+    addCaseColumns();
+    const QVariantMap none;
+    const QVariantMap freshForm{{"rbInclude", true},      {"leInclude", ""}, {"sbPosFront", 1},
+                                {"sbPosMid2", 1},         {"sbTextMid", 1},  {"leTextMid2", ""},
+                                {"cbHandleSuffix", false}};
+
+    QTest::newRow("new: OK at once stores HandleSuffix 0")
+        << 1 << none << freshForm << none << "pbOk"
+        << QVariantMap{{"Refer", 1}, {"Target", ""}, {"HandleSuffix", 0}};
+    QTest::newRow("new: cancel") << 1 << none << freshForm << QVariantMap{{"leInclude", "x"}}
+                                 << "pbCancel" << none;
+    QTest::newRow("new: positions in front keep the other fields")
+        << 1 << none << freshForm
+        << QVariantMap{{"rbPosFront", true}, {"sbPosFront", -4}, {"cbHandleSuffix", true}} << "pbOk"
+        << QVariantMap{{"Refer", 3}, {"Position1", -4}, {"HandleSuffix", 1}};
+    QTest::newRow("new: texts are taken verbatim")
+        << 1 << none << freshForm
+        << QVariantMap{{"rbTextMid", true},
+                       {"leTextMid1", " ( "},
+                       {"leTextMid2", ""},
+                       {"sbTextMid", 0},
+                       {"leInclude", "unused"}}
+        << "pbOk"
+        << QVariantMap{{"Refer", 8}, {"ReferText1", " ( "}, {"OccurIndex", 0}, {"HandleSuffix", 0}};
+
+    // Values every mode differs in, so a round trip must keep the fields of the other modes.
+    const QVariantMap rule{{"Target", "目标"},   {"Position1", -3},    {"Position2", 12},
+                           {"ReferText1", "前"}, {"ReferText2", "后"}, {"OccurIndex", -2},
+                           {"HandleSuffix", 1}};
+    struct Mode
+    {
+        const char *name;
+        int refer;
+        QVariantMap shown;
+    };
+    const Mode modes[] = {
+        {"include", 1, {{"rbInclude", true}, {"leInclude", "目标"}, {"leWhole", ""}}},
+        {"whole", 2, {{"rbWhole", true}, {"leWhole", "目标"}, {"leInclude", ""}}},
+        {"position front", 3, {{"rbPosFront", true}, {"sbPosFront", -3}, {"sbPosEnd", 1}}},
+        {"position end", 4, {{"rbPosEnd", true}, {"sbPosEnd", -3}, {"sbPosFront", 1}}},
+        {"positions between",
+         5,
+         {{"rbPosMid", true},
+          {"sbPosMid1", -3},
+          {"sbPosMid2", 12},
+          {"sbPosFront", 1},
+          {"sbPosEnd", 1}}},
+        {"text front", 6, {{"rbTextFront", true}, {"leTextFront", "前"}, {"sbTextFront", -2}}},
+        {"text end",
+         7,
+         {{"rbTextEnd", true}, {"leTextEnd", "前"}, {"sbTextEnd", -2}, {"sbTextFront", 1}}},
+        {"texts between",
+         8,
+         {{"rbTextMid", true}, {"leTextMid1", "前"}, {"leTextMid2", "后"}, {"sbTextMid", -2}}},
+    };
+    for (const Mode &mode : modes) {
+        QVariantMap withRefer = rule;
+        withRefer.insert("Refer", mode.refer);
+        QVariantMap shown = mode.shown;
+        shown.insert("cbHandleSuffix", true);
+        QTest::addRow("edit: %s round trip", mode.name)
+            << 2 << withRefer << shown << none << "pbOk" << none;
+    }
+
+    QVariantMap withRefer = rule;
+    withRefer.insert({{"Refer", 9}, {"HandleSuffix", 0}});
+    QTest::newRow("edit: unknown Refer falls back to the include row")
+        << 2 << withRefer
+        << QVariantMap{{"rbInclude", true}, {"leInclude", ""}, {"cbHandleSuffix", false}} << none
+        << "pbOk" << QVariantMap{{"Refer", 1}, {"Target", ""}};
+    withRefer.insert({{"Refer", 5}, {"HandleSuffix", 5}});
+    QTest::newRow("edit: any positive HandleSuffix is stored as 1")
+        << 2 << withRefer << QVariantMap{{"cbHandleSuffix", true}} << none << "pbOk"
+        << QVariantMap{{"HandleSuffix", 1}};
+    withRefer.insert("HandleSuffix", -1);
+    QTest::newRow("edit: negative HandleSuffix is stored as 0")
+        << 2 << withRefer << QVariantMap{{"cbHandleSuffix", false}} << none << "pbOk"
+        << QVariantMap{{"HandleSuffix", 0}};
+    withRefer.insert("HandleSuffix", 1);
+    QTest::newRow("edit: cancel after changes") << 2 << withRefer << QVariantMap{{"rbPosMid", true}}
+                                                << QVariantMap{{"rbWhole", true},
+                                                               {"leWhole", "x"},
+                                                               {"cbHandleSuffix", false},
+                                                               {"sbPosMid1", 7}}
+                                                << "pbCancel" << none;
+    QTest::newRow("edit: switching mode keeps the other fields")
+        << 2 << withRefer << QVariantMap{{"rbPosMid", true}}
+        << QVariantMap{{"rbTextEnd", true}, {"leTextEnd", "z"}, {"sbTextEnd", 3}} << "pbOk"
+        << QVariantMap{{"Refer", 7}, {"ReferText1", "z"}, {"OccurIndex", 3}};
+    QTest::newRow("edit: positions beyond the spin boxes are clamped")
+        << 2 << QVariantMap{{"Refer", 5}, {"Position1", 1000000}, {"Position2", -1000000}}
+        << QVariantMap{{"sbPosMid1", 999999}, {"sbPosMid2", -999999}} << none << "pbOk"
+        << QVariantMap{{"Position1", 999999}, {"Position2", -999999}, {"HandleSuffix", 1}};
+}
+
+void TestRemoveTextDlg::cases()
+{
+    runCase("RemoveText");
+}
+
+QTEST_MAIN(TestRemoveTextDlg)
+#include "tst_removetextdlg.moc"
