@@ -33,6 +33,18 @@ trap 'rm -rf "$WORK"' EXIT
 TREE=$WORK/tree
 
 now() { date +%s%N; }
+# Best of ROUNDS runs of the first number a command prints (a time in ms);
+# each run is a fresh process, as each run of find is.
+best_printed() {
+    local best="" v
+    for _ in $(seq "$ROUNDS"); do
+        read -r v _ < <("$@")
+        if [ -z "$best" ] || [ "$(awk -v a="$v" -v b="$best" 'BEGIN { print (a < b) }')" = 1 ]; then
+            best=$v
+        fi
+    done
+    awk -v v="$best" 'BEGIN { printf "%.1f", v }'
+}
 # Best wall time in ms of ROUNDS runs of a command, its output discarded.
 best_ms() {
     local best="" s e d
@@ -67,19 +79,21 @@ mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -T "$WORK" | awk 'NR == 2 { print $2 }')
 echo "Zelvane benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $cpu, $(nproc) cores, $mem; $(uname -sr); tree on $fs ($WORK)"
-echo "tree: $FILES files, 100 per folder, two folder levels; best of $ROUNDS runs, warm cache"
+echo "tree: $FILES files, 100 per folder, two folder levels"
+echo "times: best of $ROUNDS runs, each in a fresh process, directory data in the page cache"
 echo
 row "figure" "zelvane" "reference" "ratio" "target" ""
 
 # Search: the engine's walk against find printing size and time of each entry.
 find "$TREE" -printf '%s %T@\n' >/dev/null
 find_ms=$(best_ms find "$TREE" -printf '%s %T@\n')
-read -r search_ms _ < <("$BENCH" search "$TREE" "$ROUNDS")
+search_ms=$(best_printed "$BENCH" search "$TREE" 1)
 r=$(ratio "$search_ms" "$find_ms")
 row "search: findFiles vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
 
 # Chain: one rule of each type over every record, against the search itself.
-read -r chain_ms _ changed < <("$BENCH" chain "$TREE" "$ROUNDS" six)
+chain_ms=$(best_printed "$BENCH" chain "$TREE" 1 six)
+read -r _ _ changed < <("$BENCH" chain "$TREE" 1 six)
 r=$(ratio "$chain_ms" "$search_ms")
 per=$(awk -v ms="$chain_ms" -v n="$FILES" 'BEGIN { printf "%.2f us/record", ms * 1000 / n }')
 row "chain: 6 rules vs search" "$chain_ms ms" "$search_ms ms" "$r" "-" "$per, $changed changed"
@@ -108,7 +122,7 @@ row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "<
 
 # Window: the real main window on the offscreen platform.
 if [ -x "$WINDOW" ]; then
-    read -r chain3_ms _ _ < <("$BENCH" chain "$TREE" "$ROUNDS" three)
+    chain3_ms=$(best_printed "$BENCH" chain "$TREE" 1 three)
     mkdir -p "$WORK/window"
     "$BENCH" config "$TREE" "$WORK/window/quorlin.cfg" three
     read -r wsearch_ms wpreview_ms wexec_ms peak_kib entries renamed < <(

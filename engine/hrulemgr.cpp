@@ -85,6 +85,10 @@ int HRuleMgr::searchDir(const QString &dirPath, int level)
     const QFileInfoList entries =
         QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                     QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
+    // The files of one listing share their relative path: computed once, the
+    // string is shared, which spares two allocations per file of a large tree.
+    QString filesPath;
+    bool haveFilesPath = false;
     for (const QFileInfo &entry : entries) {
         const bool isFile = entry.isFile();
         if (!isFile && !entry.isDir())
@@ -94,7 +98,16 @@ int HRuleMgr::searchDir(const QString &dirPath, int level)
             info->setFileInfo(entry);
             info->setTopPath(top);
             info->setDepth(level);
-            info->fillOldFromFileInfo();
+            if (isFile && haveFilesPath) {
+                info->setOldPath(filesPath);
+                info->setOldName(entry.fileName());
+            } else {
+                info->fillOldFromFileInfo();
+                if (isFile) {
+                    filesPath = info->oldPath();
+                    haveFilesPath = true;
+                }
+            }
             info->setNewPath(info->oldPath());
             info->setNewName(info->oldName());
             renameInfos.append(info);
