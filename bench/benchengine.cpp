@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/hheap.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "rules/haddnumberrule.h"
@@ -197,6 +198,8 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("ZELVANE_PLAIN_HEAP"))
+        prepareRecordHeap();
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
         return usage();

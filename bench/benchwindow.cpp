@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
+#include "engine/hheap.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void answerYes(QElapsedTimer *clock)
 
 int main(int argc, char *argv[])
 {
+    // As the application's own start does.
+    prepareRecordHeap();
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: zelvane-bench-window DIR\n");

@@ -13,6 +13,7 @@
 #endif
 
 #include "cli/clirunner.h"
+#include "engine/hheap.h"
 #include "engine/hrenameinfo.h"
 
 namespace {
@@ -228,6 +229,7 @@ void report(const CliRunner &runner, const QString &top, bool executed, bool jso
 
 int main(int argc, char *argv[])
 {
+    prepareRecordHeap();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANE_VERSION));
