@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -64,9 +63,9 @@ int main(int argc, char *argv[])
         window.show();
         QCoreApplication::processEvents();
         auto *topPath = window.findChild<QLineEdit *>(QStringLiteral("topPath"));
-        auto *findFile = window.findChild<QPushButton *>(QStringLiteral("findFile"));
-        auto *preview = window.findChild<QPushButton *>(QStringLiteral("previewRename"));
-        auto *execute = window.findChild<QPushButton *>(QStringLiteral("executeRename"));
+        auto *findFile = window.findChild<QAbstractButton *>(QStringLiteral("findFile"));
+        auto *preview = window.findChild<QAbstractButton *>(QStringLiteral("previewRename"));
+        auto *execute = window.findChild<QAbstractButton *>(QStringLiteral("executeRename"));
         auto *fileList = window.findChild<QTreeWidget *>(QStringLiteral("fileList"));
         if (!topPath || !findFile || !preview || !execute || !fileList) {
             std::fprintf(stderr, "zelvane-bench-window: main window widgets not found\n");

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -89,13 +90,21 @@ private:
 class Output
 {
 public:
+    Output() { m_buffer.reserve(kChunk + 4096); }
     ~Output() { flush(); }
 
-    void line(const QString &text)
+    // Fields separated by tabs, encoded straight into the buffer.
+    void line(std::initializer_list<QStringView> fields)
     {
-        m_buffer += text.toUtf8();
+        bool first = true;
+        for (const QStringView field : fields) {
+            if (!first)
+                m_buffer += '\t';
+            first = false;
+            append(field);
+        }
         m_buffer += '\n';
-        if (m_buffer.size() > 64 * 1024)
+        if (m_buffer.size() > kChunk)
             flush();
     }
     void write(const QByteArray &data)
@@ -109,10 +118,21 @@ public:
             return;
         std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout);
         std::fflush(stdout);
-        m_buffer.clear();
+        m_buffer.resize(0);
     }
 
 private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+
+    void append(QStringView text)
+    {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + m_encoder.requiredSpace(text.size()));
+        const char *end = m_encoder.appendToBuffer(m_buffer.data() + at, text);
+        m_buffer.resize(end - m_buffer.constData());
+    }
+
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
 };
 
@@ -183,9 +203,9 @@ void report(const CliRunner &runner, const QString &top, bool executed, bool jso
                                        {QStringLiteral("new"), to},
                                        {QStringLiteral("status"), statusKey(outcome)}});
         } else if (executed) {
-            out.line(statusText(outcome) + QLatin1Char('\t') + from + QLatin1Char('\t') + to);
+            out.line({statusText(outcome), from, to});
         } else {
-            out.line(from + QLatin1Char('\t') + to);
+            out.line({from, to});
         }
     }
 
@@ -210,18 +230,18 @@ void report(const CliRunner &runner, const QString &top, bool executed, bool jso
     const QString hidden =
         c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
     if (executed) {
-        out.line(QStringLiteral("共 %1 项%2：改名成功 %3，不需改名 %4，改名失败 %5")
-                     .arg(c.found)
-                     .arg(hidden)
-                     .arg(c.renamed)
-                     .arg(c.unchanged)
-                     .arg(c.failed));
+        out.line({QStringLiteral("共 %1 项%2：改名成功 %3，不需改名 %4，改名失败 %5")
+                      .arg(c.found)
+                      .arg(hidden)
+                      .arg(c.renamed)
+                      .arg(c.unchanged)
+                      .arg(c.failed)});
     } else {
-        out.line(QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
-                     .arg(c.found)
-                     .arg(hidden)
-                     .arg(c.changed)
-                     .arg(c.shown - c.changed));
+        out.line({QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
+                      .arg(c.found)
+                      .arg(hidden)
+                      .arg(c.changed)
+                      .arg(c.shown - c.changed)});
     }
 }
 
