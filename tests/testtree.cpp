@@ -28,6 +28,9 @@ bool TestTree::file(const QString &rel, const QByteArray &content, const QDateTi
     QFile f(full);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
         return false;
+    // Buffered bytes written at close would stamp the file with the current time.
+    if (!f.flush())
+        return false;
     if (modified.isValid())
         return f.setFileTime(modified, QFileDevice::FileModificationTime);
     return true;

@@ -1,0 +1,659 @@
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+
+#include <array>
+#include <memory>
+
+#include "app/aboutmedlg.h"
+#include "app/qfiletreeitem.h"
+#include "app/qruletreeitem.h"
+#include "dialogs/addnumberdlg.h"
+#include "dialogs/addtextdlg.h"
+#include "dialogs/addtimedlg.h"
+#include "dialogs/movetextdlg.h"
+#include "dialogs/removetextdlg.h"
+#include "dialogs/replacetextdlg.h"
+#include "engine/hbaserule.h"
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+
+// The pictures live in a static library, whose resource initialiser the linker
+// would drop unless something refers to it.
+static void initPictureResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(pic);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+const QString configFile = QStringLiteral("./quorlin.cfg");
+const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+enum FileColumn
+{
+    ColPath,
+    ColName,
+    ColNewPath,
+    ColNewName,
+    ColSize,
+    ColModified,
+    ColCreated,
+    ColTop,
+    ColDepth,
+    ColStatus
+};
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// "yyyy-MM-dd hh:mm:ss", as QDateTime::toString gives it, without parsing the
+// format again for each of 100,000 rows; an invalid time shows as empty text.
+QString timeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    const QDate d = time.date();
+    const QTime t = time.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return time.toString(timeFormat);
+    char buf[20];
+    auto put = [&buf](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = ' ';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
+}
+
+QString shownPath(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString fileColumnText(const HRenameInfo *info, int column)
+{
+    const QFileInfo *fileInfo = info->getFileInfo();
+    switch (column) {
+    case ColPath:
+        return shownPath(info->oldPath());
+    case ColName:
+        return info->oldName();
+    case ColNewPath:
+        return shownPath(info->newPath());
+    case ColNewName:
+        return info->newName();
+    case ColSize:
+        return QString::number(fileInfo->size());
+    case ColModified:
+        return timeText(fileInfo->fileTime(QFileDevice::FileModificationTime));
+    case ColCreated:
+        return timeText(fileInfo->fileTime(QFileDevice::FileBirthTime));
+    case ColTop:
+        return info->topPath();
+    case ColDepth:
+        return QString::number(info->depth());
+    default:
+        return QString();
+    }
+}
+
+void setChangedText(QTreeWidgetItem *item, int column, const QString &text)
+{
+    if (item->text(column) != text)
+        item->setText(column, text);
+}
+
+// Only the path and name columns can differ from what the search showed: size,
+// times, top directory and depth come from the entry as found, which no rule
+// changes, and re-reading them for every row would touch the disk again.
+void refreshNameCells(QTreeWidgetItem *item, const HRenameInfo *info, const QString &status)
+{
+    for (int column = ColPath; column <= ColNewName; ++column)
+        setChangedText(item, column, fileColumnText(info, column));
+    setChangedText(item, ColStatus, status);
+}
+
+// Rows are addressed by number in the loops over all of them: announcing a
+// changed cell makes the model look up the item's row, a linear search once the
+// rows were sorted. So the model stays quiet while the cells change, and the
+// view repaints once afterwards; with sorting off and rows of one height it
+// needs nothing else.
+class QuietCells
+{
+public:
+    explicit QuietCells(QTreeWidget *tree) : m_tree(tree), m_blocker(tree->model()) {}
+    ~QuietCells()
+    {
+        m_blocker.unblock();
+        m_tree->viewport()->update();
+    }
+    QuietCells(const QuietCells &) = delete;
+    QuietCells &operator=(const QuietCells &) = delete;
+
+private:
+    QTreeWidget *m_tree;
+    QSignalBlocker m_blocker;
+};
+
+HRenameInfo *recordOf(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<QFileTreeItem *>(item);
+    return row ? row->getRenameInfo() : nullptr;
+}
+
+// Texts of the row made before, so that equal cells of neighbouring rows (a
+// folder's path, files saved in the same second) share one string.
+using RowTexts = std::array<QString, ColStatus>;
+
+QFileTreeItem *createFileItem(HRenameInfo *info, RowTexts &previous)
+{
+    auto *row = new QFileTreeItem;
+    // The last column first: the row's cell lists then grow once, not ten times.
+    row->setText(ColStatus, QStringLiteral("原始"));
+    for (int column = ColPath; column < ColStatus; ++column) {
+        const QString text = fileColumnText(info, column);
+        QString &last = previous[column];
+        if (text != last)
+            last = text;
+        row->setText(column, last);
+    }
+    row->setRenameInfo(info, true);
+    return row;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    initPictureResources();
+    ui->setupUi(this);
+    // The first column exists before the header texts add the others, so it
+    // missed the default width the rest were given.
+    for (QTreeWidget *tree : {ui->fileList, ui->ruleList})
+        tree->header()->resizeSection(0, tree->header()->defaultSectionSize());
+    // Every row is one line of the same font: without this the view measures all
+    // ten cells of a row again each time one of them changes.
+    ui->fileList->setUniformRowHeights(true);
+
+    aboutMenu = new QMenu(this);
+    aboutMenu->addAction(ui->aboutMe);
+    ui->about->setMenu(aboutMenu);
+
+    ruleMenu = new QMenu(this);
+    ruleMenu->addAction(ui->addTextRule);
+    ruleMenu->addAction(ui->addNumberRule);
+    ruleMenu->addAction(ui->addTimeRule);
+    ruleMenu->addSeparator();
+    ruleMenu->addAction(ui->removeTextRule);
+    ruleMenu->addSeparator();
+    ruleMenu->addAction(ui->replaceTextRule);
+    ruleMenu->addSeparator();
+    ruleMenu->addAction(ui->moveTextRule);
+    ui->addRule->setMenu(ruleMenu);
+
+    HRuleMgr *mgr = HRuleMgr::createInstance(0);
+    mgr->loadConfig(configFile);
+
+    // The file list starts empty; the user's first search fills it.
+    const HRenamePath saved = mgr->renamePath;
+    restoring = true;
+    ui->topPath->setText(saved.topPath);
+    ui->renameTarget->setCurrentIndex(saved.renameTarget);
+    ui->limitDepth->setCheckState(saved.limitDepth ? Qt::Checked : Qt::Unchecked);
+    ui->pathDepth->setValue(saved.pathDepth);
+    ui->filterText->setText(saved.filterText);
+    restoring = false;
+
+    ui->ruleList->clear();
+    for (HBaseRule *rule : std::as_const(mgr->ruleChain)) {
+        if (rule)
+            addRuleItem(rule);
+    }
+    mgr->ruleChain.clear();
+}
+
+MainWindow::~MainWindow()
+{
+    HRuleMgr::destroyInstance();
+    delete ui;
+}
+
+HRuleMgr *MainWindow::ruleMgr() const
+{
+    return HRuleMgr::createInstance(0);
+}
+
+void MainWindow::searchSettingsFromUi()
+{
+    HRenamePath &path = ruleMgr()->renamePath;
+    path.topPath = ui->topPath->text();
+    path.renameTarget = ui->renameTarget->currentIndex();
+    path.limitDepth = ui->limitDepth->checkState() == Qt::Checked;
+    path.pathDepth = ui->pathDepth->value();
+    path.filterText = ui->filterText->text();
+    path.normalizeTopPath();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    HRuleMgr *mgr = ruleMgr();
+    searchSettingsFromUi();
+    rulesFromList();
+    mgr->saveConfig(configFile);
+    // The rows own the rules; keep no borrowed pointers that could outlive them.
+    mgr->ruleChain.clear();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir()) {
+            ui->topPath->setText(path);
+            on_findFile_clicked();
+            return;
+        }
+    }
+}
+
+void MainWindow::on_aboutMe_triggered()
+{
+    AboutMeDlg dlg(this);
+    dlg.setModal(true);
+    dlg.exec();
+}
+
+void MainWindow::on_selectPath_clicked()
+{
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("请选择要查找的目录"), ui->topPath->text(), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    ui->topPath->setText(dir);
+    on_findFile_clicked();
+}
+
+void MainWindow::on_findFile_clicked()
+{
+    WaitCursor wait;
+    HRuleMgr *mgr = ruleMgr();
+    QTreeWidget *list = ui->fileList;
+
+    searchSettingsFromUi();
+    list->setUpdatesEnabled(false);
+    list->clear();
+    mgr->renameInfos.clear();
+    mgr->findFiles();
+
+    // One batch insert with sorting off; sorting again once is far cheaper than
+    // a sorted insert per row.
+    list->setSortingEnabled(false);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(mgr->renameInfos.size());
+    RowTexts previous;
+    for (HRenameInfo *info : std::as_const(mgr->renameInfos))
+        rows.append(createFileItem(info, previous));
+    list->addTopLevelItems(rows);
+    list->setSortingEnabled(true);
+    mgr->renameInfos.clear();
+
+    applyNameFilter(ui->filterText->text());
+    list->header()->resizeSections(QHeaderView::ResizeToContents);
+    list->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
+{
+    RowTexts none;
+    QFileTreeItem *row = createFileItem(info, none);
+    ui->fileList->addTopLevelItem(row);
+    return row;
+}
+
+void MainWindow::applyNameFilter(const QString &text)
+{
+    // The rows are all top-level. Addressing them by row number spares the view
+    // the search for each item's row, which is linear once the rows were sorted.
+    QTreeWidget *list = ui->fileList;
+    const QModelIndex root;
+    const int count = list->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        const bool hide = item->text(ColName).indexOf(text, 0, Qt::CaseSensitive) == -1 &&
+                          item->text(ColNewPath).indexOf(text, 0, Qt::CaseSensitive) == -1;
+        if (list->isRowHidden(i, root) != hide)
+            list->setRowHidden(i, root, hide);
+    }
+}
+
+void MainWindow::on_filterText_textChanged(const QString &text)
+{
+    if (restoring)
+        return;
+    applyNameFilter(text);
+}
+
+void MainWindow::on_renameTarget_currentIndexChanged(int index)
+{
+    Q_UNUSED(index);
+    if (!restoring)
+        on_findFile_clicked();
+}
+
+void MainWindow::on_limitDepth_stateChanged(int state)
+{
+    Q_UNUSED(state);
+    if (!restoring)
+        on_findFile_clicked();
+}
+
+void MainWindow::on_pathDepth_valueChanged(int value)
+{
+    Q_UNUSED(value);
+    if (!restoring)
+        on_findFile_clicked();
+}
+
+void MainWindow::filesFromList()
+{
+    QList<HRenameInfo *> &infos = ruleMgr()->renameInfos;
+    infos.clear();
+    infos.reserve(ui->fileList->topLevelItemCount());
+    for (QTreeWidgetItemIterator it(ui->fileList); *it; ++it) {
+        if (HRenameInfo *info = recordOf(*it))
+            infos.append(info);
+    }
+}
+
+void MainWindow::refreshFileItems(const QString &status)
+{
+    QuietCells quiet(ui->fileList);
+    const int count = ui->fileList->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
+        if (const HRenameInfo *info = recordOf(item))
+            refreshNameCells(item, info, status);
+    }
+}
+
+void MainWindow::showRenameResult(const QString &status, QTreeWidgetItem *item,
+                                  Qt::GlobalColor color)
+{
+    if (const HRenameInfo *info = recordOf(item))
+        refreshNameCells(item, info, status);
+    item->setForeground(ColStatus, QBrush(color, Qt::SolidPattern));
+}
+
+void MainWindow::on_moveUpFileItem_clicked()
+{
+    moveItemUp(ui->fileList);
+}
+
+void MainWindow::on_moveDownFileItem_clicked()
+{
+    moveItemDown(ui->fileList);
+}
+
+void MainWindow::on_deleteFileItem_clicked()
+{
+    deleteSelectedItems(ui->fileList);
+}
+
+void MainWindow::on_moveUp_clicked()
+{
+    moveItemUp(ui->ruleList);
+}
+
+void MainWindow::on_moveDown_clicked()
+{
+    moveItemDown(ui->ruleList);
+}
+
+void MainWindow::on_deleteRule_clicked()
+{
+    deleteSelectedItems(ui->ruleList);
+}
+
+void MainWindow::moveItemUp(QTreeWidget *tree)
+{
+    QTreeWidgetItem *item = tree->currentItem();
+    if (!item)
+        return;
+    const int i = tree->indexOfTopLevelItem(item);
+    if (i <= 0)
+        return;
+    // A sorted list would put the row straight back; the user's order wins.
+    tree->setSortingEnabled(false);
+    const bool hidden = item->isHidden();
+    tree->takeTopLevelItem(i);
+    tree->insertTopLevelItem(i - 1, item);
+    // The view forgets a row's hidden state when the row leaves it.
+    if (hidden)
+        item->setHidden(true);
+    tree->setCurrentItem(item);
+}
+
+void MainWindow::moveItemDown(QTreeWidget *tree)
+{
+    QTreeWidgetItem *item = tree->currentItem();
+    if (!item)
+        return;
+    const int i = tree->indexOfTopLevelItem(item);
+    if (i < 0 || i >= tree->topLevelItemCount() - 1)
+        return;
+    tree->setSortingEnabled(false);
+    const bool hidden = item->isHidden();
+    tree->takeTopLevelItem(i);
+    tree->insertTopLevelItem(i + 1, item);
+    if (hidden)
+        item->setHidden(true);
+    tree->setCurrentItem(item);
+}
+
+void MainWindow::deleteSelectedItems(QTreeWidget *tree)
+{
+    // Collect first: deleting while an iterator walks the rows would leave it
+    // pointing at a row that is gone.
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    for (QTreeWidgetItem *item : selected) {
+        const int i = tree->indexOfTopLevelItem(item);
+        if (i >= 0)
+            delete tree->takeTopLevelItem(i);
+    }
+}
+
+void MainWindow::addRuleFromDialog(BaseRuleDialog &dialog)
+{
+    dialog.setModal(true);
+    dialog.setMode(1);
+    if (dialog.exec() == QDialog::Accepted && dialog.getRule())
+        addRuleItem(dialog.getRule());
+}
+
+void MainWindow::on_addTextRule_triggered()
+{
+    AddTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_addNumberRule_triggered()
+{
+    AddNumberDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_addTimeRule_triggered()
+{
+    AddTimeDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_removeTextRule_triggered()
+{
+    RemoveTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_replaceTextRule_triggered()
+{
+    ReplaceTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_moveTextRule_triggered()
+{
+    MoveTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column);
+    auto *row = dynamic_cast<QRuleTreeItem *>(item);
+    HBaseRule *rule = row ? row->getRule() : nullptr;
+    if (!rule)
+        return;
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(rule->ruleType(), this));
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setMode(2);
+    dialog->setRule(rule);
+    dialog->ruleToDialog(rule);
+    if (dialog->exec() == QDialog::Accepted)
+        updateRuleItem(rule, row);
+}
+
+QTreeWidgetItem *MainWindow::addRuleItem(HBaseRule *rule)
+{
+    auto *row = new QRuleTreeItem;
+    row->setRule(rule, true);
+    updateRuleItem(rule, row);
+    ui->ruleList->addTopLevelItem(row);
+    return row;
+}
+
+void MainWindow::updateRuleItem(HBaseRule *rule, QTreeWidgetItem *item)
+{
+    if (!rule || !item)
+        return;
+    item->setText(0, rule->ruleType());
+    item->setText(1, rule->ruleName());
+    item->setText(2, rule->description());
+}
+
+void MainWindow::rulesFromList()
+{
+    QList<HBaseRule *> &chain = ruleMgr()->ruleChain;
+    chain.clear();
+    for (QTreeWidgetItemIterator it(ui->ruleList); *it; ++it) {
+        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        if (row && row->getRule())
+            chain.append(row->getRule());
+    }
+}
+
+void MainWindow::on_previewRename_clicked()
+{
+    WaitCursor wait;
+    HRuleMgr *mgr = ruleMgr();
+    // The order the rules numbered the rows in must not change before execution.
+    ui->fileList->setSortingEnabled(false);
+    rulesFromList();
+    filesFromList();
+    mgr->runRules();
+    refreshFileItems(QStringLiteral("预览"));
+    mgr->ruleChain.clear();
+    mgr->renameInfos.clear();
+}
+
+void MainWindow::on_executeRename_clicked()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
+                    QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。"),
+                    QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::ActionRole);
+    box.addButton(QStringLiteral("否"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+
+    WaitCursor wait;
+    HRuleMgr *mgr = ruleMgr();
+    ui->fileList->setSortingEnabled(false);
+    rulesFromList();
+    filesFromList();
+    mgr->runRules();
+
+    {
+        QuietCells quiet(ui->fileList);
+        const QModelIndex root;
+        const int count = ui->fileList->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            if (ui->fileList->isRowHidden(i, root))
+                continue;
+            QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
+            HRenameInfo *info = recordOf(item);
+            if (!info)
+                continue;
+            const int result = info->doRename();
+            if (result == 1)
+                showRenameResult(QStringLiteral("改名成功"), item, Qt::black);
+            else if (result == 0)
+                showRenameResult(QStringLiteral("不需改名"), item, Qt::yellow);
+            else
+                showRenameResult(QStringLiteral("改名失败"), item, Qt::red);
+        }
+    }
+
+    mgr->ruleChain.clear();
+    mgr->renameInfos.clear();
+}

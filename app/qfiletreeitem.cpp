@@ -1,0 +1,17 @@
+#include "app/qfiletreeitem.h"
+
+#include "engine/hrenameinfo.h"
+
+QFileTreeItem::QFileTreeItem() = default;
+
+QFileTreeItem::~QFileTreeItem()
+{
+    if (autoDelete)
+        delete renameInfo;
+}
+
+void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool autoDelete)
+{
+    renameInfo = info;
+    this->autoDelete = autoDelete;
+}

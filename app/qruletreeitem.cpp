@@ -1,0 +1,17 @@
+#include "app/qruletreeitem.h"
+
+#include "engine/hbaserule.h"
+
+QRuleTreeItem::QRuleTreeItem() = default;
+
+QRuleTreeItem::~QRuleTreeItem()
+{
+    if (autoDelete)
+        delete baseRule;
+}
+
+void QRuleTreeItem::setRule(HBaseRule *rule, bool autoDelete)
+{
+    baseRule = rule;
+    this->autoDelete = autoDelete;
+}

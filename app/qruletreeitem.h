@@ -1,0 +1,25 @@
+#ifndef ZELVANE_APP_QRULETREEITEM_H
+#define ZELVANE_APP_QRULETREEITEM_H
+
+#include <QObject>
+#include <QTreeWidgetItem>
+
+class HBaseRule;
+
+// A row of the rule list; the rows are the only owner of the rules and of their order.
+class QRuleTreeItem : public QObject, public QTreeWidgetItem
+{
+    Q_OBJECT
+
+public:
+    QRuleTreeItem();
+    ~QRuleTreeItem() override;
+
+    void setRule(HBaseRule *rule, bool autoDelete);
+    HBaseRule *getRule() const { return baseRule; }
+
+    bool autoDelete = true;
+    HBaseRule *baseRule = nullptr;
+};
+
+#endif

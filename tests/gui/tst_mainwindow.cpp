@@ -1,0 +1,986 @@
+// Drives the real main window through its object names on real directory trees.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "app/qruletreeitem.h"
+#include "dialogs/baseruledialog.h"
+#include "engine/hbaserule.h"
+#include "engine/hrulemgr.h"
+#include "tests/testtree.h"
+
+namespace {
+
+// Runs `answer` on the first visible top-level widget of type T once it is
+// shown, e.g. a modal box opened after this call; gives up after a few seconds.
+// Polling stops when `scope` is destroyed, so no answer leaks into a later test.
+template <typename T>
+void whenShown(QObject *scope, std::function<void(T *)> answer, int triesLeft = 500)
+{
+    QTimer::singleShot(10, scope, [scope, answer, triesLeft] {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets) {
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                answer(t);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            whenShown<T>(scope, answer, triesLeft - 1);
+    });
+}
+
+QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    const QList<QAbstractButton *> buttons = box->buttons();
+    for (QAbstractButton *b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir workDir;
+    QString startDir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QObject> answers; // scope of the pending modal answers
+
+    template <typename T> T *child(const char *name)
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no child %s", name);
+        return w;
+    }
+    QTreeWidget *fileList() { return child<QTreeWidget>("fileList"); }
+    QTreeWidget *ruleList() { return child<QTreeWidget>("ruleList"); }
+    void click(const char *name) { child<QToolButton>(name)->click(); }
+
+    void newWindow()
+    {
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    void search(const QString &top)
+    {
+        child<QLineEdit>("topPath")->setText(top);
+        click("findFile");
+    }
+    // Columns 0 to 3 and 8 of every row, top to bottom, joined by '|'.
+    QStringList rows(bool visibleOnly = false)
+    {
+        QStringList result;
+        QTreeWidget *list = fileList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = list->topLevelItem(i);
+            if (visibleOnly && item->isHidden())
+                continue;
+            result << QStringList{item->text(0), item->text(1), item->text(2), item->text(3),
+                                  item->text(8)}
+                          .join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QStringList column(int col)
+    {
+        QStringList result;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+            result << fileList()->topLevelItem(i)->text(col);
+        return result;
+    }
+    void triggerAddRule(const char *action)
+    {
+        const QList<QAction *> actions = child<QToolButton>("addRule")->menu()->actions();
+        for (QAction *a : actions) {
+            if (a->objectName() == QLatin1String(action)) {
+                a->trigger();
+                return;
+            }
+        }
+        QFAIL("no such menu entry");
+    }
+    // Adds a Replace Text rule through the menu and its dialog; "before>after".
+    void addReplaceRule(const QString &spec)
+    {
+        const QString before = spec.section(QLatin1Char('>'), 0, 0);
+        const QString after = spec.section(QLatin1Char('>'), 1);
+        whenShown<BaseRuleDialog>(answers.get(), [before, after](BaseRuleDialog *dlg) {
+            dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"))->setText(before);
+            dlg->findChild<QLineEdit *>(QStringLiteral("leAfter"))->setText(after);
+            dlg->findChild<QCheckBox *>(QStringLiteral("cbHandleSuffix"))->setChecked(true);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("replaceTextRule");
+    }
+    QStringList ruleRows()
+    {
+        QStringList result;
+        for (int i = 0; i < ruleList()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ruleList()->topLevelItem(i);
+            result << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') +
+                          item->text(2);
+        }
+        return result;
+    }
+    void doubleClickRule(int row)
+    {
+        QTreeWidgetItem *item = ruleList()->topLevelItem(row);
+        const QRect rect = ruleList()->visualItemRect(item);
+        // A double click is a click followed by a second press, as a mouse sends it.
+        QTest::mouseClick(ruleList()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(ruleList()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+    void execute(const QString &answer)
+    {
+        whenShown<QMessageBox>(answers.get(), [answer](QMessageBox *box) {
+            if (QAbstractButton *b = buttonWithText(box, answer))
+                b->click();
+            else
+                box->reject();
+        });
+        click("executeRename");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir.isValid());
+        startDir = QDir::currentPath();
+        // The window reads and writes ./quorlin.cfg: keep it out of the source tree.
+        QVERIFY(QDir::setCurrent(workDir.path()));
+    }
+    void init()
+    {
+        QFile::remove(QStringLiteral("quorlin.cfg"));
+        answers = std::make_unique<QObject>();
+        newWindow();
+    }
+    void cleanup()
+    {
+        answers.reset();
+        window.reset();
+    }
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void form()
+    {
+        QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zelvane批量文件改名"));
+        QCOMPARE(window->size(), QSize(1038, 660));
+        QCOMPARE(window->font().family(), QStringLiteral("微软雅黑"));
+        QCOMPARE(window->font().pointSize(), 10);
+        QVERIFY(window->acceptDrops());
+        QVERIFY(!window->windowIcon().isNull());
+        QVERIFY(!child<QLineEdit>("topPath")->acceptDrops());
+        QVERIFY(!child<QLineEdit>("filterText")->acceptDrops());
+
+        QComboBox *target = child<QComboBox>("renameTarget");
+        QCOMPARE(target->count(), 2);
+        QCOMPARE(target->itemText(0), QStringLiteral("文件"));
+        QCOMPARE(target->itemText(1), QStringLiteral("目录"));
+        QCOMPARE(child<QSpinBox>("pathDepth")->maximum(), 9999);
+
+        const QStringList fileHeaders{"子目录",   "文件名",   "新子目录", "新文件名", "大小",
+                                      "修改时间", "创建时间", "目录",     "深度",     "状态"};
+        QCOMPARE(fileList()->columnCount(), fileHeaders.size());
+        for (int c = 0; c < fileHeaders.size(); ++c)
+            QCOMPARE(fileList()->headerItem()->text(c), fileHeaders.at(c));
+        QVERIFY(fileList()->isSortingEnabled());
+        QCOMPARE(fileList()->header()->defaultSectionSize(), 200);
+        QCOMPARE(fileList()->header()->minimumSectionSize(), 80);
+        QCOMPARE(fileList()->header()->sectionSize(0), 200);
+        QCOMPARE(fileList()->dragDropMode(), QAbstractItemView::NoDragDrop);
+
+        const QStringList ruleHeaders{"规则类型", "规则名称", "描述"};
+        QCOMPARE(ruleList()->columnCount(), ruleHeaders.size());
+        for (int c = 0; c < ruleHeaders.size(); ++c)
+            QCOMPARE(ruleList()->headerItem()->text(c), ruleHeaders.at(c));
+        QVERIFY(!ruleList()->isSortingEnabled());
+        QCOMPARE(ruleList()->header()->defaultSectionSize(), 120);
+        QCOMPARE(ruleList()->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+
+        QToolButton *addRule = child<QToolButton>("addRule");
+        QCOMPARE(addRule->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(addRule->menu());
+        QStringList entries;
+        const QList<QAction *> actions = addRule->menu()->actions();
+        for (QAction *a : actions)
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(entries,
+                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-", "removeTextRule",
+                              "-", "replaceTextRule", "-", "moveTextRule"}));
+        QToolButton *about = child<QToolButton>("about");
+        QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
+        QVERIFY(about->menu());
+        QCOMPARE(about->menu()->actions().size(), 1);
+        QCOMPARE(about->menu()->actions().first()->objectName(), QStringLiteral("aboutMe"));
+        QVERIFY(window->findChild<QStatusBar *>(QStringLiteral("statusbar")));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("expected");
+
+        // Descending by subdirectory text, the walk order kept among equals:
+        // entries of the top directory ("/") come last.
+        QTest::newRow("files") << QStringList{"x.txt", "y.txt", "a/fa.txt", "b/fb.txt"} << 0
+                               << QStringList{"/b|fb.txt|/b|fb.txt|2", "/a|fa.txt|/a|fa.txt|2",
+                                              "/|x.txt|/|x.txt|1", "/|y.txt|/|y.txt|1"};
+        QTest::newRow("directories") << QStringList{"x.txt", "a/", "a/c/", "b/"} << 1
+                                     << QStringList{"/b||/b||1", "/a/c||/a/c||2", "/a||/a||1"};
+        QTest::newRow("chinese and deeper")
+            << QStringList{"照片/2020/一.jpg", "照片/二.jpg"} << 0
+            << QStringList{"/照片/2020|一.jpg|/照片/2020|一.jpg|3", "/照片|二.jpg|/照片|二.jpg|2"};
+    }
+    void search()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        QFETCH(QStringList, expected);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        QCOMPARE(rows(), expected);
+        for (const QString &top : column(7))
+            QCOMPARE(top, tree.path());
+        for (const QString &status : column(9))
+            QCOMPARE(status, QStringLiteral("原始"));
+    }
+
+    void searchShowsSizeAndTimes()
+    {
+        TestTree tree;
+        const QDateTime modified(QDate(2021, 4, 8), QTime(13, 5, 9));
+        QVERIFY(tree.file(QStringLiteral("x.txt"), "12345", modified));
+        search(tree.path());
+        QCOMPARE(fileList()->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = fileList()->topLevelItem(0);
+        QCOMPARE(row->text(4), QStringLiteral("5"));
+        QCOMPARE(row->text(5), QStringLiteral("2021-04-08 13:05:09"));
+        const QDateTime born = QFileInfo(tree.path("x.txt")).fileTime(QFileDevice::FileBirthTime);
+        QCOMPARE(row->text(6), born.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+
+    void searchSettingsReachTheEngine()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"x.txt", "a/y.txt", "a/b/z.txt"}));
+        QString top = tree.path();
+        child<QLineEdit>("topPath")->setText(top.replace(QLatin1Char('/'), QLatin1Char('\\')));
+        child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        child<QSpinBox>("pathDepth")->setValue(2);
+        QCOMPARE(column(1), (QStringList{"y.txt", "x.txt"}));
+        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        QCOMPARE(path.topPath, tree.path());
+        QVERIFY(path.limitDepth);
+        QCOMPARE(path.pathDepth, 2);
+        child<QCheckBox>("limitDepth")->setChecked(false);
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        child<QComboBox>("renameTarget")->setCurrentIndex(1);
+        QCOMPARE(column(0), (QStringList{"/a/b", "/a"}));
+        QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
+    }
+
+    void searchOfNothing_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("missing") << QStringLiteral("/no/such/zelvane/dir");
+        QTest::newRow("a file") << QStringLiteral("FILE");
+    }
+    void searchOfNothing()
+    {
+        QFETCH(QString, top);
+        TestTree tree;
+        QVERIFY(tree.make({"x.txt"}));
+        search(tree.path());
+        QCOMPARE(fileList()->topLevelItemCount(), 1);
+        search(top == QLatin1String("FILE") ? tree.path("x.txt") : top);
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("visible");
+
+        const QStringList files{"photo1.jpg", "Photo2.jpg", "notes.txt", "sub/inner.txt"};
+        QTest::newRow("empty") << files << 0 << QString()
+                               << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
+                                              "/|notes.txt|/|notes.txt|1",
+                                              "/|photo1.jpg|/|photo1.jpg|1",
+                                              "/|Photo2.jpg|/|Photo2.jpg|1"};
+        QTest::newRow("case-sensitive")
+            << files << 0 << QStringLiteral("photo") << QStringList{"/|photo1.jpg|/|photo1.jpg|1"};
+        QTest::newRow("suffix") << files << 0 << QStringLiteral(".txt")
+                                << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
+                                               "/|notes.txt|/|notes.txt|1"};
+        QTest::newRow("subdirectory") << files << 0 << QStringLiteral("sub")
+                                      << QStringList{"/sub|inner.txt|/sub|inner.txt|2"};
+        QTest::newRow("no match") << files << 0 << QStringLiteral("zzz") << QStringList{};
+        QTest::newRow("no wildcards") << files << 0 << QStringLiteral("*.jpg") << QStringList{};
+        QTest::newRow("directory by its path")
+            << QStringList{"sub/", "other/"} << 1 << QStringLiteral("sub")
+            << QStringList{"/sub||/sub||1"};
+    }
+    void filter()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, visible);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        const QStringList all = rows();
+
+        child<QLineEdit>("filterText")->setText(filter);
+        QCOMPARE(rows(true), visible);
+        QCOMPARE(rows(), all); // hidden rows keep their place
+        child<QLineEdit>("filterText")->clear();
+        QCOMPARE(rows(true), all);
+
+        // A search with the filter already entered shows only the matches.
+        child<QLineEdit>("filterText")->setText(filter);
+        click("findFile");
+        QCOMPARE(rows(true), visible);
+    }
+
+    void moveAndDelete_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("current"); // -1: no current row
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("up at the top") << "moveUpFileItem" << 0 << QStringList{"c", "b", "a"};
+        QTest::newRow("down at the bottom")
+            << "moveDownFileItem" << 2 << QStringList{"c", "b", "a"};
+        QTest::newRow("up without a row") << "moveUpFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("down without a row")
+            << "moveDownFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("delete without a row")
+            << "deleteFileItem" << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("up") << "moveUpFileItem" << 2 << QStringList{"c", "a", "b"};
+        QTest::newRow("down") << "moveDownFileItem" << 0 << QStringList{"b", "c", "a"};
+        QTest::newRow("delete first") << "deleteFileItem" << 0 << QStringList{"b", "a"};
+        QTest::newRow("delete last") << "deleteFileItem" << 2 << QStringList{"c", "b"};
+    }
+    void moveAndDelete()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, current);
+        QFETCH(QStringList, expected);
+        TestTree tree;
+        // One file per subdirectory: a sorted list would undo every move.
+        QVERIFY(tree.make({"a/f", "b/f", "c/f"}));
+        search(tree.path());
+        QCOMPARE(column(0), (QStringList{"/c", "/b", "/a"}));
+        if (current >= 0)
+            fileList()->setCurrentItem(fileList()->topLevelItem(current));
+        else
+            fileList()->setCurrentItem(nullptr);
+        click(button.toLatin1().constData());
+        QCoreApplication::processEvents(); // a pending re-sort would run here
+        QStringList order = column(0);
+        for (QString &s : order)
+            s.remove(0, 1);
+        QCOMPARE(order, expected);
+    }
+
+    void emptyWindowIsSafe_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *b :
+             {"moveUpFileItem", "moveDownFileItem", "deleteFileItem", "moveUp", "moveDown",
+              "deleteRule", "previewRename", "executeRename", "findFile"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
+    void emptyWindowIsSafe()
+    {
+        QFETCH(QString, button);
+        whenShown<QMessageBox>(answers.get(), [](QMessageBox *box) {
+            if (QAbstractButton *b = buttonWithText(box, QStringLiteral("是")))
+                b->click();
+        });
+        click(button.toLatin1().constData());
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void previewWithoutRules()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "d/c.txt"}));
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
+        const QStringList before = rows();
+        click("previewRename");
+        QCOMPARE(rows(), before);
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览"))); // hidden rows too
+        QVERIFY(!fileList()->isSortingEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void executeConfirmation()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        search(tree.path());
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        QString defaultButton;
+        whenShown<QMessageBox>(answers.get(), [&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            if (box->defaultButton())
+                defaultButton = box->defaultButton()->text();
+            buttonWithText(box, QStringLiteral("否"))->click();
+        });
+        click("executeRename");
+        QCOMPARE(title, QStringLiteral("确认"));
+        QCOMPARE(text,
+                 QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。"));
+        QCOMPARE(icon, QMessageBox::Question);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"否", "是"}));
+        QCOMPARE(defaultButton, QStringLiteral("是"));
+        QCOMPARE(column(9), QStringList(2, QStringLiteral("原始")));
+    }
+
+    void executeWithoutRulesChangesNothing()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        const QStringList onDisk = tree.entries();
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), onDisk);
+        QCOMPARE(column(9), (QStringList{"原始", "不需改名", "原始"}));
+        QTreeWidgetItem *done = fileList()->topLevelItem(1);
+        QCOMPARE(done->foreground(9).color(), QColor(Qt::yellow));
+        QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
+        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void addRuleThroughMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("add text") << "addTextRule"
+                                  << "AddTextDlg"
+                                  << "AddText"
+                                  << "添加文本";
+        QTest::newRow("add number") << "addNumberRule"
+                                    << "AddNumberDlg"
+                                    << "AddNumber"
+                                    << "添加数字";
+        QTest::newRow("add time") << "addTimeRule"
+                                  << "AddTimeDlg"
+                                  << "AddTime"
+                                  << "添加时间";
+        QTest::newRow("remove text") << "removeTextRule"
+                                     << "RemoveTextDlg"
+                                     << "RemoveText"
+                                     << "删除文本";
+        QTest::newRow("replace text") << "replaceTextRule"
+                                      << "ReplaceTextDlg"
+                                      << "ReplaceText"
+                                      << "替换文本";
+        QTest::newRow("move text") << "moveTextRule"
+                                   << "MoveTextDlg"
+                                   << "MoveText"
+                                   << "移动文件名中的文字";
+    }
+    void addRuleThroughMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        const QByteArray actionName = action.toLatin1();
+
+        // Cancel adds nothing.
+        QString shown;
+        bool modal = false;
+        whenShown<BaseRuleDialog>(answers.get(), [&](BaseRuleDialog *dlg) {
+            shown = dlg->objectName();
+            modal = dlg->isModal();
+            dlg->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+        });
+        triggerAddRule(actionName.constData());
+        QCOMPARE(shown, dialog);
+        QVERIFY(modal);
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+
+        // OK twice: two rows of the same type, in order, each with its own rule.
+        for (int i = 0; i < 2; ++i) {
+            whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+                dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+            });
+            triggerAddRule(actionName.constData());
+        }
+        QCOMPARE(ruleList()->topLevelItemCount(), 2);
+        QList<HBaseRule *> seen;
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem *row = ruleList()->topLevelItem(i);
+            QCOMPARE(row->text(0), type);
+            QCOMPARE(row->text(1), name);
+            auto *ruleRow = dynamic_cast<QRuleTreeItem *>(row);
+            QVERIFY(ruleRow && ruleRow->getRule());
+            QCOMPARE(ruleRow->getRule()->ruleType(), type);
+            QCOMPARE(row->text(2), ruleRow->getRule()->description());
+            QVERIFY(!seen.contains(ruleRow->getRule()));
+            seen << ruleRow->getRule();
+        }
+    }
+
+    void ruleRowShowsDescription()
+    {
+        addReplaceRule(QStringLiteral("_>-"));
+        QCOMPARE(ruleRows(), QStringList{"ReplaceText|替换文本|用文字[-]替换全部的文字[_]"});
+    }
+
+    void editRuleByDoubleClick()
+    {
+        addReplaceRule(QStringLiteral("a>b"));
+        addReplaceRule(QStringLiteral("c>d"));
+        const QStringList before = ruleRows();
+
+        // Cancel leaves the row, even after the widgets were changed.
+        QString shownBefore;
+        whenShown<BaseRuleDialog>(answers.get(), [&](BaseRuleDialog *dlg) {
+            auto *le = dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"));
+            shownBefore = le->text();
+            le->setText(QStringLiteral("zzz"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+        });
+        doubleClickRule(1);
+        QCOMPARE(shownBefore, QStringLiteral("c"));
+        QCOMPARE(ruleRows(), before);
+
+        // OK writes into the same rule, which keeps its place.
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"))->setText(QStringLiteral("x"));
+            dlg->findChild<QRadioButton *>(QStringLiteral("rbLast"))->setChecked(true);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        doubleClickRule(1);
+        QCOMPARE(ruleRows(),
+                 (QStringList{before.at(0), "ReplaceText|替换文本|用文字[d]替换最后一个文字[x]"}));
+        QCOMPARE(ruleList()->topLevelItemCount(), 2);
+    }
+
+    void moveAndDeleteRules_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("expected"); // Before texts, top to bottom
+
+        QTest::newRow("up at the top") << "moveUp" << 0 << QStringList{"a", "b", "c"};
+        QTest::newRow("down at the bottom") << "moveDown" << 2 << QStringList{"a", "b", "c"};
+        QTest::newRow("up without a row") << "moveUp" << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("delete without a row") << "deleteRule" << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("up") << "moveUp" << 2 << QStringList{"a", "c", "b"};
+        QTest::newRow("down") << "moveDown" << 0 << QStringList{"b", "a", "c"};
+        QTest::newRow("delete middle") << "deleteRule" << 1 << QStringList{"a", "c"};
+    }
+    void moveAndDeleteRules()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, current);
+        QFETCH(QStringList, expected);
+        for (const char *before : {"a", "b", "c"})
+            addReplaceRule(QString::fromLatin1(before) + QStringLiteral(">x"));
+        if (current >= 0)
+            ruleList()->setCurrentItem(ruleList()->topLevelItem(current));
+        else
+            ruleList()->setCurrentItem(nullptr);
+        click(button.toLatin1().constData());
+
+        QStringList order;
+        for (const QString &row : ruleRows())
+            order << row.section(QLatin1Char('['), 2).section(QLatin1Char(']'), 0, 0);
+        QCOMPARE(order, expected);
+
+        // The chain that runs is the list as it now stands.
+        TestTree tree;
+        QVERIFY(tree.make({"abc.txt"}));
+        search(tree.path());
+        click("previewRename");
+        QString name = QStringLiteral("abc.txt");
+        for (const QString &b : expected)
+            name.replace(b, QStringLiteral("x"));
+        QCOMPARE(fileList()->topLevelItem(0)->text(3), name);
+    }
+
+    void previewWritesEveryRow()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt", "sub/c_3.txt"}));
+        search(tree.path());
+        addReplaceRule(QStringLiteral("_>-"));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
+        const QStringList onDisk = tree.entries();
+        click("previewRename");
+        QCOMPARE(rows(), (QStringList{"/sub|c_3.txt|/sub|c-3.txt|2", "/|a_1.txt|/|a-1.txt|1",
+                                      "/|b_2.txt|/|b-2.txt|1"}));
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
+        QCOMPARE(tree.entries(), onDisk);
+
+        // A header click no longer reorders the rows that the chain numbered.
+        fileList()->header()->setSortIndicator(1, Qt::AscendingOrder);
+        QCOMPARE(column(1), (QStringList{"c_3.txt", "a_1.txt", "b_2.txt"}));
+
+        // A second preview starts again from the names found on disk.
+        addReplaceRule(QStringLiteral("-1>!"));
+        click("previewRename");
+        QCOMPARE(column(3), (QStringList{"c-3.txt", "a!.txt", "b-2.txt"}));
+    }
+
+    void execute_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("rules"); // "before>after"
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("statuses"); // rows top to bottom
+        QTest::addColumn<QStringList>("after");    // the tree on disk
+        QTest::addColumn<int>("target");
+
+        QTest::newRow("renamed and unchanged")
+            << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "是"
+            << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"} << 0;
+        QTest::newRow("answer no")
+            << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
+            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"} << 0;
+        QTest::newRow("hidden row not renamed")
+            << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
+            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
+        QTest::newRow("two rows colliding")
+            << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
+            << QStringList{"改名成功", "改名失败"} << QStringList{"p.txt", "p2.txt"} << 0;
+        QTest::newRow("existing entry kept")
+            << QStringList{"x.txt", "y.txt"} << QStringList{"x.>y."} << QString() << "是"
+            << QStringList{"改名失败", "不需改名"} << QStringList{"x.txt", "y.txt"} << 0;
+        QTest::newRow("in a subdirectory")
+            << QStringList{"d/a_1.txt", "top.txt"} << QStringList{"_>-"} << QString() << "是"
+            << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"}
+            << 0;
+        // The deeper directory would leave its parent: refused; the parent is renamed.
+        QTest::newRow("directories") << QStringList{"a_1/b_2/f.txt"} << QStringList{"_>-"}
+                                     << QString() << "是" << QStringList{"改名失败", "改名成功"}
+                                     << QStringList{"a-1/", "a-1/b_2/", "a-1/b_2/f.txt"} << 1;
+    }
+    void execute()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, rules);
+        QFETCH(QString, filter);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, statuses);
+        QFETCH(QStringList, after);
+        QFETCH(int, target);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        child<QLineEdit>("filterText")->setText(filter);
+        for (const QString &rule : rules)
+            addReplaceRule(rule);
+
+        execute(answer);
+        QCOMPARE(column(9), statuses);
+        QCOMPARE(tree.entries(), after);
+        const QHash<QString, QColor> colours{{"改名成功", QColor(Qt::black)},
+                                             {"不需改名", QColor(Qt::yellow)},
+                                             {"改名失败", QColor(Qt::red)}};
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QBrush brush = fileList()->topLevelItem(i)->foreground(9);
+            if (colours.contains(statuses.at(i))) {
+                QCOMPARE(brush.color(), colours.value(statuses.at(i)));
+                QCOMPARE(brush.style(), Qt::SolidPattern);
+            } else {
+                QCOMPARE(brush.style(), Qt::NoBrush);
+            }
+        }
+        // The rows keep the names found on disk; a new search shows the new ones.
+        QCOMPARE(column(1), [&] {
+            QStringList names;
+            for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+                names << fileList()->topLevelItem(i)->text(1);
+            return names;
+        }());
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
+        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void executeAfterHeaderSort()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"b_1.txt", "a_2.txt", "c_3.txt"}));
+        search(tree.path());
+        fileList()->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(column(1), (QStringList{"a_2.txt", "b_1.txt", "c_3.txt"}));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
+        addReplaceRule(QStringLiteral("_>-"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"原始", "改名成功", "原始"}));
+        QCOMPARE(tree.entries(), (QStringList{"a_2.txt", "b-1.txt", "c_3.txt"}));
+    }
+
+    void hiddenRowStaysHiddenWhenMoved()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a/x", "b/y", "c/z"}));
+        search(tree.path());
+        fileList()->setCurrentItem(fileList()->topLevelItem(1)); // /b
+        child<QLineEdit>("filterText")->setText(QStringLiteral("z"));
+        click("moveUpFileItem");
+        QCOMPARE(column(0), (QStringList{"/b", "/c", "/a"}));
+        QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
+    }
+
+    void closeSavesAndNextStartRestores_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("limit");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("filter");
+
+        QTest::newRow("all changed") << 1 << true << 3 << QStringLiteral("照片 &<>");
+        QTest::newRow("target only") << 1 << false << 0 << QString();
+        QTest::newRow("depth limit only") << 0 << true << 0 << QString();
+        QTest::newRow("depth only") << 0 << false << 7 << QString();
+        QTest::newRow("filter only") << 0 << false << 0 << QStringLiteral(" a ");
+    }
+    void closeSavesAndNextStartRestores()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, limit);
+        QFETCH(int, depth);
+        QFETCH(QString, filter);
+        TestTree tree;
+        QVERIFY(tree.make({"a/x.txt", "b/y.txt"}));
+        QString typedTop = tree.path() + QStringLiteral("/");
+        typedTop.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        child<QLineEdit>("topPath")->setText(typedTop);
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        child<QCheckBox>("limitDepth")->setChecked(limit);
+        child<QSpinBox>("pathDepth")->setValue(depth);
+        child<QLineEdit>("filterText")->setText(filter);
+        addReplaceRule(QStringLiteral("a>b"));
+        addReplaceRule(QStringLiteral(" >_"));
+        const QStringList rules = ruleRows();
+
+        QVERIFY(!QFile::exists(QStringLiteral("quorlin.cfg")));
+        QVERIFY(window->close()); // asks nothing
+        QVERIFY(QFile::exists(QStringLiteral("quorlin.cfg")));
+        QFile saved(QStringLiteral("quorlin.cfg"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+
+        newWindow();
+        QString expectedTop = typedTop;
+        expectedTop.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QCOMPARE(child<QLineEdit>("topPath")->text(), expectedTop);
+        QCOMPARE(child<QComboBox>("renameTarget")->currentIndex(), target);
+        QCOMPARE(child<QCheckBox>("limitDepth")->isChecked(), limit);
+        QCOMPARE(child<QSpinBox>("pathDepth")->value(), depth);
+        QCOMPARE(child<QLineEdit>("filterText")->text(), filter);
+        QCOMPARE(ruleRows(), rules);
+        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty()); // the rows own the rules now
+
+        // Restoring one widget must not copy the others, not yet restored, into
+        // the settings, nor search with them.
+        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        QCOMPARE(path.topPath, expectedTop);
+        QCOMPARE(path.renameTarget, target);
+        QCOMPARE(path.limitDepth, limit);
+        QCOMPARE(path.pathDepth, depth);
+        QCOMPARE(path.filterText, filter);
+        QCOMPARE(fileList()->topLevelItemCount(), 0);
+
+        // Closing again unchanged writes the same file.
+        QVERIFY(window->close());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+    }
+
+    void startWithoutUsableConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not xml") << QByteArray("\x01\x02garbage<<<");
+        QTest::newRow("another root")
+            << QByteArray("<?xml version=\"1.0\"?><other><path><TopPath>/x</TopPath>"
+                          "<RenameTarget>1</RenameTarget></path></other>");
+        QTest::newRow("unknown rule type")
+            << QByteArray("<cfg><rules><rule><RuleType>addtext</RuleType></rule></rules></cfg>");
+    }
+    void startWithoutUsableConfiguration()
+    {
+        QFETCH(QByteArray, content);
+        window.reset();
+        QFile::remove(QStringLiteral("quorlin.cfg"));
+        if (!content.isNull()) {
+            QFile f(QStringLiteral("quorlin.cfg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        newWindow();
+        QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
+        QCOMPARE(child<QComboBox>("renameTarget")->currentIndex(), 0);
+        QVERIFY(!child<QCheckBox>("limitDepth")->isChecked());
+        QCOMPARE(child<QSpinBox>("pathDepth")->value(), 0);
+        QCOMPARE(child<QLineEdit>("filterText")->text(), QString());
+        QCOMPARE(ruleList()->topLevelItemCount(), 0);
+        QVERIFY(window->close());
+        QFile f(QStringLiteral("quorlin.cfg"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<cfg>"));
+    }
+
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("dropped"); // relative to the tree, or a full URL
+        QTest::addColumn<QString>("expectedTop"); // relative to the tree; "-" for unchanged
+
+        QTest::newRow("directory") << QStringList{"dir"} << QStringLiteral("dir");
+        QTest::newRow("file") << QStringList{"plain.txt"} << QStringLiteral("-");
+        QTest::newRow("file then directory")
+            << QStringList{"plain.txt", "dir", "other"} << QStringLiteral("dir");
+        QTest::newRow("remote") << QStringList{"https://example.org/dir"} << QStringLiteral("-");
+        QTest::newRow("missing") << QStringList{"gone"} << QStringLiteral("-");
+    }
+    void drop()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, expectedTop);
+        TestTree tree;
+        QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
+        QList<QUrl> urls;
+        for (const QString &d : dropped)
+            urls << (d.contains(QLatin1Char(':')) ? QUrl(d) : QUrl::fromLocalFile(tree.path(d)));
+        QMimeData mime;
+        mime.setUrls(urls);
+
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropEvent);
+
+        if (expectedTop == QLatin1String("-")) {
+            QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
+            QCOMPARE(fileList()->topLevelItemCount(), 0);
+        } else {
+            QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
+            QCOMPARE(column(1), QStringList{"inside.txt"});
+        }
+    }
+
+    void dragWithoutUrlsIsRefused()
+    {
+        QMimeData mime;
+        mime.setText(QStringLiteral("/tmp"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void aboutDialog()
+    {
+        QString title;
+        bool modal = false, readOnly = false, selectable = false, helpButton = true;
+        QString link;
+        QString note;
+        whenShown<QDialog>(answers.get(), [&](QDialog *dlg) {
+            title = dlg->windowTitle();
+            modal = dlg->isModal();
+            helpButton = dlg->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+            if (auto *te = dlg->findChild<QTextEdit *>(QStringLiteral("teCopyright"))) {
+                readOnly = te->isReadOnly();
+                note = te->toPlainText();
+            }
+            if (auto *lb2 = dlg->findChild<QLabel *>(QStringLiteral("lb2")))
+                selectable = lb2->textInteractionFlags() == Qt::TextSelectableByMouse;
+            if (auto *lb5 = dlg->findChild<QLabel *>(QStringLiteral("lb5")))
+                link = lb5->openExternalLinks() ? lb5->text() : QString();
+            dlg->reject();
+        });
+        child<QToolButton>("about")->menu()->actions().first()->trigger();
+        QCOMPARE(title, QStringLiteral("关于 Zelvane批量文件重命名"));
+        QVERIFY(modal);
+        QVERIFY(readOnly);
+        QVERIFY(selectable);
+        QVERIFY(!helpButton);
+        QVERIFY(link.startsWith(QStringLiteral("主页：")));
+        QVERIFY(link.contains(QStringLiteral("<a href=")));
+        QVERIFY(note.startsWith(QStringLiteral("操作前请做好数据备份，数据无价，请谨慎操作。")));
+        QVERIFY(note.contains(QStringLiteral("v1.0（2020-11-02）")));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
