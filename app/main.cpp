@@ -1,11 +1,11 @@
 #include <QApplication>
 
 #include "app/mainwindow.h"
-#include "engine/hheap.h"
+#include "engine/hprocess.h"
 
 int main(int argc, char *argv[])
 {
-    prepareRecordHeap();
+    prepareProcess();
     QApplication app(argc, argv);
     MainWindow window;
     window.show();

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/hheap.h"
+#include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "rules/haddnumberrule.h"
@@ -198,8 +198,8 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("ZELVANE_PLAIN_HEAP"))
-        prepareRecordHeap();
+    if (!qEnvironmentVariableIsSet("ZELVANE_PLAIN_PROCESS"))
+        prepareProcess();
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
         return usage();

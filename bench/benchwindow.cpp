@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
-#include "engine/hheap.h"
+#include "engine/hprocess.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void answerYes(QElapsedTimer *clock)
 int main(int argc, char *argv[])
 {
     // As the application's own start does.
-    prepareRecordHeap();
+    prepareProcess();
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: zelvane-bench-window DIR\n");

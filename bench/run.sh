@@ -17,7 +17,7 @@ locked() {
 }
 locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets="zelvane-cli zelvane-bench bench-rename-loop"
-if locked cmake --build "$BUILD" --target help | grep -q zelvane-bench-window; then
+if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
     targets="$targets zelvane-bench-window"
 fi
 # shellcheck disable=SC2086

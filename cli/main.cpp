@@ -14,7 +14,7 @@
 #endif
 
 #include "cli/clirunner.h"
-#include "engine/hheap.h"
+#include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
 
 namespace {
@@ -249,7 +249,7 @@ void report(const CliRunner &runner, const QString &top, bool executed, bool jso
 
 int main(int argc, char *argv[])
 {
-    prepareRecordHeap();
+    prepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANE_VERSION));

@@ -1,5 +1,6 @@
-#include "engine/hheap.h"
+#include "engine/hprocess.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #if defined(Q_OS_LINUX) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -10,6 +11,8 @@
 #include <unistd.h>
 #define ZELVANE_RECORD_HEAP
 #endif
+
+namespace {
 
 void prepareRecordHeap()
 {
@@ -31,4 +34,15 @@ void prepareRecordHeap()
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
     std::free(probe);
 #endif
+}
+
+} // namespace
+
+void prepareProcess()
+{
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+#endif
+    prepareRecordHeap();
 }
