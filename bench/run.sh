@@ -125,8 +125,19 @@ if [ -x "$WINDOW" ]; then
     chain3_ms=$(best_printed "$BENCH" chain "$TREE" 1 three)
     mkdir -p "$WORK/window"
     "$BENCH" config "$TREE" "$WORK/window/quorlin.cfg" three
-    read -r wsearch_ms wpreview_ms wexec_ms peak_kib entries renamed < <(
-        cd "$WORK/window" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$TREE")
+    wsearch_ms="" wpreview_ms="" wexec_ms="" peak_kib=""
+    for _ in $(seq "$ROUNDS"); do
+        # Qt's notes about the offscreen platform go to a file, shown on failure.
+        if ! out=$(cd "$WORK/window" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$TREE" 2>"$WORK/window.err"); then
+            cat "$WORK/window.err" >&2
+            exit 1
+        fi
+        read -r s p e k entries renamed <<<"$out"
+        keep_best wsearch_ms "$s"
+        keep_best wpreview_ms "$p"
+        keep_best wexec_ms "$e"
+        keep_best peak_kib "$k"
+    done
     r=$(ratio "$wsearch_ms" "$search_ms")
     row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 3" "$(verdict "$r" 3 "<=")"
     r=$(ratio "$wpreview_ms" "$chain3_ms")
