@@ -269,8 +269,9 @@ void TestCli::json()
     const QJsonArray xe = x["entries"].toArray();
     // Directories take the rule in their relative path, which renames nothing in place.
     QCOMPARE(xe.size(), 3);
-    QCOMPARE(xe[0].toObject(),
-             (QJsonObject{{"type", "dir"}, {"old", "d/e"}, {"new", "x/d/e"}, {"status", "failed"}}));
+    QCOMPARE(
+        xe[0].toObject(),
+        (QJsonObject{{"type", "dir"}, {"old", "d/e"}, {"new", "x/d/e"}, {"status", "failed"}}));
     QCOMPARE(xe[1]["status"].toString(), QString("failed"));
     QCOMPARE(
         xe[2].toObject(),
