@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= 2
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean
+.PHONY: all deps configure build run test test-sanitize fuzz clean bench
 
 all: build
 
@@ -40,3 +40,7 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
+
+# Benchmarks: Release build in build-bench/, 100,000 files on the temporary disk.
+bench:
+	@./bench/run.sh

@@ -27,45 +27,58 @@ int trimChars(QString &str, const QString &chars)
 
 namespace {
 
-const QString kBackslash = QStringLiteral("\\");
-const QString kSlash = QStringLiteral("/");
-
-void trimSeparators(QString &part)
+// Bounds of s trimmed as trimChars would, first of backslashes, then of '/'.
+// Joining works on bounds rather than copies: every rename joins two paths.
+void trimSeparators(QStringView s, qsizetype &begin, qsizetype &end)
 {
-    trimChars(part, kBackslash);
-    trimChars(part, kSlash);
+    begin = 0;
+    end = s.size();
+    for (const QLatin1Char c : {QLatin1Char('\\'), QLatin1Char('/')}) {
+        while (begin < end && s.at(begin) == c)
+            ++begin;
+        while (end > begin && s.at(end - 1) == c)
+            --end;
+    }
 }
 
 QString joinParts(std::initializer_list<const QString *> parts)
 {
-    QString result;
-    for (const QString *p : parts) {
-        QString part = *p;
-        trimSeparators(part);
-        if (part.isEmpty())
-            continue;
-        result += part;
-        result += QLatin1Char('/');
-    }
-    trimSeparators(result);
     // An absolute Unix top directory keeps its root; drive letters need no help.
-    const QString &first = **parts.begin();
-    if (first.startsWith(QLatin1Char('/')))
-        result.prepend(QLatin1Char('/'));
-    return result;
+    const bool root = (*parts.begin())->startsWith(QLatin1Char('/'));
+    qsizetype size = 1;
+    for (const QString *p : parts)
+        size += p->size() + 1;
+    QString joined;
+    joined.reserve(size);
+    if (root)
+        joined += QLatin1Char('/');
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    for (const QString *p : parts) {
+        trimSeparators(*p, begin, end);
+        if (begin == end)
+            continue;
+        joined += QStringView(*p).mid(begin, end - begin);
+        joined += QLatin1Char('/');
+    }
+    const qsizetype offset = root ? 1 : 0;
+    trimSeparators(QStringView(joined).mid(offset), begin, end);
+    joined.truncate(offset + end);
+    joined.remove(offset, begin);
+    return joined;
 }
 
-bool isValidLastComponent(const QString &name)
+bool isValidLastComponent(QStringView name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 // Splits a joined path at its last separator; the parent of "/x" is "".
-void splitLast(const QString &path, QString &parent, QString &last)
+void splitLast(QStringView path, QStringView &parent, QStringView &last)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    parent = slash < 0 ? QString() : path.left(slash);
+    parent = slash < 0 ? QStringView() : path.left(slash);
     last = path.mid(slash + 1);
 }
 
@@ -268,7 +281,7 @@ int HRenameInfo::doRename()
     // An entry is only ever renamed within the directory that holds it.
     if (isFile && !isValidLastComponent(m_newName))
         return -1;
-    QString oldParent, oldLast, newParent, newLast;
+    QStringView oldParent, oldLast, newParent, newLast;
     splitLast(oldFull, oldParent, oldLast);
     splitLast(newFull, newParent, newLast);
     if (oldParent != newParent || !isValidLastComponent(newLast) || oldLast.isEmpty())
@@ -289,9 +302,9 @@ int HRenameInfo::doRename()
     if (!stampOf(src, now) || now.device != m_device || now.inode != m_inode ||
         now.type != m_type || now.birth != m_birth)
         return -1;
-    const QByteArray dst = m_nativePath.isEmpty()
-                               ? QFile::encodeName(newFull)
-                               : src.left(src.lastIndexOf('/') + 1) + QFile::encodeName(newLast);
+    const QByteArray dst = m_nativePath.isEmpty() ? QFile::encodeName(newFull)
+                                                  : src.left(src.lastIndexOf('/') + 1) +
+                                                        QFile::encodeName(newLast.toString());
     return renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
 #else
     return renameNoReplace(oldFull, newFull, isDir) ? 1 : -1;

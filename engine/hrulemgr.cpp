@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -197,6 +198,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         QList<Listed> entries;
         qsizetype next;
         int level;
+        QString filesPath; // null until the first file of the listing
     };
     std::vector<Open> open;
     const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
@@ -204,7 +206,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             return;
         if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
             return;
-        open.push_back({listDir(dirPath, nativeDir), 0, level});
+        open.push_back({listDir(dirPath, nativeDir), 0, level, QString()});
     };
 
     enter(topDir, QByteArray(), topLevel);
@@ -217,15 +219,25 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         const Listed entry = current.entries.at(current.next++);
         const int level = current.level;
         if ((entry.isFile && wantFiles) || (entry.isDir && wantDirs)) {
-            auto *info = new HRenameInfo;
+            auto info = std::make_unique<HRenameInfo>();
             info->setFileInfo(entry.info);
             info->setTopPath(settings.topPath);
             info->setDepth(level);
-            info->pinEntry(entry.native);
-            info->fillOldFromFileInfo();
+            // Without its native path such an entry could not be told from its
+            // decoded twin; gone since the listing, it is left out.
+            if (!info->pinEntry(entry.native) && !entry.native.isEmpty())
+                continue;
+            // The files of one listing share their relative path: computed once,
+            // the string is shared, which spares two allocations per file of a large tree.
+            if (entry.isFile && !current.filesPath.isNull()) {
+                info->setOldPath(current.filesPath);
+                info->setOldName(entry.info.fileName());
+            } else if (info->fillOldFromFileInfo() && entry.isFile) {
+                current.filesPath = info->oldPath().isNull() ? QLatin1String("") : info->oldPath();
+            }
             info->setNewPath(info->oldPath());
             info->setNewName(info->oldName());
-            mgr.renameInfos.append(info);
+            mgr.renameInfos.append(info.release());
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
         if (entry.isDir && !entry.isLink)

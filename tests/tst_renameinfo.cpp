@@ -123,6 +123,14 @@ void TestRenameInfo::joinPath_data()
                               << "/a"
                               << "b"
                               << "top/a/b";
+    QTest::newRow("separators inside the ends") << "/top"
+                                                << "/\\x/"
+                                                << "\\/y"
+                                                << "/top/\\x/y";
+    QTest::newRow("root, then backslash") << "/\\a"
+                                          << "b"
+                                          << ""
+                                          << "/a/b";
     QTest::newRow("all empty") << ""
                                << ""
                                << ""

@@ -1,0 +1,264 @@
+// Engine figures for the bench script: builds the test tree, times the
+// search and a six-rule chain, and writes the rule file the runner uses.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/hprocess.h"
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+#include "rules/haddnumberrule.h"
+#include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
+#include "rules/hreplacetextrule.h"
+
+namespace {
+
+// Deterministic names: the same tree on every run and machine.
+class Names
+{
+public:
+    quint32 next(quint32 bound)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return (m_state >> 8) % bound;
+    }
+
+private:
+    quint32 m_state = 20240601u;
+};
+
+const char *const kEvents[] = {"生日聚会", "Urlaub Kreta", "家庭照片", "Hochzeit Anna", "毕业典礼",
+                               "Konzert",  "Ausflug Harz", "春节",     "Weihnachten",   "公司年会"};
+const char *const kDocs[] = {"Rechnung",  "会议纪要", "Angebot",     "合同",
+                             "Protokoll", "报价单",   "Kontoauszug", "发票"};
+const char *const kSuffixes[] = {".pdf", ".docx", ".xlsx", ".txt"};
+
+QString leafName(Names &n, int year, int index)
+{
+    switch (index % 4) {
+    case 0:
+        return QStringLiteral("%1-%2-%3 %4")
+            .arg(year)
+            .arg(1 + index / 9, 2, 10, QLatin1Char('0'))
+            .arg(1 + n.next(28), 2, 10, QLatin1Char('0'))
+            .arg(QString::fromUtf8(kEvents[n.next(10)]));
+    case 1:
+        return QStringLiteral("Scans %1").arg(index, 3, 10, QLatin1Char('0'));
+    case 2:
+        return QStringLiteral("项目资料 %1").arg(index);
+    default:
+        return QStringLiteral("Musik %1").arg(index);
+    }
+}
+
+QString fileName(Names &n, int year, int leafKind, int i)
+{
+    switch (leafKind) {
+    case 0:
+        return QStringLiteral("IMG_%1%2%3_%4.jpg")
+            .arg(year)
+            .arg(1 + n.next(12), 2, 10, QLatin1Char('0'))
+            .arg(1 + n.next(28), 2, 10, QLatin1Char('0'))
+            .arg(100000 + i * 37 + n.next(30), 6, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("DSC%1.JPG").arg(n.next(100000), 5, 10, QLatin1Char('0'));
+    case 2:
+        return QStringLiteral("%1 %2-%3 Nr %4%5")
+            .arg(QString::fromUtf8(kDocs[n.next(8)]))
+            .arg(year)
+            .arg(1 + n.next(12), 2, 10, QLatin1Char('0'))
+            .arg(i)
+            .arg(QLatin1String(kSuffixes[n.next(4)]));
+    default:
+        return QStringLiteral("%1 - Track %2 - 歌曲 %3.mp3")
+            .arg(n.next(20) + 1, 2, 10, QLatin1Char('0'))
+            .arg(i)
+            .arg(n.next(1000));
+    }
+}
+
+bool touch(const QString &path, int size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    static const QByteArray data(4096, 'z');
+    const bool ok = ::write(fd, data.constData(), size_t(size)) == size;
+    return ::close(fd) == 0 && ok;
+}
+
+// 10 years x 100 folders x 100 files.
+int makeTree(const QString &top)
+{
+    Names n;
+    int files = 0;
+    for (int y = 0; y < 10; ++y) {
+        const int year = 2015 + y;
+        for (int l = 0; l < 100; ++l) {
+            const QString leaf = top + QStringLiteral("/%1/").arg(year) + leafName(n, year, l);
+            if (!QDir().mkpath(leaf))
+                return -1;
+            for (int i = 0; i < 100; ++i) {
+                // Names repeat by chance (DSC numbers); a clash gets the running index.
+                QString name = fileName(n, year, l % 4, i);
+                if (!touch(leaf + QLatin1Char('/') + name, int(n.next(4096)))) {
+                    name.prepend(QStringLiteral("%1_").arg(i));
+                    if (!touch(leaf + QLatin1Char('/') + name, 1))
+                        return -1;
+                }
+                ++files;
+            }
+        }
+    }
+    return files;
+}
+
+void clearRecords(HRuleMgr &mgr)
+{
+    qDeleteAll(mgr.renameInfos);
+    mgr.renameInfos.clear();
+}
+
+// Best of several runs: the machine is shared and noisy.
+double timeSearch(HRuleMgr &mgr, const QString &top, int repeat, int *count)
+{
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        clearRecords(mgr);
+        mgr.renamePath.topPath = top;
+        QElapsedTimer t;
+        t.start();
+        mgr.findFiles();
+        best = qMin(best, t.nsecsElapsed() / 1e6);
+    }
+    *count = int(mgr.renameInfos.size());
+    return best;
+}
+
+QList<HBaseRule *> sixRules()
+{
+    auto *add = new HAddTextRule;
+    add->AddText = QStringLiteral("2024_");
+    auto *number = new HAddNumberRule;
+    number->Refer = 1;
+    number->Position = 0;
+    number->Zero = -1;
+    auto *time = new HAddTimeRule;
+    time->Refer = 1;
+    time->Position = 0;
+    time->TimeSource = 3;
+    auto *remove = new HRemoveTextRule;
+    remove->Refer = 1;
+    remove->Position1 = 0;
+    remove->Position2 = 1;
+    auto *replace = new HReplaceTextRule;
+    replace->Before = QStringLiteral("IMG");
+    replace->After = QStringLiteral("照片");
+    auto *move = new HMoveTextRule;
+    move->Refer = 2;
+    move->StartPos = 1;
+    move->EndPos = 4;
+    move->DstPos = 8;
+    return {add, number, time, remove, replace, move};
+}
+
+// What a user previews in the window: a prefix, a replacement and a number.
+QList<HBaseRule *> threeRules()
+{
+    auto *add = new HAddTextRule;
+    add->AddText = QStringLiteral("2024_");
+    auto *replace = new HReplaceTextRule;
+    replace->Before = QStringLiteral("IMG");
+    replace->After = QStringLiteral("照片");
+    auto *number = new HAddNumberRule;
+    number->Refer = 1;
+    number->Position = -1;
+    number->Zero = 6;
+    return {add, replace, number};
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
+                         " | chain DIR REPEAT six|three | config DIR FILE three|prefix:TEXT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("ZELVANE_PLAIN_PROCESS"))
+        prepareProcess();
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    const QString &cmd = args.at(0);
+    const QString top = QDir::cleanPath(QDir(args.at(1)).absolutePath());
+    HRuleMgr mgr;
+
+    if (cmd == QLatin1String("tree")) {
+        const int files = makeTree(top);
+        std::printf("%d\n", files);
+        return files > 0 ? 0 : 1;
+    }
+    if (cmd == QLatin1String("search") && args.size() == 3) {
+        int count = 0;
+        const double ms = timeSearch(mgr, top, args.at(2).toInt(), &count);
+        std::printf("%.3f %d\n", ms, count);
+        clearRecords(mgr);
+        return 0;
+    }
+    if (cmd == QLatin1String("chain") && args.size() == 4) {
+        int count = 0;
+        timeSearch(mgr, top, 1, &count);
+        const QList<HBaseRule *> rules =
+            args.at(3) == QLatin1String("three") ? threeRules() : sixRules();
+        mgr.ruleChain = rules;
+        double best = 1e300;
+        for (int r = 0; r < args.at(2).toInt(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            mgr.runRules();
+            best = qMin(best, t.nsecsElapsed() / 1e6);
+        }
+        // A chain that changed nothing would time an empty loop.
+        int changed = 0;
+        for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
+            changed += info->newName() != info->oldName();
+        std::printf("%.3f %d %d\n", best, count, changed);
+        mgr.ruleChain.clear();
+        qDeleteAll(rules);
+        clearRecords(mgr);
+        return 0;
+    }
+    if (cmd == QLatin1String("config") && args.size() == 4) {
+        QList<HBaseRule *> rules;
+        if (args.at(3) == QLatin1String("three")) {
+            rules = threeRules();
+        } else if (args.at(3).startsWith(QLatin1String("prefix:"))) {
+            auto *add = new HAddTextRule;
+            add->AddText = args.at(3).mid(7);
+            rules = {add};
+        } else {
+            return usage();
+        }
+        mgr.renamePath.topPath = top;
+        mgr.ruleChain = rules;
+        const int result = mgr.saveConfig(args.at(2));
+        mgr.ruleChain.clear();
+        qDeleteAll(rules);
+        return result == 0 ? 0 : 1;
+    }
+    return usage();
+}

@@ -1,0 +1,150 @@
+#!/bin/bash
+# Builds Zelvane in Release in its own folder, makes a tree of 100,000 files
+# on the temporary disk and prints every figure side by side in one run.
+# Usage: bench/run.sh   (or: make bench)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+ROUNDS=${BENCH_ROUNDS:-3}
+
+# Debian's perl rename tool is one of the references.
+"$ROOT/tools/install-deps" rename
+
+# Other builds on the same machine take the same lock.
+locked() {
+    if command -v flock >/dev/null; then flock /tmp/zelvane-build.lock "$@"; else "$@"; fi
+}
+locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets="zelvane-cli zelvane-bench bench-rename-loop"
+if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
+    targets="$targets zelvane-bench-window"
+fi
+# shellcheck disable=SC2086
+locked cmake --build "$BUILD" -j2 --target $targets >/dev/null
+
+CLI=$BUILD/cli/zelvane-cli
+BENCH=$BUILD/bench/zelvane-bench
+LOOP=$BUILD/bench/bench-rename-loop
+WINDOW=$BUILD/bench/zelvane-bench-window
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+TREE=$WORK/tree
+
+now() { date +%s%N; }
+# Best of ROUNDS runs of the first number a command prints (a time in ms);
+# each run is a fresh process, as each run of find is.
+best_printed() {
+    local best="" v
+    for _ in $(seq "$ROUNDS"); do
+        read -r v _ < <("$@")
+        if [ -z "$best" ] || [ "$(awk -v a="$v" -v b="$best" 'BEGIN { print (a < b) }')" = 1 ]; then
+            best=$v
+        fi
+    done
+    awk -v v="$best" 'BEGIN { printf "%.1f", v }'
+}
+# Best wall time in ms of ROUNDS runs of a command, its output discarded.
+best_ms() {
+    local best="" s e d
+    for _ in $(seq "$ROUNDS"); do
+        s=$(now)
+        "$@" >/dev/null
+        e=$(now)
+        d=$(((e - s) / 1000))
+        if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
+    done
+    awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN {
+    ok = (op == "<=") ? (r <= t) : (r < t); print ok ? "met" : "MISSED" }'; }
+row() { printf '%-40s %12s %12s %7s  %-8s %s\n' "$@"; }
+
+# Every name must have its new prefix; a pass that renamed less is no figure.
+count_prefixed() { find "$TREE" -mindepth 3 -type f -name "$1*" | wc -l; }
+check() {
+    local got
+    got=$(count_prefixed "$1")
+    if [ "$got" -ne "$FILES" ]; then
+        echo "bench: $2 renamed $got of $FILES files" >&2
+        exit 1
+    fi
+}
+
+FILES=$("$BENCH" tree "$TREE")
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+fs=$(df -T "$WORK" | awk 'NR == 2 { print $2 }')
+echo "Zelvane benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "machine: $cpu, $(nproc) cores, $mem; $(uname -sr); tree on $fs ($WORK)"
+echo "tree: $FILES files, 100 per folder, two folder levels"
+echo "times: best of $ROUNDS runs, each in a fresh process, directory data in the page cache"
+echo
+row "figure" "zelvane" "reference" "ratio" "target" ""
+
+# Search: the engine's walk against find printing size and time of each entry.
+find "$TREE" -printf '%s %T@\n' >/dev/null
+find_ms=$(best_ms find "$TREE" -printf '%s %T@\n')
+search_ms=$(best_printed "$BENCH" search "$TREE" 1)
+r=$(ratio "$search_ms" "$find_ms")
+row "search: findFiles vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
+
+# Chain: one rule of each type over every record, against the search itself.
+chain_ms=$(best_printed "$BENCH" chain "$TREE" 1 six)
+read -r _ _ changed < <("$BENCH" chain "$TREE" 1 six)
+r=$(ratio "$chain_ms" "$search_ms")
+per=$(awk -v ms="$chain_ms" -v n="$FILES" 'BEGIN { printf "%.2f us/record", ms * 1000 / n }')
+row "chain: 6 rules vs search" "$chain_ms ms" "$search_ms ms" "$r" "-" "$per, $changed changed"
+
+# Execute: each tool prefixes every file name once per round; best round counts.
+"$BENCH" config "$TREE" "$WORK/cli.cfg" prefix:C
+cli_best="" loop_best="" perl_best=""
+keep_best() { if [ -z "${!1}" ] || [ "$(awk -v a="$2" -v b="${!1}" 'BEGIN{print (a<b)}')" = 1 ]; then printf -v "$1" '%s' "$2"; fi; }
+for _ in $(seq "$ROUNDS"); do
+    s=$(now); "$LOOP" "$TREE" L >/dev/null; e=$(now)
+    check L "rename loop"
+    keep_best loop_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+
+    s=$(now); "$CLI" --config "$WORK/cli.cfg" --execute >/dev/null; e=$(now)
+    check C "zelvane-cli"
+    keep_best cli_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+
+    s=$(now); find "$TREE" -mindepth 3 -type f -print0 | rename -0 -d 's/^/P/'; e=$(now)
+    check P "perl rename"
+    keep_best perl_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+done
+r=$(ratio "$cli_best" "$loop_best")
+row "execute: zelvane-cli vs rename(2) loop" "$cli_best ms" "$loop_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
+r=$(ratio "$cli_best" "$perl_best")
+row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "< 1.0" "$(verdict "$r" 1.0 "<")"
+
+# Window: the real main window on the offscreen platform.
+if [ -x "$WINDOW" ]; then
+    chain3_ms=$(best_printed "$BENCH" chain "$TREE" 1 three)
+    mkdir -p "$WORK/window"
+    "$BENCH" config "$TREE" "$WORK/window/quorlin.cfg" three
+    wsearch_ms="" wpreview_ms="" wexec_ms="" peak_kib=""
+    for _ in $(seq "$ROUNDS"); do
+        # Qt's notes about the offscreen platform go to a file, shown on failure.
+        if ! out=$(cd "$WORK/window" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$TREE" 2>"$WORK/window.err"); then
+            cat "$WORK/window.err" >&2
+            exit 1
+        fi
+        read -r s p e k entries renamed <<<"$out"
+        keep_best wsearch_ms "$s"
+        keep_best wpreview_ms "$p"
+        keep_best wexec_ms "$e"
+        keep_best peak_kib "$k"
+    done
+    r=$(ratio "$wsearch_ms" "$search_ms")
+    row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 3" "$(verdict "$r" 3 "<=")"
+    r=$(ratio "$wpreview_ms" "$chain3_ms")
+    row "window: preview (3 rules) vs engine" "$wpreview_ms ms" "$chain3_ms ms" "$r" "<= 3" "$(verdict "$r" 3 "<=")"
+    row "window: execution" "$wexec_ms ms" "-" "-" "-" "$renamed of $entries renamed"
+    per=$(awk -v k="$peak_kib" -v n="$entries" 'BEGIN { printf "%.2f", k / n }')
+    row "window: peak memory per entry" "$per KiB" "-" "-" "<= 2" "$(verdict "$per" 2 "<=") ($peak_kib KiB peak)"
+else
+    row "window figures" "missing" "" "" "" "no main window in this tree"
+fi

@@ -1,0 +1,305 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include "tests/testtree.h"
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList out; // stdout lines
+    QStringList err; // stderr lines
+    QByteArray stdoutBytes;
+};
+
+Run runCli(const QStringList &args, const QString &workDir = QString())
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(ZELVANE_CLI_BINARY), args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.stdoutBytes = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.stdoutBytes).split('\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+QString addTextRule(const QString &text, int position = 0)
+{
+    return QStringLiteral("<rule><RuleType>AddText</RuleType><RuleName>添加文本</RuleName>"
+                          "<AddText>%1</AddText><Refer>1</Refer><Position>%2</Position>"
+                          "<ReferText/><ReferText2/></rule>")
+        .arg(text)
+        .arg(position);
+}
+
+QString addNumberRule()
+{
+    return QStringLiteral("<rule><RuleType>AddNumber</RuleType><RuleName>添加序号</RuleName>"
+                          "<AddText/><Refer>1</Refer><Position>0</Position><ReferText/>"
+                          "<ReferText2/><Start>1</Start><Step>1</Step><Zero>0</Zero></rule>");
+}
+
+// The window's configuration file, written as the window writes it.
+QByteArray config(const QString &top, const QString &rules, int target = 0,
+                  const QString &filter = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cfg>\n <path>\n"
+                          "  <TopPath>%1</TopPath>\n  <RenameTarget>%2</RenameTarget>\n"
+                          "  <FilterText>%3</FilterText>\n  <LimitDepth>0</LimitDepth>\n"
+                          "  <PathDepth>0</PathDepth>\n </path>\n <rules>%4</rules>\n</cfg>\n")
+        .arg(top.toHtmlEscaped())
+        .arg(target)
+        .arg(filter.toHtmlEscaped(), rules)
+        .toUtf8();
+}
+
+const QStringList kPhotos{"x.txt", "y.txt", "a/1.txt", "b/2.txt"};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void errorsChangeNothing_data();
+    void errorsChangeNothing();
+    void previewChangesNothing();
+    void executeRenamesVisibleInWindowOrder();
+    void failedRenameExitsOne();
+    void overrides_data();
+    void overrides();
+    void json();
+    void quietStderrWhenNotATerminal();
+};
+
+void TestCli::errorsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@cfg" is the config file, "@top" the tree
+    QTest::addColumn<QByteArray>("cfg");   // config content; empty: no file
+
+    const QByteArray good = config(QString(), addTextRule("new_"));
+    QTest::newRow("unknown option") << QStringList{"--bogus", "@top"} << good;
+    QTest::newRow("bad target") << QStringList{"--target", "pictures", "@top"} << good;
+    QTest::newRow("negative depth") << QStringList{"--depth", "-1", "@top"} << good;
+    QTest::newRow("depth not a number") << QStringList{"--depth", "two", "@top"} << good;
+    QTest::newRow("depth without value") << QStringList{"@top", "--depth"} << good;
+    QTest::newRow("two directories") << QStringList{"@top", "@top"} << good;
+    QTest::newRow("missing config") << QStringList{"@top"} << QByteArray();
+    QTest::newRow("config not xml") << QStringList{"@top"} << QByteArray("<cfg><path>");
+    QTest::newRow("config of another root")
+        << QStringList{"@top"} << QByteArray("<?xml version=\"1.0\"?><settings/>");
+    // Running the rest of a chain would rename differently than the user saved.
+    QTest::newRow("unknown rule type")
+        << QStringList{"@top"}
+        << config(QString(),
+                  addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<"));
+    QTest::newRow("no directory anywhere") << QStringList{} << good;
+    QTest::newRow("directory is a file") << QStringList{"@top/x.txt"} << good;
+    QTest::newRow("directory missing") << QStringList{"@top/nothing"} << good;
+}
+
+void TestCli::errorsChangeNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, cfg);
+    TestTree tree;
+    QVERIFY(tree.make(kPhotos));
+    QVERIFY(tree.dir("cfg"));
+    if (!cfg.isEmpty())
+        QVERIFY(tree.file("cfg/quorlin.cfg", cfg));
+    const QStringList before = tree.entries();
+
+    for (QString &a : args)
+        a.replace("@top", tree.path());
+    // Also with --execute: an error must stop before anything is renamed.
+    for (const QString &mode : {QString(), QStringLiteral("--execute")}) {
+        QStringList full = args;
+        if (!mode.isEmpty())
+            full.prepend(mode);
+        const Run r = runCli(full, tree.path("cfg"));
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().startsWith("zelvane-cli: "), qPrintable(r.err.first()));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(tree.entries(), before);
+    }
+}
+
+void TestCli::previewChangesNothing()
+{
+    TestTree tree;
+    QVERIFY(tree.make(kPhotos));
+    QVERIFY(tree.file("cfg/quorlin.cfg", config(tree.path(), addTextRule("new_"))));
+    const QStringList before = tree.entries();
+
+    const Run r = runCli({}, tree.path("cfg")); // the default file of the working directory
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.out.size(), 6);
+    // The cfg directory itself holds a file too; the window's order puts it first.
+    QCOMPARE(r.out.mid(0, 5),
+             (QStringList{"cfg/quorlin.cfg\tcfg/new_quorlin.cfg", "b/2.txt\tb/new_2.txt",
+                          "a/1.txt\ta/new_1.txt", "x.txt\tnew_x.txt", "y.txt\tnew_y.txt"}));
+    QVERIFY2(r.out.last().contains("5"), qPrintable(r.out.last()));
+    QCOMPARE(tree.entries(), before);
+}
+
+void TestCli::executeRenamesVisibleInWindowOrder()
+{
+    TestTree tree;
+    QVERIFY(tree.make(kPhotos));
+    TestTree cfgDir;
+    const QString cfg = cfgDir.path("z.cfg");
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), addNumberRule(), 0, "y")));
+
+    // Hidden entries are numbered but not renamed, as in the window.
+    const Run r = runCli({"--config", cfg, "--execute"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.out.size(), 2);
+    QCOMPARE(r.out.first(), QString("改名成功\ty.txt\t4y.txt"));
+    QCOMPARE(tree.entries(), (QStringList{"4y.txt", "a/", "a/1.txt", "b/", "b/2.txt", "x.txt"}));
+    QCOMPARE(tree.read("4y.txt"), QByteArray("y.txt"));
+
+    // Without the filter every entry goes, numbered top to bottom as the window lists them.
+    const Run all = runCli({"--config", cfg, "--execute", "--filter", ""});
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(tree.entries(),
+             (QStringList{"34y.txt", "4x.txt", "a/", "a/21.txt", "b/", "b/12.txt"}));
+}
+
+void TestCli::failedRenameExitsOne()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "xa.txt", "b.txt"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), addTextRule("x"))));
+
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.size(), 1);
+    // An existing entry is never replaced, and the failure does not stop the others.
+    QCOMPARE(r.out.mid(0, 3), (QStringList{"改名失败\ta.txt\txa.txt", "改名成功\tb.txt\txb.txt",
+                                           "改名成功\txa.txt\txxa.txt"}));
+    QCOMPARE(tree.entries(), (QStringList{"a.txt", "xb.txt", "xxa.txt"}));
+    QCOMPARE(tree.read("xxa.txt"), QByteArray("xa.txt"));
+    QCOMPARE(tree.read("a.txt"), QByteArray("a.txt"));
+}
+
+void TestCli::overrides_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("old");
+
+    QTest::newRow("saved settings") << QStringList{} << QStringList{"top.txt"};
+    QTest::newRow("directory") << QStringList{"@tree/deep"}
+                               << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+    QTest::newRow("relative directory")
+        << QStringList{"deep"} << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+    QTest::newRow("depth") << QStringList{"deep", "--depth", "2"}
+                           << QStringList{"one/f2.txt", "f1.txt"};
+    QTest::newRow("depth 0 is no limit") << QStringList{"deep", "--depth", "0"}
+                                         << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+    QTest::newRow("dirs") << QStringList{"deep", "--target", "dirs"}
+                          << QStringList{"one/two", "one"};
+    QTest::newRow("both") << QStringList{"deep", "--target", "both", "--depth", "1"}
+                          << QStringList{"one", "f1.txt"};
+    QTest::newRow("filter") << QStringList{"deep", "--filter", "two"}
+                            << QStringList{"one/two/f3.txt"};
+}
+
+void TestCli::overrides()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"top/top.txt", "deep/f1.txt", "deep/one/f2.txt", "deep/one/two/f3.txt"}));
+    QVERIFY(tree.file("quorlin.cfg", config(tree.path("top"), addTextRule("n"))));
+    QFETCH(QStringList, args);
+    for (QString &a : args)
+        a.replace("@tree", tree.path());
+
+    const Run r = runCli(args + QStringList{"--json"}, tree.path());
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray entries = QJsonDocument::fromJson(r.stdoutBytes)["entries"].toArray();
+    QStringList old;
+    for (const QJsonValue &e : entries)
+        old << e["old"].toString();
+    QTEST(old, "old");
+}
+
+void TestCli::json()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "xa.txt", "d/b.txt", "d/e/"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), addTextRule("x"), 2, "a")));
+    const QStringList base{"--config", cfgDir.path("z.cfg"), "--json"};
+
+    QJsonParseError error;
+    const Run preview = runCli(base);
+    QCOMPARE(preview.exitCode, 0);
+    const QJsonObject p = QJsonDocument::fromJson(preview.stdoutBytes, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(p["mode"].toString(), QString("preview"));
+    QCOMPARE(p["top"].toString(), tree.path());
+    const QJsonArray pe = p["entries"].toArray();
+    QCOMPARE(pe.size(), 2);
+    QCOMPARE(pe[0].toObject(),
+             (QJsonObject{
+                 {"type", "file"}, {"old", "a.txt"}, {"new", "xa.txt"}, {"status", "preview"}}));
+    QCOMPARE(pe[1]["old"].toString(), QString("xa.txt"));
+    QCOMPARE(p["summary"].toObject(),
+             (QJsonObject{{"found", 5}, {"hidden", 3}, {"shown", 2}, {"changed", 2}}));
+    QCOMPARE(tree.entries(), (QStringList{"a.txt", "d/", "d/b.txt", "d/e/", "xa.txt"}));
+
+    const Run execute = runCli(base + QStringList{"--execute", "--filter", "d"});
+    QCOMPARE(execute.exitCode, 1);
+    const QJsonObject x = QJsonDocument::fromJson(execute.stdoutBytes, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(x["mode"].toString(), QString("execute"));
+    const QJsonArray xe = x["entries"].toArray();
+    // Directories take the rule in their relative path, which renames nothing in place.
+    QCOMPARE(xe.size(), 3);
+    QCOMPARE(
+        xe[0].toObject(),
+        (QJsonObject{{"type", "dir"}, {"old", "d/e"}, {"new", "x/d/e"}, {"status", "failed"}}));
+    QCOMPARE(xe[1]["status"].toString(), QString("failed"));
+    QCOMPARE(
+        xe[2].toObject(),
+        (QJsonObject{
+            {"type", "file"}, {"old", "d/b.txt"}, {"new", "d/xb.txt"}, {"status", "renamed"}}));
+    QCOMPARE(x["summary"].toObject(), (QJsonObject{{"found", 5},
+                                                   {"hidden", 2},
+                                                   {"shown", 3},
+                                                   {"changed", 3},
+                                                   {"renamed", 1},
+                                                   {"unchanged", 0},
+                                                   {"failed", 2}}));
+}
+
+void TestCli::quietStderrWhenNotATerminal()
+{
+    // Enough entries for a terminal to get progress; a pipe must stay clean.
+    TestTree tree;
+    QStringList many;
+    for (int i = 0; i < 2500; ++i)
+        many << QStringLiteral("d%1/f%2.txt").arg(i / 100).arg(i);
+    QVERIFY(tree.make(many));
+    QVERIFY(tree.file("cfg/quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    const Run r = runCli({"--execute", "--filter", ".txt"}, tree.path("cfg"));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.out.size(), 2501);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
