@@ -23,7 +23,8 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
-# Qt itself is not instrumented, so its own leaks are suppressed by name.
+# Qt itself is not instrumented; leaks inside it would be suppressed by name
+# in tools/lsan.supp.
 SAN_BUILD ?= build-asan
 test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON >/dev/null

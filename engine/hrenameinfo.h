@@ -8,8 +8,8 @@
 // Removes characters of `chars` from both ends of `str`; returns how many went.
 int trimChars(QString &str, const QString &chars);
 
-// Joins path parts with single '/' separators. Empty parts vanish; a leading
-// root ('/' on Unix, "//" of a UNC share) of the first non-empty part is kept.
+// Joins path parts with single '/' separators. Empty parts vanish; the leading
+// '/' of an absolute Unix first part is kept (drive letters need no help).
 QString joinPath(const QString &part1, const QString &part2);
 QString joinPath(const QString &part1, const QString &part2, const QString &part3);
 
