@@ -139,6 +139,18 @@ struct Stamp
     qint64 birth = -1;
 };
 
+} // namespace
+
+quint64 deviceOf(const QByteArray &path)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO, &sx) != 0)
+        return 0;
+    return (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+}
+
+namespace {
+
 bool stampOf(const QByteArray &path, Stamp &stamp)
 {
     struct statx sx;
@@ -169,7 +181,7 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
 
 void HRenameInfo::entryKind(bool &isFile, bool &isDir) const
 {
-    if (!m_nativePath.isEmpty()) {
+    if (m_nativeKind != 0) {
         isFile = m_nativeKind == 1;
         isDir = m_nativeKind == 2;
     } else {
@@ -231,33 +243,16 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     m_newName = result.m_newName;
 }
 
-bool HRenameInfo::pinEntry(const QByteArray &nativePath)
+void HRenameInfo::pinListed(quint64 device, quint64 inode, quint32 type, int kind,
+                            const QByteArray &nativePath)
 {
-#ifdef Q_OS_LINUX
-    const QByteArray path =
-        nativePath.isEmpty() ? QFile::encodeName(fileInfo.filePath()) : nativePath;
-    Stamp stamp;
-    if (!stampOf(path, stamp))
-        return false;
-    int kind = 0;
-    if (!nativePath.isEmpty()) {
-        // As QFileInfo does: a link counts as what it points to.
-        struct stat target;
-        if (::stat(path.constData(), &target) == 0)
-            kind = S_ISREG(target.st_mode) ? 1 : S_ISDIR(target.st_mode) ? 2 : 0;
-    }
     m_pinned = true;
-    m_device = stamp.device;
-    m_inode = stamp.inode;
-    m_type = stamp.type;
-    m_birth = stamp.birth;
+    m_device = device;
+    m_inode = inode;
+    m_type = type;
+    m_birth = -1;
     m_nativePath = nativePath;
     m_nativeKind = kind;
-    return true;
-#else
-    Q_UNUSED(nativePath);
-    return false;
-#endif
 }
 
 int HRenameInfo::doRename()
@@ -300,7 +295,7 @@ int HRenameInfo::doRename()
     const QByteArray src = m_nativePath.isEmpty() ? QFile::encodeName(oldFull) : m_nativePath;
     Stamp now;
     if (!stampOf(src, now) || now.device != m_device || now.inode != m_inode ||
-        now.type != m_type || now.birth != m_birth)
+        now.type != m_type || (m_birth >= 0 && now.birth != m_birth))
         return -1;
     const QByteArray dst = m_nativePath.isEmpty() ? QFile::encodeName(newFull)
                                                   : src.left(src.lastIndexOf('/') + 1) +

@@ -13,6 +13,11 @@ int trimChars(QString &str, const QString &chars);
 QString joinPath(const QString &part1, const QString &part2);
 QString joinPath(const QString &part1, const QString &part2, const QString &part3);
 
+#ifdef Q_OS_LINUX
+// The device that holds path, in the form pinListed takes; 0 when unknown.
+quint64 deviceOf(const QByteArray &path);
+#endif
+
 // One entry below the top directory, before (old) and after (new) a rule step.
 // A record with an empty old name stands for a directory.
 class HRenameInfo
@@ -47,11 +52,13 @@ public:
     void initFromPrevious(const HRenameInfo &previous);
     void copyResult(const HRenameInfo &result);
 
-    // Ties the record to the entry on disk as it is now: doRename then renames
-    // that very entry or nothing, never one that has taken its name since.
-    // nativePath is the entry's path as the system spells it, needed only when
-    // that is no valid UTF-8 and so does not survive a trip through QString.
-    bool pinEntry(const QByteArray &nativePath = QByteArray());
+    // Ties the record to the entry a directory listing found (kind 1 file,
+    // 2 directory; type the entry's own file type bits, a link's own): doRename
+    // then renames that very entry or nothing, never one that has taken its name
+    // since. nativePath is the entry's path as the system spells it, needed only
+    // where that is no valid UTF-8 and so does not survive a trip through QString.
+    void pinListed(quint64 device, quint64 inode, quint32 type, int kind,
+                   const QByteArray &nativePath);
 
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
@@ -73,7 +80,7 @@ private:
     quint32 m_type = 0;  // file type bits of the mode
     qint64 m_birth = -1; // creation time in ns where the file system keeps one
     QByteArray m_nativePath;
-    int m_nativeKind = 0; // 1 file, 2 directory: fileInfo cannot look up a native path
+    int m_nativeKind = 0; // 1 file, 2 directory, as listed; 0: ask fileInfo
 };
 
 #endif

@@ -88,18 +88,21 @@ namespace {
 struct Listed
 {
     QFileInfo info;
+    QString name;
     QByteArray native;
     bool isFile = false;
     bool isDir = false;
     bool isLink = false;
+    quint64 inode = 0;
+    quint32 type = 0; // the entry's own file type bits; 0 when not known
 };
 
-// Files by name ignoring case, then directories, as the QDir listing sorts.
+// Files by name ignoring case, then directories.
 bool listedBefore(const Listed &a, const Listed &b)
 {
     if (a.isDir != b.isDir)
         return !a.isDir;
-    return a.info.fileName().compare(b.info.fileName(), Qt::CaseInsensitive) < 0;
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
 }
 
 QString childPath(const QString &dir, const QString &name)
@@ -117,10 +120,11 @@ bool roundTrips(const QByteArray &name)
     return true;
 }
 
-// Lists nativeDir with the system's own calls: QDir silently leaves out every
-// name that is no valid UTF-8, and cannot open a directory with such a name.
-// With oddOnly only those left-out names are returned.
-QList<Listed> listNative(const QString &dirPath, const QByteArray &nativeDir, bool oddOnly)
+// Lists a directory with the system's own calls: QDir silently leaves out
+// every name that is no valid UTF-8 and cannot open a directory with such a
+// name, and the listing already tells each entry's type and inode, which pin
+// the records without a further look at each entry.
+QList<Listed> listNative(const QString &dirPath, const QByteArray &nativeDir, bool oddDir)
 {
     QList<Listed> result;
     DIR *dir = ::opendir(nativeDir.constData());
@@ -131,38 +135,49 @@ QList<Listed> listNative(const QString &dirPath, const QByteArray &nativeDir, bo
         const QByteArray name(e->d_name);
         if (name.startsWith('.')) // hidden, as for the QDir listing
             continue;
-        if (oddOnly && roundTrips(name))
-            continue;
         Listed entry;
-        entry.native = prefix + name;
-        struct stat st;
-        if (::lstat(entry.native.constData(), &st) != 0)
-            continue;
-        entry.isLink = S_ISLNK(st.st_mode);
-        if (entry.isLink && ::stat(entry.native.constData(), &st) != 0)
-            continue;
-        entry.isFile = S_ISREG(st.st_mode);
-        entry.isDir = S_ISDIR(st.st_mode);
+        const QByteArray native = prefix + name;
+        unsigned char type = e->d_type;
+        entry.inode = e->d_ino;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st;
+            if (::lstat(native.constData(), &st) != 0)
+                continue;
+            entry.inode = st.st_ino;
+            entry.type = st.st_mode & S_IFMT;
+            entry.isLink = S_ISLNK(st.st_mode);
+            if (entry.isLink && ::stat(native.constData(), &st) != 0)
+                continue;
+            entry.isFile = S_ISREG(st.st_mode);
+            entry.isDir = S_ISDIR(st.st_mode);
+        } else {
+            entry.isFile = type == DT_REG;
+            entry.isDir = type == DT_DIR;
+            entry.type = entry.isFile ? S_IFREG : S_IFDIR;
+        }
         if (!entry.isFile && !entry.isDir)
             continue;
-        entry.info = QFileInfo(childPath(dirPath, QFile::decodeName(name)));
+        if (oddDir || !roundTrips(name))
+            entry.native = native;
+        entry.name = QFile::decodeName(name);
+        entry.info = QFileInfo(childPath(dirPath, entry.name));
         result.append(entry);
     }
     ::closedir(dir);
+    std::stable_sort(result.begin(), result.end(), listedBefore);
     return result;
 }
 #endif
 
 QList<Listed> listDir(const QString &dirPath, const QByteArray &nativeDir)
 {
-    QList<Listed> result;
 #ifdef Q_OS_LINUX
-    if (!nativeDir.isEmpty()) {
-        result = listNative(dirPath, nativeDir, false);
-        std::stable_sort(result.begin(), result.end(), listedBefore);
-        return result;
-    }
-#endif
+    if (nativeDir.isEmpty())
+        return listNative(dirPath, QFile::encodeName(dirPath), false);
+    return listNative(dirPath, nativeDir, true);
+#else
+    Q_UNUSED(nativeDir);
+    QList<Listed> result;
     const QFileInfoList entries =
         QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                     QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
@@ -170,17 +185,15 @@ QList<Listed> listDir(const QString &dirPath, const QByteArray &nativeDir)
     for (const QFileInfo &info : entries) {
         Listed entry;
         entry.info = info;
+        entry.name = info.fileName();
         entry.isFile = info.isFile();
         entry.isDir = !entry.isFile && info.isDir();
         entry.isLink = info.isSymLink() || info.isJunction();
         if (entry.isFile || entry.isDir)
             result.append(entry);
     }
-#ifdef Q_OS_LINUX
-    for (const Listed &odd : listNative(dirPath, QFile::encodeName(dirPath), true))
-        result.insert(std::upper_bound(result.begin(), result.end(), odd, listedBefore), odd);
-#endif
     return result;
+#endif
 }
 
 // Depth first with a stack of its own rather than by recursion, so that how
@@ -199,6 +212,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         qsizetype next;
         int level;
         QString filesPath; // null until the first file of the listing
+        quint64 device;
     };
     std::vector<Open> open;
     const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
@@ -206,7 +220,13 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             return;
         if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
             return;
-        open.push_back({listDir(dirPath, nativeDir), 0, level, QString()});
+#ifdef Q_OS_LINUX
+        const quint64 device =
+            deviceOf(nativeDir.isEmpty() ? QFile::encodeName(dirPath) : nativeDir);
+#else
+        const quint64 device = 0;
+#endif
+        open.push_back({listDir(dirPath, nativeDir), 0, level, QString(), device});
     };
 
     enter(topDir, QByteArray(), topLevel);
@@ -223,10 +243,10 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             info->setFileInfo(entry.info);
             info->setTopPath(settings.topPath);
             info->setDepth(level);
-            // Without its native path such an entry could not be told from its
-            // decoded twin; gone since the listing, it is left out.
-            if (!info->pinEntry(entry.native) && !entry.native.isEmpty())
-                continue;
+#ifdef Q_OS_LINUX
+            info->pinListed(current.device, entry.inode, entry.type, entry.isFile ? 1 : 2,
+                            entry.native);
+#endif
             // The files of one listing share their relative path: computed once,
             // the string is shared, which spares two allocations per file of a large tree.
             if (entry.isFile && !current.filesPath.isNull()) {

@@ -353,16 +353,21 @@ void TestFaults::nonUtf8Directory()
 
     Records records = search(tree, 1);
     QCOMPARE(records.size(), size_t(2));
-    // Equal names sort in listing order: the one QDir lists, then the one it leaves out.
+    // Equal names keep the order of the listing, so either may come first;
+    // each record must rename its own directory, neither the other's.
     for (const auto &r : records)
         QCOMPARE(r->oldPath(), QString("/d\uFFFD"));
     records[1]->setNewPath("/moved");
     QCOMPARE(records[1]->doRename(), 1);
-    QCOMPARE(readRaw(tree, "moved/in.txt"), QByteArray("odd"));
     records[0]->setNewPath("/moved");
-    QCOMPARE(records[0]->doRename(), -1);
-    QCOMPARE(readRaw(tree, "d\xef\xbf\xbd/in.txt"), QByteArray("twin"));
+    QCOMPARE(records[0]->doRename(), -1); // taken now: never replaced
+    records[0]->setNewPath("/other");
+    QCOMPARE(records[0]->doRename(), 1);
+    const QSet<QByteArray> contents = {readRaw(tree, "moved/in.txt"),
+                                       readRaw(tree, "other/in.txt")};
+    QCOMPARE(contents, (QSet<QByteArray>{"odd", "twin"}));
     QVERIFY(!rawExists(tree, "d\xfe"));
+    QVERIFY(!rawExists(tree, "d\xef\xbf\xbd"));
 }
 
 void TestFaults::nameTooLong_data()
