@@ -134,10 +134,10 @@ private:
         QFAIL("no such menu entry");
     }
     // Adds a Replace Text rule through the menu and its dialog; "before>after".
-    void addReplaceRule(const QString &spec)
+    void addReplaceRule(const QString &pair)
     {
-        const QString before = spec.section(QLatin1Char('>'), 0, 0);
-        const QString after = spec.section(QLatin1Char('>'), 1);
+        const QString before = pair.section(QLatin1Char('>'), 0, 0);
+        const QString after = pair.section(QLatin1Char('>'), 1);
         whenShown<BaseRuleDialog>(answers.get(), [before, after](BaseRuleDialog *dlg) {
             dlg->findChild<QLineEdit *>(QStringLiteral("leBefore"))->setText(before);
             dlg->findChild<QLineEdit *>(QStringLiteral("leAfter"))->setText(after);
