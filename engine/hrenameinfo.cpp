@@ -129,14 +129,12 @@ bool renameNoReplace(const QString &from, const QString &to, bool isDir)
 #endif
 
 #ifdef Q_OS_LINUX
-// What tells one entry from another that took its name: an inode number is
-// soon reused after a delete, a creation time and a type are not.
+// What tells one entry from another that took its name.
 struct Stamp
 {
     quint64 device = 0;
     quint64 inode = 0;
     quint32 type = 0;
-    qint64 birth = -1;
 };
 
 } // namespace
@@ -154,15 +152,12 @@ namespace {
 bool stampOf(const QByteArray &path, Stamp &stamp)
 {
     struct statx sx;
-    if (path.isEmpty() || ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW,
-                                  STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
         return false;
     stamp.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     stamp.inode = sx.stx_ino;
     stamp.type = sx.stx_mode & S_IFMT;
-    stamp.birth = (sx.stx_mask & STATX_BTIME)
-                      ? qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
-                      : -1;
     return true;
 }
 #endif
@@ -181,9 +176,9 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
 
 void HRenameInfo::entryKind(bool &isFile, bool &isDir) const
 {
-    if (m_nativeKind != 0) {
-        isFile = m_nativeKind == 1;
-        isDir = m_nativeKind == 2;
+    if (m_pin.kind != 0) {
+        isFile = m_pin.kind == 1;
+        isDir = m_pin.kind == 2;
     } else {
         isFile = fileInfo.isFile();
         isDir = !isFile && fileInfo.isDir();
@@ -217,13 +212,7 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
     m_oldName = previous.m_newName;
     m_newPath = QString();
     m_newName = QString();
-    m_pinned = previous.m_pinned;
-    m_device = previous.m_device;
-    m_inode = previous.m_inode;
-    m_type = previous.m_type;
-    m_birth = previous.m_birth;
-    m_nativePath = previous.m_nativePath;
-    m_nativeKind = previous.m_nativeKind;
+    m_pin = previous.m_pin;
 }
 
 void HRenameInfo::copyResult(const HRenameInfo &result)
@@ -231,13 +220,7 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     fileInfo = result.fileInfo;
     m_depth = result.m_depth;
     m_topPath = result.m_topPath;
-    m_pinned = result.m_pinned;
-    m_device = result.m_device;
-    m_inode = result.m_inode;
-    m_type = result.m_type;
-    m_birth = result.m_birth;
-    m_nativePath = result.m_nativePath;
-    m_nativeKind = result.m_nativeKind;
+    m_pin = result.m_pin;
     fillOldFromFileInfo();
     m_newPath = result.m_newPath;
     m_newName = result.m_newName;
@@ -246,13 +229,7 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
 void HRenameInfo::pinListed(quint64 device, quint64 inode, quint32 type, int kind,
                             const QByteArray &nativePath)
 {
-    m_pinned = true;
-    m_device = device;
-    m_inode = inode;
-    m_type = type;
-    m_birth = -1;
-    m_nativePath = nativePath;
-    m_nativeKind = kind;
+    m_pin = {true, device, inode, type, nativePath, kind};
 }
 
 int HRenameInfo::doRename()
@@ -284,7 +261,7 @@ int HRenameInfo::doRename()
 
 #ifdef Q_OS_LINUX
     const bool caseOnly = oldFull.compare(newFull, Qt::CaseInsensitive) == 0;
-    if (!m_pinned)
+    if (!m_pin.pinned)
         return renameNoReplace(QFile::encodeName(oldFull), QFile::encodeName(newFull), isDir,
                                caseOnly)
                    ? 1
@@ -292,14 +269,15 @@ int HRenameInfo::doRename()
     // Whatever holds the old name now must still be the entry that was found:
     // after a directory was renamed and another took its name, or a second
     // execution, the old path may lead to a different entry.
-    const QByteArray src = m_nativePath.isEmpty() ? QFile::encodeName(oldFull) : m_nativePath;
+    const QByteArray &native = m_pin.nativePath;
+    const QByteArray src = native.isEmpty() ? QFile::encodeName(oldFull) : native;
     Stamp now;
-    if (!stampOf(src, now) || now.device != m_device || now.inode != m_inode ||
-        now.type != m_type || (m_birth >= 0 && now.birth != m_birth))
+    if (!stampOf(src, now) || now.device != m_pin.device || now.inode != m_pin.inode ||
+        now.type != m_pin.type)
         return -1;
-    const QByteArray dst = m_nativePath.isEmpty() ? QFile::encodeName(newFull)
-                                                  : src.left(src.lastIndexOf('/') + 1) +
-                                                        QFile::encodeName(newLast.toString());
+    const QByteArray dst = native.isEmpty() ? QFile::encodeName(newFull)
+                                            : src.left(src.lastIndexOf('/') + 1) +
+                                                  QFile::encodeName(newLast.toString());
     return renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
 #else
     return renameNoReplace(oldFull, newFull, isDir) ? 1 : -1;

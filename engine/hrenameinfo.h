@@ -74,13 +74,17 @@ private:
 
     void entryKind(bool &isFile, bool &isDir) const;
 
-    bool m_pinned = false;
-    quint64 m_device = 0;
-    quint64 m_inode = 0;
-    quint32 m_type = 0;  // file type bits of the mode
-    qint64 m_birth = -1; // creation time in ns where the file system keeps one
-    QByteArray m_nativePath;
-    int m_nativeKind = 0; // 1 file, 2 directory, as listed; 0: ask fileInfo
+    // The entry as the listing found it; every rule step carries it along.
+    struct Pin
+    {
+        bool pinned = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint32 type = 0; // file type bits of the mode
+        QByteArray nativePath;
+        int kind = 0; // 1 file, 2 directory, as listed; 0: ask fileInfo
+    };
+    Pin m_pin;
 };
 
 #endif
