@@ -33,6 +33,7 @@
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
 // would drop unless something refers to it.
@@ -102,21 +103,16 @@ QString timeText(const QDateTime &time)
     return QString::fromLatin1(buf, 19);
 }
 
-QString shownPath(const QString &path)
-{
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
 QString fileColumnText(const HRenameInfo *info, int column)
 {
     const QFileInfo *fileInfo = info->getFileInfo();
     switch (column) {
     case ColPath:
-        return shownPath(info->oldPath());
+        return HRun::shownPath(info->oldPath());
     case ColName:
         return info->oldName();
     case ColNewPath:
-        return shownPath(info->newPath());
+        return HRun::shownPath(info->newPath());
     case ColNewName:
         return info->newName();
     case ColSize:
@@ -186,7 +182,7 @@ QFileTreeItem *createFileItem(HRenameInfo *info, RowTexts &previous)
 {
     auto *row = new QFileTreeItem;
     // The last column first: the row's cell lists then grow once, not ten times.
-    row->setText(ColStatus, QStringLiteral("原始"));
+    row->setText(ColStatus, statusText(HOutcome::Original));
     for (int column = ColPath; column < ColStatus; ++column) {
         const QString text = fileColumnText(info, column);
         QString &last = previous[column];
@@ -229,7 +225,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->addRule->setMenu(ruleMenu);
 
     HRuleMgr *mgr = HRuleMgr::createInstance(0);
-    mgr->loadConfig(configFile);
+    QList<HBaseRule *> loaded;
+    {
+        HLend lend(*mgr, QList<HBaseRule *>());
+        mgr->loadConfig(configFile);
+        loaded = mgr->ruleChain;
+    }
 
     // The file list starts empty; the user's first search fills it.
     const HRenamePath saved = mgr->renamePath;
@@ -242,11 +243,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     restoring = false;
 
     ui->ruleList->clear();
-    for (HBaseRule *rule : std::as_const(mgr->ruleChain)) {
+    for (HBaseRule *rule : std::as_const(loaded)) {
         if (rule)
             addRuleItem(rule);
     }
-    mgr->ruleChain.clear();
 }
 
 MainWindow::~MainWindow()
@@ -275,10 +275,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     HRuleMgr *mgr = ruleMgr();
     searchSettingsFromUi();
-    rulesFromList();
-    mgr->saveConfig(configFile);
-    // The rows own the rules; keep no borrowed pointers that could outlive them.
-    mgr->ruleChain.clear();
+    {
+        HLend lend(*mgr, rulesFromList());
+        mgr->saveConfig(configFile);
+    }
     event->accept();
 }
 
@@ -329,20 +329,20 @@ void MainWindow::on_findFile_clicked()
     searchSettingsFromUi();
     list->setUpdatesEnabled(false);
     list->clear();
-    mgr->renameInfos.clear();
-    mgr->findFiles();
+    HRecords found = HRun::search(*mgr);
 
     // One batch insert with sorting off; sorting again once is far cheaper than
-    // a sorted insert per row.
+    // a sorted insert per row. The records come in the order the list shows
+    // after a search; the header says which, and enabling sorting keeps it.
     list->setSortingEnabled(false);
+    list->sortByColumn(ColPath, Qt::DescendingOrder);
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(mgr->renameInfos.size());
+    rows.reserve(qsizetype(found.size()));
     RowTexts previous;
-    for (HRenameInfo *info : std::as_const(mgr->renameInfos))
-        rows.append(createFileItem(info, previous));
+    for (auto &info : found)
+        rows.append(createFileItem(info.release(), previous));
     list->addTopLevelItems(rows);
     list->setSortingEnabled(true);
-    mgr->renameInfos.clear();
 
     applyNameFilter(ui->filterText->text());
     list->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -365,9 +365,8 @@ void MainWindow::applyNameFilter(const QString &text)
     const QModelIndex root;
     const int count = list->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *item = list->topLevelItem(i);
-        const bool hide = item->text(ColName).indexOf(text, 0, Qt::CaseSensitive) == -1 &&
-                          item->text(ColNewPath).indexOf(text, 0, Qt::CaseSensitive) == -1;
+        const HRenameInfo *info = recordOf(list->topLevelItem(i));
+        const bool hide = info && !HRun::matchesFilter(*info, text);
         if (list->isRowHidden(i, root) != hide)
             list->setRowHidden(i, root, hide);
     }
@@ -401,15 +400,15 @@ void MainWindow::on_pathDepth_valueChanged(int value)
         on_findFile_clicked();
 }
 
-void MainWindow::filesFromList()
+QList<HRenameInfo *> MainWindow::filesFromList() const
 {
-    QList<HRenameInfo *> &infos = ruleMgr()->renameInfos;
-    infos.clear();
-    infos.reserve(ui->fileList->topLevelItemCount());
-    for (QTreeWidgetItemIterator it(ui->fileList); *it; ++it) {
-        if (HRenameInfo *info = recordOf(*it))
-            infos.append(info);
-    }
+    // Row for row, so that a record's index is its row.
+    QList<HRenameInfo *> infos;
+    const int count = ui->fileList->topLevelItemCount();
+    infos.reserve(count);
+    for (int i = 0; i < count; ++i)
+        infos.append(recordOf(ui->fileList->topLevelItem(i)));
+    return infos;
 }
 
 void MainWindow::refreshFileItems(const QString &status)
@@ -589,29 +588,24 @@ void MainWindow::updateRuleItem(HBaseRule *rule, QTreeWidgetItem *item)
     item->setText(2, rule->description());
 }
 
-void MainWindow::rulesFromList()
+QList<HBaseRule *> MainWindow::rulesFromList() const
 {
-    QList<HBaseRule *> &chain = ruleMgr()->ruleChain;
-    chain.clear();
+    QList<HBaseRule *> chain;
     for (QTreeWidgetItemIterator it(ui->ruleList); *it; ++it) {
         auto *row = dynamic_cast<QRuleTreeItem *>(*it);
         if (row && row->getRule())
             chain.append(row->getRule());
     }
+    return chain;
 }
 
 void MainWindow::on_previewRename_clicked()
 {
     WaitCursor wait;
-    HRuleMgr *mgr = ruleMgr();
     // The order the rules numbered the rows in must not change before execution.
     ui->fileList->setSortingEnabled(false);
-    rulesFromList();
-    filesFromList();
-    mgr->runRules();
-    refreshFileItems(QStringLiteral("预览"));
-    mgr->ruleChain.clear();
-    mgr->renameInfos.clear();
+    HRun::runChain(*ruleMgr(), rulesFromList(), filesFromList());
+    refreshFileItems(statusText(HOutcome::Preview));
 }
 
 void MainWindow::on_executeRename_clicked()
@@ -627,33 +621,20 @@ void MainWindow::on_executeRename_clicked()
         return;
 
     WaitCursor wait;
-    HRuleMgr *mgr = ruleMgr();
-    ui->fileList->setSortingEnabled(false);
-    rulesFromList();
-    filesFromList();
-    mgr->runRules();
+    QTreeWidget *list = ui->fileList;
+    list->setSortingEnabled(false);
+    const QList<HRenameInfo *> records = filesFromList();
+    QList<bool> visible;
+    visible.reserve(records.size());
+    const QModelIndex root;
+    for (int i = 0; i < records.size(); ++i)
+        visible.append(!list->isRowHidden(i, root));
 
-    {
-        QuietCells quiet(ui->fileList);
-        const QModelIndex root;
-        const int count = ui->fileList->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            if (ui->fileList->isRowHidden(i, root))
-                continue;
-            QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
-            HRenameInfo *info = recordOf(item);
-            if (!info)
-                continue;
-            const int result = info->doRename();
-            if (result == 1)
-                showRenameResult(QStringLiteral("改名成功"), item, Qt::black);
-            else if (result == 0)
-                showRenameResult(QStringLiteral("不需改名"), item, Qt::yellow);
-            else
-                showRenameResult(QStringLiteral("改名失败"), item, Qt::red);
-        }
-    }
-
-    mgr->ruleChain.clear();
-    mgr->renameInfos.clear();
+    QuietCells quiet(list);
+    HRun::execute(*ruleMgr(), rulesFromList(), records, visible,
+                  [this, list](qsizetype row, HOutcome outcome) {
+                      Qt::GlobalColor color = Qt::black;
+                      statusColor(outcome, &color);
+                      showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color);
+                  });
 }

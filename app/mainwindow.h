@@ -60,7 +60,7 @@ private:
 
     QTreeWidgetItem *addFileItem(HRenameInfo *info);
     void applyNameFilter(const QString &text);
-    void filesFromList();
+    QList<HRenameInfo *> filesFromList() const;
     void refreshFileItems(const QString &status);
     void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color);
 
@@ -68,7 +68,7 @@ private:
     void addRuleFromDialog(BaseRuleDialog &dialog);
     QTreeWidgetItem *addRuleItem(HBaseRule *rule);
     void updateRuleItem(HBaseRule *rule, QTreeWidgetItem *item);
-    void rulesFromList();
+    QList<HBaseRule *> rulesFromList() const;
 
     void moveItemUp(QTreeWidget *tree);
     void moveItemDown(QTreeWidget *tree);

@@ -13,6 +13,7 @@
 #include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -122,25 +123,20 @@ int makeTree(const QString &top)
     return files;
 }
 
-void clearRecords(HRuleMgr &mgr)
-{
-    qDeleteAll(mgr.renameInfos);
-    mgr.renameInfos.clear();
-}
-
-// Best of several runs: the machine is shared and noisy.
-double timeSearch(HRuleMgr &mgr, const QString &top, int repeat, int *count)
+// Best of several runs: the machine is shared and noisy. The engine's own
+// search, without the order the list shows.
+double timeSearch(HRuleMgr &mgr, const QString &top, int repeat, HRecords *records)
 {
     double best = 1e300;
     for (int r = 0; r < repeat; ++r) {
-        clearRecords(mgr);
+        records->clear();
         mgr.renamePath.topPath = top;
         QElapsedTimer t;
         t.start();
         mgr.findFiles();
         best = qMin(best, t.nsecsElapsed() / 1e6);
+        *records = HRun::takeRecords(mgr);
     }
-    *count = int(mgr.renameInfos.size());
     return best;
 }
 
@@ -213,18 +209,18 @@ int main(int argc, char *argv[])
         return files > 0 ? 0 : 1;
     }
     if (cmd == QLatin1String("search") && args.size() == 3) {
-        int count = 0;
-        const double ms = timeSearch(mgr, top, args.at(2).toInt(), &count);
-        std::printf("%.3f %d\n", ms, count);
-        clearRecords(mgr);
+        HRecords records;
+        const double ms = timeSearch(mgr, top, args.at(2).toInt(), &records);
+        std::printf("%.3f %d\n", ms, int(records.size()));
         return 0;
     }
     if (cmd == QLatin1String("chain") && args.size() == 4) {
-        int count = 0;
-        timeSearch(mgr, top, 1, &count);
+        HRecords records;
+        timeSearch(mgr, top, 1, &records);
+        const int count = int(records.size());
         const QList<HBaseRule *> rules =
             args.at(3) == QLatin1String("three") ? threeRules() : sixRules();
-        mgr.ruleChain = rules;
+        HLend lend(mgr, rules, HRun::pointers(records));
         double best = 1e300;
         for (int r = 0; r < args.at(2).toInt(); ++r) {
             QElapsedTimer t;
@@ -237,9 +233,7 @@ int main(int argc, char *argv[])
         for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
             changed += info->newName() != info->oldName();
         std::printf("%.3f %d %d\n", best, count, changed);
-        mgr.ruleChain.clear();
         qDeleteAll(rules);
-        clearRecords(mgr);
         return 0;
     }
     if (cmd == QLatin1String("config") && args.size() == 4) {
@@ -254,9 +248,11 @@ int main(int argc, char *argv[])
             return usage();
         }
         mgr.renamePath.topPath = top;
-        mgr.ruleChain = rules;
-        const int result = mgr.saveConfig(args.at(2));
-        mgr.ruleChain.clear();
+        int result = 0;
+        {
+            HLend lend(mgr, rules);
+            result = mgr.saveConfig(args.at(2));
+        }
         qDeleteAll(rules);
         return result == 0 ? 0 : 1;
     }

@@ -4,25 +4,21 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 
+class HBaseRule;
 class HRenameInfo;
 
-// Runs a saved rule chain over a directory the way the window does: same
-// search, same row order, same name filter, only visible entries renamed.
+// Runs a saved rule chain over a directory the way the window does (HRun):
+// same search, same row order, same name filter, only visible entries renamed.
 // Unlike the window's rows, the runner itself owns the records and the rules.
 class CliRunner
 {
 public:
-    enum Outcome
-    {
-        Pending = -2,
-        Failed = -1,
-        Unchanged = 0,
-        Renamed = 1
-    };
-
     CliRunner();
     ~CliRunner();
     CliRunner(const CliRunner &) = delete;
@@ -47,28 +43,21 @@ public:
     HRenameInfo *entry(int i) const { return m_entries.at(i); }
     bool isVisible(int i) const { return m_visible.at(i); }
     int visibleCount() const;
-    Outcome outcome(int i) const { return m_outcomes.at(i); }
+    // Preview until an execution renamed the entry.
+    HOutcome outcome(int i) const { return m_outcomes.at(i); }
 
-    // The window shows an empty subdirectory as "/".
-    static QString shownPath(const QString &path);
-    // Stable, descending by the shown subdirectory, as the window's list sorts right after a
-    // search.
-    static void sortAsShown(QList<HRenameInfo *> &infos);
-    // The window's name filter: a case-sensitive substring of the file name or the new
-    // subdirectory.
-    static bool matchesFilter(const HRenameInfo &info, const QString &filter);
     // Path below the top directory without a leading '/', with the file name if any.
     static QString relativeOld(const HRenameInfo &info);
     static QString relativeNew(const HRenameInfo &info);
 
 private:
-    void clearEntries();
-
     HRuleMgr m_mgr;
-    QList<HBaseRule *> m_rules;
+    std::vector<std::unique_ptr<HBaseRule>> m_rules;
+    QList<HBaseRule *> m_chain;
+    HRecords m_records;
     QList<HRenameInfo *> m_entries;
     QList<bool> m_visible;
-    QList<Outcome> m_outcomes;
+    QList<HOutcome> m_outcomes;
 };
 
 #endif

@@ -2,20 +2,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStringEncoder>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
+#include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/hprocess.h"
-#include "engine/hrenameinfo.h"
 
 namespace {
 
@@ -85,165 +82,6 @@ private:
     bool m_shown = false;
     QElapsedTimer m_clock;
 };
-
-// Line output in large writes; 100,000 lines must not cost more than the renames.
-class Output
-{
-public:
-    Output() { m_buffer.reserve(kChunk + 4096); }
-    ~Output() { flush(); }
-
-    // Fields separated by tabs, encoded straight into the buffer.
-    void line(std::initializer_list<QStringView> fields)
-    {
-        bool first = true;
-        for (const QStringView field : fields) {
-            if (!first)
-                m_buffer += '\t';
-            first = false;
-            append(field);
-        }
-        m_buffer += '\n';
-        if (m_buffer.size() > kChunk)
-            flush();
-    }
-    void write(const QByteArray &data)
-    {
-        flush();
-        std::fwrite(data.constData(), 1, size_t(data.size()), stdout);
-    }
-    void flush()
-    {
-        if (m_buffer.isEmpty())
-            return;
-        std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout);
-        std::fflush(stdout);
-        m_buffer.resize(0);
-    }
-
-private:
-    static constexpr qsizetype kChunk = 64 * 1024;
-
-    void append(QStringView text)
-    {
-        const qsizetype at = m_buffer.size();
-        m_buffer.resize(at + m_encoder.requiredSpace(text.size()));
-        const char *end = m_encoder.appendToBuffer(m_buffer.data() + at, text);
-        m_buffer.resize(end - m_buffer.constData());
-    }
-
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_buffer;
-};
-
-QString statusText(CliRunner::Outcome outcome)
-{
-    switch (outcome) {
-    case CliRunner::Renamed:
-        return QStringLiteral("改名成功");
-    case CliRunner::Unchanged:
-        return QStringLiteral("不需改名");
-    case CliRunner::Failed:
-        return QStringLiteral("改名失败");
-    case CliRunner::Pending:
-        break;
-    }
-    return QStringLiteral("预览");
-}
-
-QString statusKey(CliRunner::Outcome outcome)
-{
-    switch (outcome) {
-    case CliRunner::Renamed:
-        return QStringLiteral("renamed");
-    case CliRunner::Unchanged:
-        return QStringLiteral("unchanged");
-    case CliRunner::Failed:
-        return QStringLiteral("failed");
-    case CliRunner::Pending:
-        break;
-    }
-    return QStringLiteral("preview");
-}
-
-struct Counts
-{
-    int found = 0;
-    int shown = 0;
-    int changed = 0;
-    int renamed = 0;
-    int unchanged = 0;
-    int failed = 0;
-};
-
-// One pass over the shown entries: each path is built once, for the line and the count.
-void report(const CliRunner &runner, const QString &top, bool executed, bool json)
-{
-    Counts c;
-    c.found = runner.count();
-    QJsonArray entries;
-    Output out;
-    for (int i = 0; i < runner.count(); ++i) {
-        if (!runner.isVisible(i))
-            continue;
-        const HRenameInfo &info = *runner.entry(i);
-        const QString from = CliRunner::relativeOld(info);
-        const QString to = CliRunner::relativeNew(info);
-        const CliRunner::Outcome outcome = runner.outcome(i);
-        ++c.shown;
-        c.changed += from != to;
-        c.renamed += outcome == CliRunner::Renamed;
-        c.unchanged += outcome == CliRunner::Unchanged;
-        c.failed += outcome == CliRunner::Failed;
-        if (json) {
-            entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
-                                                                    ? QStringLiteral("dir")
-                                                                    : QStringLiteral("file")},
-                                       {QStringLiteral("old"), from},
-                                       {QStringLiteral("new"), to},
-                                       {QStringLiteral("status"), statusKey(outcome)}});
-        } else if (executed) {
-            out.line({statusText(outcome), from, to});
-        } else {
-            out.line({from, to});
-        }
-    }
-
-    if (json) {
-        QJsonObject summary{{QStringLiteral("found"), c.found},
-                            {QStringLiteral("hidden"), c.found - c.shown},
-                            {QStringLiteral("shown"), c.shown},
-                            {QStringLiteral("changed"), c.changed}};
-        if (executed) {
-            summary.insert(QStringLiteral("renamed"), c.renamed);
-            summary.insert(QStringLiteral("unchanged"), c.unchanged);
-            summary.insert(QStringLiteral("failed"), c.failed);
-        }
-        const QJsonObject doc{{QStringLiteral("mode"),
-                               executed ? QStringLiteral("execute") : QStringLiteral("preview")},
-                              {QStringLiteral("top"), top},
-                              {QStringLiteral("entries"), entries},
-                              {QStringLiteral("summary"), summary}};
-        out.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
-        return;
-    }
-    const QString hidden =
-        c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
-    if (executed) {
-        out.line({QStringLiteral("共 %1 项%2：改名成功 %3，不需改名 %4，改名失败 %5")
-                      .arg(c.found)
-                      .arg(hidden)
-                      .arg(c.renamed)
-                      .arg(c.unchanged)
-                      .arg(c.failed)});
-    } else {
-        out.line({QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
-                      .arg(c.found)
-                      .arg(hidden)
-                      .arg(c.changed)
-                      .arg(c.shown - c.changed)});
-    }
-}
 
 } // namespace
 
@@ -349,7 +187,10 @@ int main(int argc, char *argv[])
     }
     progress.clear();
 
-    report(runner, settings.topPath, execute, json);
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("无法写出结果"));
+    writeReport(runner, settings.topPath, execute, json ? CliFormat::Json : CliFormat::Text, &out);
     if (failed > 0) {
         std::fprintf(stderr, "zelvane-cli: %s\n",
                      QStringLiteral("%1 项改名失败").arg(failed).toLocal8Bit().constData());

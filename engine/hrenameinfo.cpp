@@ -1,15 +1,6 @@
 #include "engine/hrenameinfo.h"
 
-#include <QDir>
 #include <QFile>
-
-#ifdef Q_OS_LINUX
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 int trimChars(QString &str, const QString &chars)
 {
@@ -82,86 +73,6 @@ void splitLast(QStringView path, QStringView &parent, QStringView &last)
     last = path.mid(slash + 1);
 }
 
-// Renames without ever replacing an existing entry, atomically where the
-// system allows it; QFile::rename checks first and renames later, and its
-// copy fallback would truncate a file that appeared in between.
-#ifdef Q_OS_LINUX
-bool renameNoReplace(const QByteArray &src, const QByteArray &dst, bool isDir, bool caseOnly)
-{
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST) {
-        // A case-only change on a case-insensitive file system names the same entry;
-        // two hard links of one file do too, and there rename() would do nothing.
-        struct stat a, b;
-        if (caseOnly && ::lstat(src.constData(), &a) == 0 && ::lstat(dst.constData(), &b) == 0 &&
-            a.st_dev == b.st_dev && a.st_ino == b.st_ino && (S_ISDIR(a.st_mode) || a.st_nlink == 1))
-            return ::rename(src.constData(), dst.constData()) == 0;
-        return false;
-    }
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // The file system cannot refuse to replace: a hard link fails on an existing target.
-    if (!isDir) {
-        if (::link(src.constData(), dst.constData()) == 0) {
-            if (::unlink(src.constData()) == 0)
-                return true;
-            ::unlink(dst.constData());
-            return false;
-        }
-        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return false;
-    }
-    struct stat st;
-    if (::lstat(dst.constData(), &st) == 0 || errno != ENOENT)
-        return false;
-    return ::rename(src.constData(), dst.constData()) == 0;
-}
-#else
-bool renameNoReplace(const QString &from, const QString &to, bool isDir)
-{
-    if (QFileInfo::exists(to) && from.compare(to, Qt::CaseInsensitive) != 0)
-        return false;
-    if (isDir)
-        return QDir(from).rename(from, to);
-    return QFile::rename(from, to);
-}
-#endif
-
-#ifdef Q_OS_LINUX
-// What tells one entry from another that took its name.
-struct Stamp
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    quint32 type = 0;
-};
-
-} // namespace
-
-quint64 deviceOf(const QByteArray &path)
-{
-    struct statx sx;
-    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO, &sx) != 0)
-        return 0;
-    return (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-}
-
-namespace {
-
-bool stampOf(const QByteArray &path, Stamp &stamp)
-{
-    struct statx sx;
-    if (path.isEmpty() ||
-        ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
-        return false;
-    stamp.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    stamp.inode = sx.stx_ino;
-    stamp.type = sx.stx_mode & S_IFMT;
-    return true;
-}
-#endif
-
 } // namespace
 
 QString joinPath(const QString &part1, const QString &part2)
@@ -174,29 +85,28 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
     return joinParts({&part1, &part2, &part3});
 }
 
-void HRenameInfo::entryKind(bool &isFile, bool &isDir) const
+HEntryKind HRenameInfo::entryKind() const
 {
-    if (m_pin.kind != 0) {
-        isFile = m_pin.kind == 1;
-        isDir = m_pin.kind == 2;
-    } else {
-        isFile = fileInfo.isFile();
-        isDir = !isFile && fileInfo.isDir();
-    }
+    if (m_pin.kind != HEntryKind::Unknown)
+        return m_pin.kind;
+    if (fileInfo.isFile())
+        return HEntryKind::File;
+    return fileInfo.isDir() ? HEntryKind::Dir : HEntryKind::Unknown;
 }
 
 bool HRenameInfo::fillOldFromFileInfo()
 {
-    bool isFile = false, isDir = false;
-    entryKind(isFile, isDir);
     QString full;
-    if (isFile) {
+    switch (entryKind()) {
+    case HEntryKind::File:
         full = fileInfo.path();
         m_oldName = fileInfo.fileName();
-    } else if (isDir) {
+        break;
+    case HEntryKind::Dir:
         full = fileInfo.filePath();
         m_oldName = QLatin1String("");
-    } else {
+        break;
+    case HEntryKind::Unknown:
         return false;
     }
     m_oldPath = full.right(full.size() - m_topPath.size());
@@ -226,18 +136,18 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     m_newName = result.m_newName;
 }
 
-void HRenameInfo::pinListed(quint64 device, quint64 inode, quint32 type, int kind,
-                            const QByteArray &nativePath)
+void HRenameInfo::pinListed(const HListedEntry &entry)
 {
-    m_pin = {true, device, inode, type, nativePath, kind};
+    m_pin = {entry.stamped, entry.stamp, entry.native, entry.kind};
 }
 
 int HRenameInfo::doRename()
 {
-    bool isFile = false, isDir = false;
-    entryKind(isFile, isDir);
-    if (!isFile && !isDir)
+    const HEntryKind kind = entryKind();
+    if (kind == HEntryKind::Unknown)
         return -1;
+    const bool isFile = kind == HEntryKind::File;
+    const bool isDir = kind == HEntryKind::Dir;
 
     QString oldFull, newFull;
     if (isFile) {
@@ -259,11 +169,10 @@ int HRenameInfo::doRename()
     if (oldParent != newParent || !isValidLastComponent(newLast) || oldLast.isEmpty())
         return -1;
 
-#ifdef Q_OS_LINUX
     const bool caseOnly = oldFull.compare(newFull, Qt::CaseInsensitive) == 0;
     if (!m_pin.pinned)
-        return renameNoReplace(QFile::encodeName(oldFull), QFile::encodeName(newFull), isDir,
-                               caseOnly)
+        return HFileSystem::renameNoReplace(QFile::encodeName(oldFull), QFile::encodeName(newFull),
+                                            isDir, caseOnly)
                    ? 1
                    : -1;
     // Whatever holds the old name now must still be the entry that was found:
@@ -271,15 +180,12 @@ int HRenameInfo::doRename()
     // execution, the old path may lead to a different entry.
     const QByteArray &native = m_pin.nativePath;
     const QByteArray src = native.isEmpty() ? QFile::encodeName(oldFull) : native;
-    Stamp now;
-    if (!stampOf(src, now) || now.device != m_pin.device || now.inode != m_pin.inode ||
-        now.type != m_pin.type)
+    HEntryStamp now;
+    if (!HFileSystem::stampOf(src, now) || now.device != m_pin.stamp.device ||
+        now.inode != m_pin.stamp.inode || now.type != m_pin.stamp.type)
         return -1;
     const QByteArray dst = native.isEmpty() ? QFile::encodeName(newFull)
                                             : src.left(src.lastIndexOf('/') + 1) +
                                                   QFile::encodeName(newLast.toString());
-    return renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
-#else
-    return renameNoReplace(oldFull, newFull, isDir) ? 1 : -1;
-#endif
+    return HFileSystem::renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "engine/hfilesystem.h"
+
 // Removes characters of `chars` from both ends of `str`; returns how many went.
 int trimChars(QString &str, const QString &chars);
 
@@ -12,11 +14,6 @@ int trimChars(QString &str, const QString &chars);
 // '/' of an absolute Unix first part is kept (drive letters need no help).
 QString joinPath(const QString &part1, const QString &part2);
 QString joinPath(const QString &part1, const QString &part2, const QString &part3);
-
-#ifdef Q_OS_LINUX
-// The device that holds path, in the form pinListed takes; 0 when unknown.
-quint64 deviceOf(const QByteArray &path);
-#endif
 
 // One entry below the top directory, before (old) and after (new) a rule step.
 // A record with an empty old name stands for a directory.
@@ -52,13 +49,11 @@ public:
     void initFromPrevious(const HRenameInfo &previous);
     void copyResult(const HRenameInfo &result);
 
-    // Ties the record to the entry a directory listing found (kind 1 file,
-    // 2 directory; type the entry's own file type bits, a link's own): doRename
-    // then renames that very entry or nothing, never one that has taken its name
-    // since. nativePath is the entry's path as the system spells it, needed only
-    // where that is no valid UTF-8 and so does not survive a trip through QString.
-    void pinListed(quint64 device, quint64 inode, quint32 type, int kind,
-                   const QByteArray &nativePath);
+    // Ties the record to the entry a directory listing found: doRename then
+    // renames that very entry or nothing, never one that has taken its name
+    // since. The native path is needed only where the entry's path is no valid
+    // UTF-8 and so does not survive a trip through QString.
+    void pinListed(const HListedEntry &entry);
 
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
@@ -72,17 +67,15 @@ private:
     QString m_newPath;
     QString m_newName;
 
-    void entryKind(bool &isFile, bool &isDir) const;
+    HEntryKind entryKind() const;
 
     // The entry as the listing found it; every rule step carries it along.
     struct Pin
     {
         bool pinned = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        quint32 type = 0; // file type bits of the mode
+        HEntryStamp stamp;
         QByteArray nativePath;
-        int kind = 0; // 1 file, 2 directory, as listed; 0: ask fileInfo
+        HEntryKind kind = HEntryKind::Unknown;
     };
     Pin m_pin;
 };

@@ -35,7 +35,9 @@ public:
     int searchDir(const QString &dirPath, int level);
     int runRules();
 
-    int loadConfig(const QString &fileName);
+    // dropped, if given, counts the rule elements left out: no type, or one
+    // this build does not know.
+    int loadConfig(const QString &fileName, int *dropped = nullptr);
     int saveConfig(const QString &fileName);
 
     HRenamePath renamePath;

@@ -139,8 +139,10 @@ void keepToXmlChars(QDomNode node)
 
 } // namespace
 
-int HRuleMgr::loadConfig(const QString &fileName)
+int HRuleMgr::loadConfig(const QString &fileName, int *dropped)
 {
+    if (dropped)
+        *dropped = 0;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -167,11 +169,12 @@ int HRuleMgr::loadConfig(const QString &fileName)
             continue;
         const QDomElement rule = node.toElement();
         const QDomElement type = rule.firstChildElement(QStringLiteral("RuleType"));
-        if (type.isNull())
+        HBaseRule *created = type.isNull() ? nullptr : createRule(type.text());
+        if (!created) {
+            if (dropped)
+                ++*dropped;
             continue;
-        HBaseRule *created = createRule(type.text());
-        if (!created)
-            continue;
+        }
         created->readXml(rule);
         ruleChain.append(created);
     }

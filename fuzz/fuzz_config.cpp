@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 
 // loadConfig on arbitrary bytes must neither crash nor hang; whatever it
 // accepts must run over a few names and save to a file that reads back to
@@ -23,8 +26,25 @@ QString scratch(const char *name)
     return g_dir->filePath(QString::fromLatin1(name));
 }
 
-QByteArray saveAndRead(HRuleMgr &mgr, const QString &fileName)
+// The rules loadConfig appended; the caller owns them from here on.
+std::vector<std::unique_ptr<HBaseRule>> takeRules(HRuleMgr &mgr)
 {
+    std::vector<std::unique_ptr<HBaseRule>> owned(mgr.ruleChain.cbegin(), mgr.ruleChain.cend());
+    mgr.ruleChain.clear();
+    return owned;
+}
+
+QList<HBaseRule *> chainOf(const std::vector<std::unique_ptr<HBaseRule>> &owned)
+{
+    QList<HBaseRule *> chain;
+    for (const auto &rule : owned)
+        chain.append(rule.get());
+    return chain;
+}
+
+QByteArray saveAndRead(HRuleMgr &mgr, const QList<HBaseRule *> &chain, const QString &fileName)
+{
+    HLend lend(mgr, chain);
     if (mgr.saveConfig(fileName) != 0)
         std::abort();
     QFile f(fileName);
@@ -33,24 +53,24 @@ QByteArray saveAndRead(HRuleMgr &mgr, const QString &fileName)
     return f.readAll();
 }
 
-void runOverNames(HRuleMgr &mgr)
+void runOverNames(HRuleMgr &mgr, const QList<HBaseRule *> &chain)
 {
     static const char *const names[] = {"a.txt",    "IMG_001.jpg",       "【A】x【B】.jpg",
                                         ".profile", "报告 2021.old.doc", ""};
     HRenameInfo records[6];
+    QList<HRenameInfo *> rows;
     for (int i = 0; i < 6; ++i) {
         records[i].setTopPath(QStringLiteral("/zelvane-fuzz"));
         records[i].setOldPath(i < 5 ? QString() : QStringLiteral("/2020/May"));
         records[i].setOldName(QString::fromUtf8(names[i]));
-        mgr.renameInfos.append(&records[i]);
+        rows.append(&records[i]);
     }
-    mgr.runRules();
-    for (HBaseRule *rule : std::as_const(mgr.ruleChain)) {
+    HRun::runChain(mgr, chain, rows);
+    for (HBaseRule *rule : chain) {
         if (rule->resultList.size() != 6)
             std::abort();
         rule->description();
     }
-    mgr.renameInfos.clear();
 }
 
 } // namespace
@@ -70,22 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     HRuleMgr first;
-    if (first.loadConfig(scratch("in.cfg")) == 0) {
-        runOverNames(first);
-        const QByteArray once = saveAndRead(first, scratch("once.cfg"));
+    const int loaded = first.loadConfig(scratch("in.cfg"));
+    const auto firstRules = takeRules(first);
+    if (loaded == 0) {
+        runOverNames(first, chainOf(firstRules));
+        const QByteArray once = saveAndRead(first, chainOf(firstRules), scratch("once.cfg"));
         HRuleMgr second;
-        if (second.loadConfig(scratch("once.cfg")) != 0) {
+        const int reloaded = second.loadConfig(scratch("once.cfg"));
+        const auto secondRules = takeRules(second);
+        if (reloaded != 0) {
             std::fprintf(stderr, "saved file does not load:\n%s\n", once.constData());
             std::abort();
         }
-        const QByteArray twice = saveAndRead(second, scratch("twice.cfg"));
+        const QByteArray twice = saveAndRead(second, chainOf(secondRules), scratch("twice.cfg"));
         if (once != twice) {
             std::fprintf(stderr, "saved twice differs:\n%s\n---\n%s\n", once.constData(),
                          twice.constData());
             std::abort();
         }
-        qDeleteAll(second.ruleChain);
     }
-    qDeleteAll(first.ruleChain);
     return 0;
 }

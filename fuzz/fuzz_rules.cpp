@@ -19,6 +19,7 @@
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -83,18 +84,12 @@ void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
     HRuleMgr mgr;
     mgr.renamePath.topPath = dir;
     mgr.renamePath.renameTarget = 2;
-    mgr.findFiles();
-    const QList<HRenameInfo *> records = mgr.renameInfos;
-    mgr.ruleChain = chain;
-    for (int run = 0; run < 2; ++run) {
-        mgr.renameInfos = records;
-        mgr.runRules();
-        for (HRenameInfo *r : records)
-            r->doRename();
-    }
-    qDeleteAll(records);
-    mgr.renameInfos.clear();
-    mgr.ruleChain.clear();
+    // As the window and zelvane-cli run it, twice.
+    const HRecords records = HRun::search(mgr);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    const QList<bool> visible(rows.size(), true);
+    for (int run = 0; run < 2; ++run)
+        HRun::execute(mgr, chain, rows, visible, {});
 
     // Renaming sub itself is allowed; what it holds must not change.
     QStringList after = contentsBelow(dir);
@@ -218,29 +213,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     std::vector<std::unique_ptr<HBaseRule>> owned;
-    HRuleMgr mgr;
+    QList<HBaseRule *> chain;
     const int ruleCount = in.ConsumeIntegralInRange(1, 4);
     for (int i = 0; i < ruleCount; ++i) {
-        if (!mgr.ruleChain.isEmpty() && in.ConsumeIntegralInRange(0, 9) == 0) {
-            mgr.ruleChain.append(mgr.ruleChain.last()); // one rule twice in a row
+        if (!chain.isEmpty() && in.ConsumeIntegralInRange(0, 9) == 0) {
+            chain.append(chain.last()); // one rule twice in a row
             continue;
         }
         owned.emplace_back(takeRule(in));
-        mgr.ruleChain.append(owned.back().get());
+        chain.append(owned.back().get());
     }
 
     const int recordCount = in.ConsumeIntegralInRange(0, 8);
     std::vector<HRenameInfo> records(static_cast<size_t>(recordCount));
+    QList<HRenameInfo *> rows;
     for (HRenameInfo &r : records) {
         r.setTopPath(QStringLiteral("/zelvane-fuzz"));
         const bool isDir = in.ConsumeBool();
         r.setOldPath(isDir || in.ConsumeBool() ? QLatin1Char('/') + takeText(in) : QString());
         r.setOldName(isDir ? QLatin1String("") : takeText(in));
-        mgr.renameInfos.append(&r);
+        rows.append(&r);
     }
 
-    mgr.runRules();
-    for (HBaseRule *rule : std::as_const(mgr.ruleChain)) {
+    HRuleMgr mgr;
+    HRun::runChain(mgr, chain, rows);
+    for (HBaseRule *rule : std::as_const(chain)) {
         if (rule->resultList.size() != recordCount)
             std::abort();
         rule->description();
@@ -269,10 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList names = {"a", "b", "a.txt", "b.txt", "1.txt", "ab"};
     for (const HRenameInfo &r : records)
         names << r.oldName();
-    executeOnDisk(mgr.ruleChain, names);
-
-    mgr.ruleChain.clear();
-    mgr.renameInfos.clear();
+    executeOnDisk(chain, names);
     return 0;
 }
 

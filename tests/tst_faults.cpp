@@ -14,11 +14,12 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "testtree.h"
 
 namespace {
 
-using Records = std::vector<std::unique_ptr<HRenameInfo>>;
+using Records = HRecords;
 
 // Searches the tree as the window does; the caller owns the records.
 Records search(const TestTree &tree, int target = 0, const QString &sub = QString())
@@ -27,11 +28,7 @@ Records search(const TestTree &tree, int target = 0, const QString &sub = QStrin
     mgr.renamePath.topPath = tree.path(sub);
     mgr.renamePath.renameTarget = target;
     mgr.findFiles();
-    Records records;
-    for (HRenameInfo *info : std::as_const(mgr.renameInfos))
-        records.emplace_back(info);
-    mgr.renameInfos.clear();
-    return records;
+    return HRun::takeRecords(mgr);
 }
 
 HRenameInfo *find(const Records &records, const QString &oldPath, const QString &oldName)

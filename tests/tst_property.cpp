@@ -15,13 +15,14 @@
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 // Random trees, random rule chains, executed as the window executes them:
 // whatever happens, no entry may be lost, overwritten or moved out of its
@@ -256,16 +257,6 @@ void makeTree(TestTree &tree, Random &rnd)
 
 // The rows after a search: descending by subdirectory text ("/" for the
 // top), entries of one subdirectory in the order of the walk.
-void windowOrder(QList<HRenameInfo *> &rows)
-{
-    const auto shown = [](const HRenameInfo *r) {
-        return r->oldPath().isEmpty() ? QStringLiteral("/") : r->oldPath();
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const HRenameInfo *a, const HRenameInfo *b) {
-        return shown(b).compare(shown(a)) < 0;
-    });
-}
-
 } // namespace
 
 class TestProperty : public QObject
@@ -284,16 +275,13 @@ void TestProperty::sameRuleTwiceInChain()
     QVERIFY(tree.make({"a.txt", "d/b.txt"}));
     HRuleMgr mgr;
     mgr.renamePath.topPath = tree.path();
-    mgr.findFiles();
-    std::vector<std::unique_ptr<HRenameInfo>> owner(mgr.renameInfos.begin(), mgr.renameInfos.end());
+    const HRecords records = HRun::search(mgr);
     HAddTextRule rule;
     rule.AddText = QStringLiteral("X");
-    mgr.ruleChain = {&rule, &rule, &rule};
-    mgr.runRules();
-    QCOMPARE(mgr.renameInfos.at(0)->newName(), QString("XXXa.txt"));
-    QCOMPARE(mgr.renameInfos.at(1)->newName(), QString("XXXb.txt"));
-    mgr.ruleChain.clear();
-    mgr.renameInfos.clear();
+    HRun::runChain(mgr, {&rule, &rule, &rule}, HRun::pointers(records));
+    QCOMPARE(records.at(0)->newName(), QString("XXXb.txt")); // d/ shows above the top's own files
+    QCOMPARE(records.at(1)->newName(), QString("XXXa.txt"));
+    QVERIFY(mgr.ruleChain.isEmpty() && mgr.renameInfos.isEmpty());
 }
 
 void TestProperty::randomChainsKeepEveryEntry()
@@ -319,10 +307,9 @@ void TestProperty::randomChainsKeepEveryEntry()
         mgr.renamePath.renameTarget = rnd.between(0, 2);
         mgr.renamePath.limitDepth = rnd.chance(20);
         mgr.renamePath.pathDepth = rnd.between(0, 3);
-        mgr.findFiles();
-        QList<HRenameInfo *> rows = mgr.renameInfos;
-        std::vector<std::unique_ptr<HRenameInfo>> owner(rows.begin(), rows.end());
-        windowOrder(rows);
+        // The window's and zelvane-cli's run: their order, their execution.
+        const HRecords owner = HRun::search(mgr);
+        const QList<HRenameInfo *> rows = HRun::pointers(owner);
         QHash<const HRenameInfo *, quint64> inode;
         for (const HRenameInfo *r : std::as_const(rows))
             inode.insert(r, inodeOf(r->getFileInfo()->filePath()));
@@ -356,24 +343,28 @@ void TestProperty::randomChainsKeepEveryEntry()
         QHash<const HRenameInfo *, QString> expected;
         for (const HRenameInfo *r : std::as_const(rows))
             expected.insert(r, lastComponent(r->getFileInfo()->filePath()));
+        const QList<bool> visible(rows.size(), true);
         for (int run = 0; run < 2; ++run) {
-            mgr.ruleChain = chain;
-            mgr.renameInfos = rows;
-            mgr.runRules();
-            for (HRenameInfo *r : std::as_const(rows)) {
-                const int result = r->doRename();
-                QVERIFY2(result >= -1 && result <= 1, where.constData());
-                if (result == 1) {
+            qsizetype reported = 0;
+            HRun::execute(mgr, chain, rows, visible, [&](qsizetype i, HOutcome outcome) {
+                QVERIFY2(i == reported++, (where + ": rows out of order").constData());
+                const HRenameInfo *r = rows.at(i);
+                QVERIFY2(outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged ||
+                             outcome == HOutcome::Failed,
+                         where.constData());
+                if (outcome == HOutcome::Renamed) {
                     ++renamedRows;
                     QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
                              (where + ": an entry renamed twice").constData());
                     expected.insert(r, newLast(*r));
-                } else if (result < 0) {
+                } else if (outcome == HOutcome::Failed) {
                     ++failedRows;
                 }
-            }
-            mgr.ruleChain.clear();
-            mgr.renameInfos.clear();
+            });
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(reported, rows.size());
+            QVERIFY(mgr.ruleChain.isEmpty() && mgr.renameInfos.isEmpty());
 
             const Snapshot after = snapshot(tree);
             // Nothing lost, nothing overwritten, nothing new: the same inodes,

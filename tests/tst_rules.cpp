@@ -5,6 +5,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -1397,14 +1398,15 @@ void TestRules::chain()
     HRuleMgr mgr;
     mgr.renamePath.topPath = tree.path();
     mgr.findFiles();
-    QCOMPARE(mgr.renameInfos.size(), 3);
+    const HRecords records = HRun::takeRecords(mgr);
+    QCOMPARE(records.size(), size_t(3));
 
     QFETCH(QStringList, rule1);
     QFETCH(QStringList, rule2);
     const std::unique_ptr<HBaseRule> first = readRule(rule1.first().mid(9), rule1);
     const std::unique_ptr<HBaseRule> second = readRule(rule2.first().mid(9), rule2);
     QVERIFY(first && second);
-    mgr.ruleChain = {first.get(), second.get()};
+    HLend lend(mgr, {first.get(), second.get()}, HRun::pointers(records));
 
     QFETCH(QStringList, expected);
     // A second run (a preview, then the execution) gives the same names.
@@ -1417,10 +1419,6 @@ void TestRules::chain()
     }
     QCOMPARE(mgr.renameInfos.at(2)->newPath(), QString("/d"));
     QCOMPARE(mgr.renameInfos.at(0)->oldName(), QString("IMG_001.jpg"));
-
-    mgr.ruleChain.clear();
-    qDeleteAll(mgr.renameInfos);
-    mgr.renameInfos.clear();
 }
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -4,6 +4,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "testtree.h"
 
 namespace {
@@ -17,15 +18,15 @@ QStringList search(const QString &top, int target, bool limit = false, int depth
     mgr.renamePath.limitDepth = limit;
     mgr.renamePath.pathDepth = depth;
     mgr.findFiles();
+    const HRecords records = HRun::takeRecords(mgr);
     QStringList rows;
-    for (HRenameInfo *info : std::as_const(mgr.renameInfos)) {
+    for (const auto &info : records) {
         rows << QString("%1:%2|%3").arg(info->depth()).arg(info->oldPath(), info->oldName());
         if (info->newPath() != info->oldPath() || info->newName() != info->oldName())
             rows.last() += " (new differs)";
         if (info->topPath() != top)
             rows.last() += " (top differs)";
     }
-    qDeleteAll(mgr.renameInfos);
     return rows;
 }
 
@@ -116,9 +117,9 @@ void TestSearch::searchAppends()
     mgr.renamePath.topPath = tree.path();
     mgr.findFiles();
     mgr.findFiles();
-    QCOMPARE(mgr.renameInfos.size(), 2);
-    QVERIFY(mgr.renameInfos.at(0) != mgr.renameInfos.at(1));
-    qDeleteAll(mgr.renameInfos);
+    const HRecords records = HRun::takeRecords(mgr);
+    QCOMPARE(records.size(), size_t(2));
+    QVERIFY(records.at(0) != records.at(1));
 }
 
 void TestSearch::topPathSpelling()
@@ -130,11 +131,11 @@ void TestSearch::topPathSpelling()
     mgr.renamePath.topPath = tree.path() + "//";
     mgr.renamePath.renameTarget = 0;
     mgr.findFiles();
-    QCOMPARE(mgr.renameInfos.size(), 2);
-    QCOMPARE(mgr.renameInfos.at(0)->oldPath(), QString(""));
-    QCOMPARE(mgr.renameInfos.at(1)->oldPath(), QString("/d"));
-    QCOMPARE(mgr.renameInfos.at(1)->topPath(), tree.path());
-    qDeleteAll(mgr.renameInfos);
+    const HRecords records = HRun::takeRecords(mgr);
+    QCOMPARE(records.size(), size_t(2));
+    QCOMPARE(records.at(0)->oldPath(), QString(""));
+    QCOMPARE(records.at(1)->oldPath(), QString("/d"));
+    QCOMPARE(records.at(1)->topPath(), tree.path());
 }
 
 void TestSearch::missingTop()

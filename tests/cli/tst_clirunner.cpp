@@ -122,8 +122,8 @@ void TestCliRunner::executeRenamesVisibleOnly()
     QList<int> seen;
     QCOMPARE(runner.execute([&seen](int done, int total) { seen << done << total; }), 0);
     QCOMPARE(seen, (QList<int>{1, 1}));
-    QCOMPARE(runner.outcome(0), CliRunner::Unchanged);
-    QCOMPARE(runner.outcome(1), CliRunner::Pending);
+    QCOMPARE(runner.outcome(0), HOutcome::Unchanged);
+    QCOMPARE(runner.outcome(1), HOutcome::Preview);
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.log"}));
 }
 

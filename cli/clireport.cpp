@@ -1,0 +1,161 @@
+#include "cli/clireport.h"
+
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringEncoder>
+
+#include "cli/clirunner.h"
+#include "engine/hrenameinfo.h"
+
+namespace {
+
+// Line output in large writes; 100,000 lines must not cost more than the renames.
+class Output
+{
+public:
+    explicit Output(QIODevice *device) : m_device(device) { m_buffer.reserve(kChunk + 4096); }
+    ~Output() { flush(); }
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    // Fields separated by tabs, encoded straight into the buffer.
+    void line(std::initializer_list<QStringView> fields)
+    {
+        bool first = true;
+        for (const QStringView field : fields) {
+            if (!first)
+                m_buffer += '\t';
+            first = false;
+            append(field);
+        }
+        m_buffer += '\n';
+        if (m_buffer.size() > kChunk)
+            flush();
+    }
+    void write(const QByteArray &data)
+    {
+        flush();
+        m_device->write(data);
+    }
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        m_device->write(m_buffer);
+        m_buffer.resize(0);
+    }
+
+private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+
+    void append(QStringView text)
+    {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + m_encoder.requiredSpace(text.size()));
+        const char *end = m_encoder.appendToBuffer(m_buffer.data() + at, text);
+        m_buffer.resize(end - m_buffer.constData());
+    }
+
+    QIODevice *m_device;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_buffer;
+};
+
+// The outcome as scripts read it.
+QString statusKey(HOutcome outcome)
+{
+    switch (outcome) {
+    case HOutcome::Renamed:
+        return QStringLiteral("renamed");
+    case HOutcome::Unchanged:
+        return QStringLiteral("unchanged");
+    case HOutcome::Failed:
+        return QStringLiteral("failed");
+    case HOutcome::Original:
+    case HOutcome::Preview:
+        break;
+    }
+    return QStringLiteral("preview");
+}
+
+} // namespace
+
+QString summaryLine(const CliCounts &c, bool executed)
+{
+    const QString hidden =
+        c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
+    if (executed) {
+        return QStringLiteral("共 %1 项%2：%3 %4，%5 %6，%7 %8")
+            .arg(c.found)
+            .arg(hidden, statusText(HOutcome::Renamed))
+            .arg(c.renamed)
+            .arg(statusText(HOutcome::Unchanged))
+            .arg(c.unchanged)
+            .arg(statusText(HOutcome::Failed))
+            .arg(c.failed);
+    }
+    return QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
+        .arg(c.found)
+        .arg(hidden)
+        .arg(c.changed)
+        .arg(c.shown - c.changed);
+}
+
+CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed, CliFormat format,
+                      QIODevice *out)
+{
+    const bool json = format == CliFormat::Json;
+    CliCounts c;
+    c.found = runner.count();
+    QJsonArray entries;
+    Output output(out);
+    // Each path is built once, for the line and the count.
+    for (int i = 0; i < runner.count(); ++i) {
+        if (!runner.isVisible(i))
+            continue;
+        const HRenameInfo &info = *runner.entry(i);
+        const QString from = CliRunner::relativeOld(info);
+        const QString to = CliRunner::relativeNew(info);
+        const HOutcome outcome = runner.outcome(i);
+        ++c.shown;
+        c.changed += from != to;
+        c.renamed += outcome == HOutcome::Renamed;
+        c.unchanged += outcome == HOutcome::Unchanged;
+        c.failed += outcome == HOutcome::Failed;
+        if (json) {
+            entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
+                                                                    ? QStringLiteral("dir")
+                                                                    : QStringLiteral("file")},
+                                       {QStringLiteral("old"), from},
+                                       {QStringLiteral("new"), to},
+                                       {QStringLiteral("status"), statusKey(outcome)}});
+        } else if (executed) {
+            output.line({statusText(outcome), from, to});
+        } else {
+            output.line({from, to});
+        }
+    }
+
+    if (json) {
+        QJsonObject summary{{QStringLiteral("found"), c.found},
+                            {QStringLiteral("hidden"), c.found - c.shown},
+                            {QStringLiteral("shown"), c.shown},
+                            {QStringLiteral("changed"), c.changed}};
+        if (executed) {
+            summary.insert(QStringLiteral("renamed"), c.renamed);
+            summary.insert(QStringLiteral("unchanged"), c.unchanged);
+            summary.insert(QStringLiteral("failed"), c.failed);
+        }
+        const QJsonObject doc{{QStringLiteral("mode"),
+                               executed ? QStringLiteral("execute") : QStringLiteral("preview")},
+                              {QStringLiteral("top"), top},
+                              {QStringLiteral("entries"), entries},
+                              {QStringLiteral("summary"), summary}};
+        output.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
+        return c;
+    }
+    output.line({summaryLine(c, executed)});
+    return c;
+}

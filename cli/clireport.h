@@ -1,0 +1,40 @@
+#ifndef ZELVANE_CLI_CLIREPORT_H
+#define ZELVANE_CLI_CLIREPORT_H
+
+#include <QString>
+
+class CliRunner;
+class QIODevice;
+
+// What zelvane-cli counts over the visible entries of a run.
+struct CliCounts
+{
+    int found = 0;
+    int shown = 0;
+    int changed = 0;
+    int renamed = 0;
+    int unchanged = 0;
+    int failed = 0;
+
+    bool operator==(const CliCounts &o) const
+    {
+        return found == o.found && shown == o.shown && changed == o.changed &&
+               renamed == o.renamed && unchanged == o.unchanged && failed == o.failed;
+    }
+};
+
+enum class CliFormat
+{
+    Text, // a tab-separated line per visible entry, then a summary line
+    Json  // one document: mode, top, entries, summary
+};
+
+// Writes the report of a previewed or executed run to out, in one pass over
+// the entries, and returns what it counted.
+CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed, CliFormat format,
+                      QIODevice *out);
+
+// The summary line of the text report.
+QString summaryLine(const CliCounts &counts, bool executed);
+
+#endif

@@ -1,0 +1,60 @@
+#ifndef ZELVANE_ENGINE_HFILESYSTEM_H
+#define ZELVANE_ENGINE_HFILESYSTEM_H
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+
+// What an entry is, as a listing found it.
+enum class HEntryKind
+{
+    Unknown, // not listed by us: ask its QFileInfo
+    File,
+    Dir
+};
+
+// What tells one entry from another that took its name since.
+struct HEntryStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint32 type = 0; // file type bits of the mode, a link's own
+};
+
+// One entry of a directory listing.
+struct HListedEntry
+{
+    QFileInfo info;
+    QString name;
+    // The entry's path as the system spells it; set only where that path is no
+    // valid UTF-8 and cannot be rebuilt from the QString one.
+    QByteArray native;
+    HEntryKind kind = HEntryKind::Unknown;
+    bool isLink = false;
+    bool stamped = false; // stamp holds the entry's identity
+    HEntryStamp stamp;
+};
+
+// The engine's only door to the operating system's file interface: listing,
+// identifying and renaming entries. Everything else goes through Qt.
+namespace HFileSystem {
+
+// Lists dirPath (or nativeDir, where its name is no valid UTF-8): files by name
+// ignoring case, then directories; hidden entries and anything that is neither
+// file nor directory (after following a link) are left out. Where the system
+// tells, each entry comes stamped with its identity.
+QList<HListedEntry> listDir(const QString &dirPath, const QByteArray &nativeDir);
+
+// The identity of the entry at path, not following a link; false when unknown.
+bool stampOf(const QByteArray &path, HEntryStamp &stamp);
+
+// Renames from to to (paths as QFile::encodeName spells them) within one
+// directory without ever replacing an existing entry, atomically where the
+// system allows it. caseOnly: the two names differ in letter case only, which
+// on a case-insensitive file system name one entry.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir, bool caseOnly);
+
+} // namespace HFileSystem
+
+#endif

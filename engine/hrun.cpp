@@ -1,0 +1,148 @@
+#include "engine/hrun.h"
+
+#include <algorithm>
+
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+
+QString statusText(HOutcome outcome)
+{
+    switch (outcome) {
+    case HOutcome::Original:
+        return QStringLiteral("原始");
+    case HOutcome::Preview:
+        return QStringLiteral("预览");
+    case HOutcome::Renamed:
+        return QStringLiteral("改名成功");
+    case HOutcome::Unchanged:
+        return QStringLiteral("不需改名");
+    case HOutcome::Failed:
+        return QStringLiteral("改名失败");
+    }
+    return QString();
+}
+
+bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
+{
+    switch (outcome) {
+    case HOutcome::Renamed:
+        *color = Qt::black;
+        return true;
+    case HOutcome::Unchanged:
+        *color = Qt::yellow;
+        return true;
+    case HOutcome::Failed:
+        *color = Qt::red;
+        return true;
+    case HOutcome::Original:
+    case HOutcome::Preview:
+        break;
+    }
+    return false;
+}
+
+HLend::HLend(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records)
+    : m_mgr(mgr)
+{
+    m_mgr.ruleChain = rules;
+    m_mgr.renameInfos = records;
+}
+
+HLend::~HLend()
+{
+    m_mgr.ruleChain.clear();
+    m_mgr.renameInfos.clear();
+}
+
+QString HRun::shownPath(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+HRecords HRun::search(HRuleMgr &mgr)
+{
+    // findFiles appends; whatever the list still borrows is someone else's.
+    mgr.renameInfos.clear();
+    mgr.findFiles();
+    HRecords records = takeRecords(mgr);
+    sortAsShown(records);
+    return records;
+}
+
+HRecords HRun::takeRecords(HRuleMgr &mgr)
+{
+    HRecords records;
+    records.reserve(size_t(mgr.renameInfos.size()));
+    for (HRenameInfo *info : std::as_const(mgr.renameInfos))
+        records.emplace_back(info);
+    mgr.renameInfos.clear();
+    return records;
+}
+
+void HRun::sortAsShown(HRecords &records)
+{
+    // Each text once; the comparison is the plain one the list's header sort uses.
+    struct Keyed
+    {
+        QString key;
+        HRenameInfo *record;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (auto &record : records)
+        keyed.push_back({shownPath(record->oldPath()), record.release()});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed &a, const Keyed &b) { return b.key < a.key; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        records[i].reset(keyed[i].record);
+}
+
+QList<HRenameInfo *> HRun::pointers(const HRecords &records)
+{
+    QList<HRenameInfo *> result;
+    result.reserve(qsizetype(records.size()));
+    for (const auto &record : records)
+        result.append(record.get());
+    return result;
+}
+
+bool HRun::matchesFilter(const HRenameInfo &record, const QString &filter)
+{
+    return record.oldName().indexOf(filter, 0, Qt::CaseSensitive) != -1 ||
+           shownPath(record.newPath()).indexOf(filter, 0, Qt::CaseSensitive) != -1;
+}
+
+void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
+                    const QList<HRenameInfo *> &records)
+{
+    // A row without a record has nothing to run over.
+    QList<HRenameInfo *> present = records;
+    if (present.contains(nullptr))
+        present.removeAll(nullptr);
+    HLend lend(mgr, rules, present);
+    mgr.runRules();
+}
+
+HOutcome HRun::rename(HRenameInfo &record)
+{
+    const int result = record.doRename();
+    return result > 0 ? HOutcome::Renamed : result == 0 ? HOutcome::Unchanged : HOutcome::Failed;
+}
+
+int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
+                  const QList<HRenameInfo *> &records, const QList<bool> &visible,
+                  const std::function<void(qsizetype, HOutcome)> &done)
+{
+    // Always the current rules, even if they changed since the last preview.
+    runChain(mgr, rules, records);
+    int failed = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i >= visible.size() || !visible.at(i) || !records.at(i))
+            continue;
+        const HOutcome outcome = rename(*records.at(i));
+        failed += outcome == HOutcome::Failed;
+        if (done)
+            done(i, outcome);
+    }
+    return failed;
+}

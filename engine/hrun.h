@@ -1,0 +1,86 @@
+#ifndef ZELVANE_ENGINE_HRUN_H
+#define ZELVANE_ENGINE_HRUN_H
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HBaseRule;
+class HRenameInfo;
+class HRuleMgr;
+
+// Where a row stands: found, previewed, or what its rename did.
+enum class HOutcome
+{
+    Original,
+    Preview,
+    Renamed,
+    Unchanged,
+    Failed
+};
+
+// The word the file list and zelvane-cli show for an outcome.
+QString statusText(HOutcome outcome);
+// The colour of that word; false where the row keeps the colour it had.
+bool statusColor(HOutcome outcome, Qt::GlobalColor *color);
+
+// Records owned by whoever searched; a window row or the command line takes them.
+using HRecords = std::vector<std::unique_ptr<HRenameInfo>>;
+
+// Lends rules and records to the manager's lists for one operation and empties
+// the lists again on every way out: they only borrow, and pointers left there
+// would outlive their owners.
+class HLend
+{
+public:
+    HLend(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
+          const QList<HRenameInfo *> &records = QList<HRenameInfo *>());
+    ~HLend();
+    HLend(const HLend &) = delete;
+    HLend &operator=(const HLend &) = delete;
+
+private:
+    HRuleMgr &m_mgr;
+};
+
+// One run, as the window and zelvane-cli both do it: search, order, filter,
+// rule chain and renames. Whatever both front ends show comes from here.
+namespace HRun {
+
+// An empty subdirectory (an entry of the top directory itself) shows as "/".
+QString shownPath(const QString &path);
+
+// Lists the entries the manager's settings select, in the order the list shows
+// them right after a search; the caller owns the records.
+HRecords search(HRuleMgr &mgr);
+// Takes the records a findFiles left in the manager's list, in the walk's
+// order, and empties the list.
+HRecords takeRecords(HRuleMgr &mgr);
+// That order: descending by the shown subdirectory, compared as plain text,
+// stable, so within one directory the walk's order stays.
+void sortAsShown(HRecords &records);
+QList<HRenameInfo *> pointers(const HRecords &records);
+
+// The name filter: a case-sensitive part of the file name or the new subdirectory.
+bool matchesFilter(const HRenameInfo &record, const QString &filter);
+
+// Runs the chain over all records in order, hidden ones included: a running
+// number counts them all.
+void runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records);
+
+// Renames one record's entry on disk.
+HOutcome rename(HRenameInfo &record);
+
+// Runs the chain as runChain, then renames the records whose visible flag is set,
+// in order; done gets each renamed record's index and outcome. Returns how
+// many failed.
+int execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+            const QList<bool> &visible, const std::function<void(qsizetype, HOutcome)> &done);
+
+} // namespace HRun
+
+#endif
