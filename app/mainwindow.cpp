@@ -207,6 +207,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // Every row is one line of the same font: without this the view measures all
     // ten cells of a row again each time one of them changes.
     ui->fileList->setUniformRowHeights(true);
+    // The order a search shows until the user clicks a header: the engine's
+    // (HRun::search), which zelvane-cli shows too.
+    ui->fileList->sortByColumn(ColPath, Qt::DescendingOrder);
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);
@@ -332,10 +335,9 @@ void MainWindow::on_findFile_clicked()
     HRecords found = HRun::search(*mgr);
 
     // One batch insert with sorting off; sorting again once is far cheaper than
-    // a sorted insert per row. The records come in the order the list shows
-    // after a search; the header says which, and enabling sorting keeps it.
+    // a sorted insert per row. The records come in the order the header starts
+    // with, so enabling sorting keeps them there until the user picks another.
     list->setSortingEnabled(false);
-    list->sortByColumn(ColPath, Qt::DescendingOrder);
     QList<QTreeWidgetItem *> rows;
     rows.reserve(qsizetype(found.size()));
     RowTexts previous;

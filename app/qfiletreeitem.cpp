@@ -10,8 +10,8 @@ QFileTreeItem::~QFileTreeItem()
         delete renameInfo;
 }
 
-void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool autoDelete)
+void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool owns)
 {
     renameInfo = info;
-    this->autoDelete = autoDelete;
+    autoDelete = owns;
 }

@@ -15,7 +15,7 @@ public:
     QFileTreeItem();
     ~QFileTreeItem() override;
 
-    void setRenameInfo(HRenameInfo *info, bool autoDelete);
+    void setRenameInfo(HRenameInfo *info, bool owns);
     HRenameInfo *getRenameInfo() const { return renameInfo; }
 
     bool autoDelete = true;

@@ -10,8 +10,8 @@ QRuleTreeItem::~QRuleTreeItem()
         delete baseRule;
 }
 
-void QRuleTreeItem::setRule(HBaseRule *rule, bool autoDelete)
+void QRuleTreeItem::setRule(HBaseRule *rule, bool owns)
 {
     baseRule = rule;
-    this->autoDelete = autoDelete;
+    autoDelete = owns;
 }

@@ -15,7 +15,7 @@ public:
     QRuleTreeItem();
     ~QRuleTreeItem() override;
 
-    void setRule(HBaseRule *rule, bool autoDelete);
+    void setRule(HBaseRule *rule, bool owns);
     HBaseRule *getRule() const { return baseRule; }
 
     bool autoDelete = true;

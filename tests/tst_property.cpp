@@ -226,12 +226,12 @@ void makeTree(TestTree &tree, Random &rnd)
     QStringList dirs = {QString()};
     if (rnd.tight) {
         // Sibling directories with look-alike names and contents.
-        for (const QString &d : {"a", "b", "c"}) {
+        for (const QString d : {"a", "b", "c"}) {
             if (!rnd.chance(60))
                 continue;
             QVERIFY(tree.dir(d));
             dirs << d;
-            for (const QString &f : {"a.txt", "b.txt", "c.txt", "1"}) {
+            for (const QString f : {"a.txt", "b.txt", "c.txt", "1"}) {
                 if (rnd.chance(60))
                     QVERIFY(tree.file(d + QLatin1Char('/') + f, rnd.content(++index)));
             }

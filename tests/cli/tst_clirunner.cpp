@@ -1,8 +1,13 @@
+#include <QBuffer>
+#include <QJsonDocument>
 #include <QtTest>
 
+#include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/hrenameinfo.h"
 #include "tests/testtree.h"
+
+Q_DECLARE_METATYPE(CliCounts)
 
 namespace {
 
@@ -19,6 +24,17 @@ QStringList listed(const CliRunner &runner, bool visibleOnly = false)
     return result;
 }
 
+// A configuration whose only rule puts prefix before every name.
+QByteArray prefixConfig(const QString &prefix)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cfg><rules>"
+                          "<rule><RuleType>AddText</RuleType><RuleName>添加文本</RuleName>"
+                          "<AddText>%1</AddText><Refer>1</Refer><Position>0</Position>"
+                          "<ReferText/><ReferText2/></rule></rules></cfg>\n")
+        .arg(prefix)
+        .toUtf8();
+}
+
 } // namespace
 
 class TestCliRunner : public QObject
@@ -31,6 +47,12 @@ private slots:
     void filter_data();
     void filter();
     void executeRenamesVisibleOnly();
+    void loadConfigRefuses_data();
+    void loadConfigRefuses();
+    void textReport_data();
+    void textReport();
+    void jsonReport_data();
+    void jsonReport();
 };
 
 void TestCliRunner::order_data()
@@ -125,6 +147,156 @@ void TestCliRunner::executeRenamesVisibleOnly()
     QCOMPARE(runner.outcome(0), HOutcome::Unchanged);
     QCOMPARE(runner.outcome(1), HOutcome::Preview);
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.log"}));
+}
+
+void TestCliRunner::loadConfigRefuses_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // %1: the file's name
+
+    QTest::newRow("unparsable") << QByteArray("<cfg><rules>") << "无法解析配置文件：%1";
+    // Running the rest of the chain would rename differently from what was saved.
+    QTest::newRow("unknown rule type")
+        << QByteArray("<cfg><rules><rule><RuleType>Shout</RuleType></rule></rules></cfg>")
+        << "配置文件中有 1 条规则无法识别：%1";
+    QTest::newRow("rule without type, beside a known one")
+        << QByteArray("<cfg><rules><rule/><rule><RuleType>AddText</RuleType></rule></rules></cfg>")
+        << "配置文件中有 1 条规则无法识别：%1";
+}
+
+void TestCliRunner::loadConfigRefuses()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    TestTree tree;
+    QVERIFY(tree.file("z.cfg", content));
+    CliRunner runner;
+    QString message;
+    QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &message), -1);
+    QCOMPARE(message, error.arg(tree.path("z.cfg")));
+}
+
+void TestCliRunner::textReport_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("prefix"); // empty: a rule that changes nothing
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("execute");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<CliCounts>("counts");
+
+    // found, shown, changed, renamed, unchanged, failed
+    QTest::newRow("preview without rules: every entry stays")
+        << QStringList{"a.txt", "d/b.txt"} << ""
+        << "" << false
+        << QStringList{"d/b.txt\td/b.txt", "a.txt\ta.txt",
+                       "共 2 项：0 项将改名，2 项不变（预览，未改名）"}
+        << CliCounts{2, 2, 0, 0, 0, 0};
+    QTest::newRow("preview of a prefix changes no file")
+        << QStringList{"a.txt", "d/b.txt"} << "X_"
+        << "" << false
+        << QStringList{"d/b.txt\td/X_b.txt", "a.txt\tX_a.txt",
+                       "共 2 项：2 项将改名，0 项不变（预览，未改名）"}
+        << CliCounts{2, 2, 2, 0, 0, 0};
+    QTest::newRow("filtered entries neither listed nor counted as shown")
+        << QStringList{"a.txt", "b.log"} << "X_"
+        << "txt" << false
+        << QStringList{"a.txt\tX_a.txt",
+                       "共 2 项，1 项被过滤：1 项将改名，0 项不变（预览，未改名）"}
+        << CliCounts{2, 1, 1, 0, 0, 0};
+    QTest::newRow("execution: status word first")
+        << QStringList{"a.txt", "d/b.txt"} << "X_"
+        << "" << true
+        << QStringList{"改名成功\td/b.txt\td/X_b.txt", "改名成功\ta.txt\tX_a.txt",
+                       "共 2 项：改名成功 2，不需改名 0，改名失败 0"}
+        << CliCounts{2, 2, 2, 2, 0, 0};
+    QTest::newRow("execution without rules: nothing to rename")
+        << QStringList{"a.txt"} << ""
+        << "" << true
+        << QStringList{"不需改名\ta.txt\ta.txt", "共 1 项：改名成功 0，不需改名 1，改名失败 0"}
+        << CliCounts{1, 1, 0, 0, 1, 0};
+    // a.txt would take X_a.txt's name before that one moved on: never replaced.
+    QTest::newRow("execution: a taken name fails and is counted")
+        << QStringList{"a.txt", "X_a.txt"} << "X_"
+        << "" << true
+        << QStringList{"改名失败\ta.txt\tX_a.txt", "改名成功\tX_a.txt\tX_X_a.txt",
+                       "共 2 项：改名成功 1，不需改名 0，改名失败 1"}
+        << CliCounts{2, 2, 2, 1, 0, 1};
+}
+
+void TestCliRunner::textReport()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, prefix);
+    QFETCH(QString, filter);
+    QFETCH(bool, execute);
+    TestTree tree, config;
+    QVERIFY(tree.make(entries));
+    QVERIFY(config.file("quorlin.cfg", prefixConfig(prefix)));
+
+    CliRunner runner;
+    QString error;
+    QCOMPARE(runner.loadConfig(config.path("quorlin.cfg"), &error), 0);
+    HRenamePath &settings = runner.manager().renamePath;
+    settings.topPath = tree.path();
+    settings.filterText = filter;
+    runner.search();
+    if (execute)
+        runner.execute();
+    else
+        runner.preview();
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const CliCounts counts = writeReport(runner, tree.path(), execute, CliFormat::Text, &out);
+    QTEST(QString::fromUtf8(out.data()).split('\n', Qt::SkipEmptyParts), "lines");
+    QTEST(counts, "counts");
+}
+
+void TestCliRunner::jsonReport_data()
+{
+    QTest::addColumn<bool>("execute");
+    QTest::addColumn<QByteArray>("expected"); // TOP: the top directory
+
+    // A directory's rule edits its whole relative path: the prefix lands before
+    // its parent part, which no rename may change.
+    QTest::newRow("preview") << false << QByteArray(R"({"mode":"preview","top":"TOP","entries":[
+        {"type":"dir","old":"da","new":"X_/da","status":"preview"},
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview"}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2}})");
+    // The summary counts outcomes only after an execution.
+    QTest::newRow("execute") << true << QByteArray(R"({"mode":"execute","top":"TOP","entries":[
+        {"type":"dir","old":"da","new":"X_/da","status":"failed"},
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed"}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,
+                   "renamed":1,"unchanged":0,"failed":1}})");
+}
+
+void TestCliRunner::jsonReport()
+{
+    QFETCH(bool, execute);
+    QFETCH(QByteArray, expected);
+    TestTree tree, config;
+    QVERIFY(tree.make({"a.txt", "b.log", "da/"}));
+    QVERIFY(config.file("quorlin.cfg", prefixConfig("X_")));
+    CliRunner runner;
+    QString error;
+    QCOMPARE(runner.loadConfig(config.path("quorlin.cfg"), &error), 0);
+    runner.manager().renamePath.topPath = tree.path();
+    runner.manager().renamePath.renameTarget = 2;
+    runner.manager().renamePath.filterText = QStringLiteral("a");
+    runner.search();
+    if (execute)
+        runner.execute();
+    else
+        runner.preview();
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    writeReport(runner, tree.path(), execute, CliFormat::Json, &out);
+    const QJsonDocument doc = QJsonDocument::fromJson(out.data());
+    QVERIFY(!doc.isNull());
+    QCOMPARE(doc, QJsonDocument::fromJson(expected.replace("TOP", tree.path().toUtf8())));
 }
 
 QTEST_GUILESS_MAIN(TestCliRunner)

@@ -32,7 +32,9 @@
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/hbaserule.h"
+#include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
+#include "engine/hrun.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -279,6 +281,20 @@ private slots:
         child<QComboBox>("renameTarget")->setCurrentIndex(target);
         search(tree.path());
         QCOMPARE(rows(), expected);
+        QCOMPARE(fileList()->header()->sortIndicatorSection(), 0);
+        QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The same order as zelvane-cli's, from the same code.
+        HRuleMgr mgr;
+        mgr.renamePath.topPath = tree.path();
+        mgr.renamePath.renameTarget = target;
+        QStringList engineOrder;
+        for (const auto &record : HRun::search(mgr))
+            engineOrder << HRun::shownPath(record->oldPath()) + '|' + record->oldName();
+        QStringList windowOrder;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+            windowOrder << fileList()->topLevelItem(i)->text(0) + '|' +
+                               fileList()->topLevelItem(i)->text(1);
+        QCOMPARE(windowOrder, engineOrder);
         for (const QString &top : column(7))
             QCOMPARE(top, tree.path());
         for (const QString &status : column(9))
@@ -781,6 +797,17 @@ private slots:
         execute(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"原始", "改名成功", "原始"}));
         QCOMPARE(tree.entries(), (QStringList{"a_2.txt", "b-1.txt", "c_3.txt"}));
+    }
+
+    void searchKeepsTheHeaderTheUserChose()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"b.txt", "a/c.txt", "d/a.txt"}));
+        search(tree.path());
+        QCOMPARE(column(1), (QStringList{"a.txt", "c.txt", "b.txt"}));
+        fileList()->sortByColumn(1, Qt::AscendingOrder);
+        search(tree.path());
+        QCOMPARE(column(1), (QStringList{"a.txt", "b.txt", "c.txt"}));
     }
 
     void hiddenRowStaysHiddenWhenMoved()
