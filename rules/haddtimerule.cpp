@@ -8,7 +8,7 @@
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 {
-    m_ruleType = QStringLiteral("AddTime");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("添加时间");
 }
 

@@ -10,17 +10,17 @@
 
 HBaseRule *HRuleMgr::createRule(const QString &ruleType)
 {
-    if (ruleType == QLatin1String("AddText"))
+    if (ruleType == HAddTextRule::typeKey())
         return new HAddTextRule;
-    if (ruleType == QLatin1String("AddNumber"))
+    if (ruleType == HAddNumberRule::typeKey())
         return new HAddNumberRule;
-    if (ruleType == QLatin1String("AddTime"))
+    if (ruleType == HAddTimeRule::typeKey())
         return new HAddTimeRule;
-    if (ruleType == QLatin1String("RemoveText"))
+    if (ruleType == HRemoveTextRule::typeKey())
         return new HRemoveTextRule;
-    if (ruleType == QLatin1String("ReplaceText"))
+    if (ruleType == HReplaceTextRule::typeKey())
         return new HReplaceTextRule;
-    if (ruleType == QLatin1String("MoveText"))
+    if (ruleType == HMoveTextRule::typeKey())
         return new HMoveTextRule;
     return nullptr;
 }
