@@ -13,6 +13,8 @@ public:
 
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("AddTime"); }
+    // The string of fixed format 1..9, null for any other number.
+    static QString presetFormat(int timeFormat);
 
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
@@ -21,7 +23,7 @@ public:
 
     int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed
     int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
-    QString TimeFormatStr = QStringLiteral("yyyyMMdd");
+    QString TimeFormatStr = presetFormat(1);
 
 private:
     QString formatString() const;
