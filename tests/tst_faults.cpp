@@ -14,7 +14,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 // Random trees, random rule chains, executed as the window executes them:
 // whatever happens, no entry may be lost, overwritten or moved out of its
