@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantMap>
 #include <QtTest>
 
@@ -25,6 +24,7 @@
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
+#include "tests/modalanswer.h"
 
 namespace RuleDialogTest {
 
@@ -156,11 +156,12 @@ inline QStringList fieldMismatches(const QVariantMap &actual, const QVariantMap 
 // Runs the dialog modally and presses the named button once the dialog is up.
 inline int execAndPress(QDialog *dialog, const QString &button)
 {
-    QTimer::singleShot(0, dialog, [dialog, button] {
-        if (auto *pressed = dialog->findChild<QAbstractButton *>(button))
+    // No other dialog is up in these tests, so the first one shown is this one.
+    whenShown<QDialog>(dialog, [button](QDialog *shown) {
+        if (auto *pressed = shown->findChild<QAbstractButton *>(button))
             QTest::mouseClick(pressed, Qt::LeftButton);
-        if (dialog->isVisible())
-            dialog->done(-1); // the button did not close it
+        if (shown->isVisible())
+            shown->done(-1); // the button did not close it
     });
     return dialog->exec();
 }
