@@ -6,13 +6,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
 #include "engine/hprocess.h"
+#include "tests/modalanswer.h"
 
 namespace {
 
@@ -24,25 +24,6 @@ double timedClick(QAbstractButton *button)
     button->click();
     QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
-}
-
-// Says yes to the confirmation as soon as it is up; the clock starts there.
-void answerYes(QElapsedTimer *clock)
-{
-    QTimer::singleShot(0, [clock] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerYes(clock);
-            return;
-        }
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == QStringLiteral("是")) {
-                clock->start();
-                b->click();
-                return;
-            }
-        }
-    });
 }
 
 } // namespace
@@ -76,8 +57,17 @@ int main(int argc, char *argv[])
         rows = fileList->topLevelItemCount();
         previewMs = timedClick(preview);
 
+        // Says yes to the confirmation as soon as it is up; the clock starts there.
         QElapsedTimer clock;
-        answerYes(&clock);
+        whenShown<QMessageBox>(&window, [&clock](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == QStringLiteral("是")) {
+                    clock.start();
+                    b->click();
+                    return;
+                }
+            }
+        });
         execute->click();
         QCoreApplication::processEvents();
         executeMs = clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;

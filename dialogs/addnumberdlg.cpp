@@ -7,6 +7,7 @@
 AddNumberDlg::AddNumberDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddNumberDlg)
 {
     ui->setupUi(this);
+    ui->leRuleType->setText(HAddNumberRule::typeKey());
     finishSetup(ui->sbStart);
 }
 

@@ -7,6 +7,7 @@
 AddTextDlg::AddTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddTextDlg)
 {
     ui->setupUi(this);
+    ui->leRuleType->setText(HAddTextRule::typeKey());
     finishSetup(ui->leAddText);
 }
 

@@ -7,6 +7,7 @@
 AddTimeDlg::AddTimeDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddTimeDlg)
 {
     ui->setupUi(this);
+    ui->leRuleType->setText(HAddTimeRule::typeKey());
     finishSetup(ui->cbTimeSource);
     // The first item became current before the slot was connected.
     on_cbTimeFormat_currentIndexChanged(0);
@@ -54,23 +55,15 @@ void AddTimeDlg::on_pbCancel_clicked()
 
 void AddTimeDlg::on_cbTimeFormat_currentIndexChanged(int)
 {
-    // One string per item of cbTimeFormat; the last one only starts a custom format.
-    static const char *const formats[] = {"yyyyMMdd",
-                                          "yyyy-MM-dd",
-                                          "yyyy年MM月dd日",
-                                          "hhmmss",
-                                          "hh.mm.ss",
-                                          "hh时mm分ss秒",
-                                          "yyyyMMddhhmmss",
-                                          "yyyy-MM-dd hh.mm.ss",
-                                          "yyyy年MM月dd日 hh时mm分ss秒",
-                                          "yyyy-MM-dd hh.mm.ss"};
-    constexpr int count = int(sizeof(formats) / sizeof(formats[0]));
+    // The items are the rule's fixed formats in order; the last one only starts a custom
+    // format, from the full date and time with separators.
+    constexpr int customStart = 8;
     const int index = ui->cbTimeFormat->currentIndex();
+    const int count = ui->cbTimeFormat->count();
     if (index < 0 || index >= count)
         return;
     const bool custom = index == count - 1;
     ui->leTimeFormatStr->setEnabled(custom);
     ui->leTimeFormatStr->setReadOnly(!custom);
-    ui->leTimeFormatStr->setText(QString::fromUtf8(formats[index]));
+    ui->leTimeFormatStr->setText(HAddTimeRule::presetFormat(custom ? customStart : index + 1));
 }

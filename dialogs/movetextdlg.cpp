@@ -6,6 +6,7 @@
 MoveTextDlg::MoveTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::MoveTextDlg)
 {
     ui->setupUi(this);
+    ui->leRuleType->setText(HMoveTextRule::typeKey());
     finishSetup(ui->sbSrcTextIndex);
 }
 

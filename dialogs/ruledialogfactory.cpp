@@ -7,20 +7,26 @@
 #include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"
+#include "rules/haddnumberrule.h"
+#include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
+#include "rules/hreplacetextrule.h"
 
 BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
 {
-    if (ruleType == QLatin1String("AddText"))
+    if (ruleType == HAddTextRule::typeKey())
         return new AddTextDlg(parent);
-    if (ruleType == QLatin1String("AddNumber"))
+    if (ruleType == HAddNumberRule::typeKey())
         return new AddNumberDlg(parent);
-    if (ruleType == QLatin1String("AddTime"))
+    if (ruleType == HAddTimeRule::typeKey())
         return new AddTimeDlg(parent);
-    if (ruleType == QLatin1String("RemoveText"))
+    if (ruleType == HRemoveTextRule::typeKey())
         return new RemoveTextDlg(parent);
-    if (ruleType == QLatin1String("ReplaceText"))
+    if (ruleType == HReplaceTextRule::typeKey())
         return new ReplaceTextDlg(parent);
-    if (ruleType == QLatin1String("MoveText"))
+    if (ruleType == HMoveTextRule::typeKey())
         return new MoveTextDlg(parent);
     return nullptr;
 }

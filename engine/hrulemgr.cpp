@@ -9,12 +9,6 @@
 #include "engine/hbaserule.h"
 #include "engine/hfilesystem.h"
 #include "engine/hrenameinfo.h"
-#include "rules/haddnumberrule.h"
-#include "rules/haddtextrule.h"
-#include "rules/haddtimerule.h"
-#include "rules/hmovetextrule.h"
-#include "rules/hremovetextrule.h"
-#include "rules/hreplacetextrule.h"
 
 HRuleMgr *HRuleMgr::s_instance = nullptr;
 
@@ -48,23 +42,6 @@ int HRuleMgr::destroyInstance()
     delete s_instance;
     s_instance = nullptr;
     return 1;
-}
-
-HBaseRule *HRuleMgr::createRule(const QString &ruleType)
-{
-    if (ruleType == QLatin1String("AddText"))
-        return new HAddTextRule;
-    if (ruleType == QLatin1String("AddNumber"))
-        return new HAddNumberRule;
-    if (ruleType == QLatin1String("AddTime"))
-        return new HAddTimeRule;
-    if (ruleType == QLatin1String("RemoveText"))
-        return new HRemoveTextRule;
-    if (ruleType == QLatin1String("ReplaceText"))
-        return new HReplaceTextRule;
-    if (ruleType == QLatin1String("MoveText"))
-        return new HMoveTextRule;
-    return nullptr;
 }
 
 int HRuleMgr::findFiles()

@@ -5,7 +5,7 @@
 
 HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 {
-    m_ruleType = QStringLiteral("AddNumber");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("添加数字");
 }
 

@@ -11,6 +11,9 @@ class HAddNumberRule : public HAddTextRule
 public:
     explicit HAddNumberRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("AddNumber"); }
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     QString description() override;

@@ -6,7 +6,7 @@
 
 HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = QStringLiteral("AddText");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("添加文本");
 }
 

@@ -13,6 +13,9 @@ class HAddTextRule : public HBaseRule
 public:
     explicit HAddTextRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("AddText"); }
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     int renameOne(HRenameInfo *info) override;

@@ -8,7 +8,7 @@
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 {
-    m_ruleType = QStringLiteral("AddTime");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("添加时间");
 }
 
@@ -76,10 +76,10 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
     return 0;
 }
 
-QString HAddTimeRule::formatString() const
+QString HAddTimeRule::presetFormat(int timeFormat)
 {
     // 'hh' is the 24-hour hour here: none of the formats has an AM/PM marker.
-    switch (TimeFormat) {
+    switch (timeFormat) {
     case 1:
         return QStringLiteral("yyyyMMdd");
     case 2:
@@ -99,6 +99,12 @@ QString HAddTimeRule::formatString() const
     case 9:
         return QStringLiteral("yyyy年MM月dd日 hh时mm分ss秒");
     default:
-        return TimeFormatStr;
+        return QString();
     }
+}
+
+QString HAddTimeRule::formatString() const
+{
+    const QString preset = presetFormat(TimeFormat);
+    return preset.isNull() ? TimeFormatStr : preset;
 }

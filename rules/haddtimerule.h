@@ -11,6 +11,11 @@ class HAddTimeRule : public HAddTextRule
 public:
     explicit HAddTimeRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("AddTime"); }
+    // The string of fixed format 1..9, null for any other number.
+    static QString presetFormat(int timeFormat);
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     QString description() override;
@@ -18,7 +23,7 @@ public:
 
     int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed
     int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
-    QString TimeFormatStr = QStringLiteral("yyyyMMdd");
+    QString TimeFormatStr = presetFormat(1);
 
 private:
     QString formatString() const;

@@ -6,7 +6,7 @@
 
 HMoveTextRule::HMoveTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = QStringLiteral("MoveText");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("移动文件名中的文字");
 }
 

@@ -11,6 +11,9 @@ class HMoveTextRule : public HBaseRule
 public:
     explicit HMoveTextRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("MoveText"); }
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     int renameOne(HRenameInfo *info) override;

@@ -6,7 +6,7 @@
 
 HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = QStringLiteral("RemoveText");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("删除文本");
 }
 

@@ -11,6 +11,9 @@ class HRemoveTextRule : public HBaseRule
 public:
     explicit HRemoveTextRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("RemoveText"); }
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     int renameOne(HRenameInfo *info) override;

@@ -6,7 +6,7 @@
 
 HReplaceTextRule::HReplaceTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = QStringLiteral("ReplaceText");
+    m_ruleType = typeKey();
     m_ruleName = QStringLiteral("替换文本");
 }
 

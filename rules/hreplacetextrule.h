@@ -16,6 +16,9 @@ class HReplaceTextRule : public HBaseRule
 public:
     explicit HReplaceTextRule(QObject *parent = nullptr);
 
+    // The key of the type in configuration files and in both factories.
+    static QString typeKey() { return QStringLiteral("ReplaceText"); }
+
     int readXml(const QDomElement &rule) override;
     int writeXml(QDomElement &rules) override;
     int renameOne(HRenameInfo *info) override;

@@ -1,4 +1,4 @@
-#include "testtree.h"
+#include "tests/testtree.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,8 +2,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
-#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -12,13 +12,11 @@
 
 #include "engine/hbaserule.h"
 #include "engine/hrulemgr.h"
-#include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
-#include "rules/haddtimerule.h"
 #include "rules/hmovetextrule.h"
-#include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
-#include "testtree.h"
+#include "tests/rulefields.h"
+#include "tests/testtree.h"
 
 namespace {
 
@@ -72,84 +70,6 @@ void comparePath(const HRenamePath &actual, const HRenamePath &expected)
     QCOMPARE(actual.filterText, expected.filterText);
     QCOMPARE(actual.limitDepth, expected.limitDepth);
     QCOMPARE(actual.pathDepth, expected.pathDepth);
-}
-
-// Every setting of a rule, reachable by name, so one table drives both the
-// filling and the field-by-field comparison.
-struct RuleFields
-{
-    QList<QPair<const char *, std::function<QString &(HBaseRule *)>>> texts;
-    QList<QPair<const char *, std::function<int &(HBaseRule *)>>> ints;
-};
-
-template <class R, class B> std::function<QString &(HBaseRule *)> text(QString B::*member)
-{
-    return [member](HBaseRule *rule) -> QString & {
-        return static_cast<R *>(rule)->*member;
-    };
-}
-
-template <class R, class B> std::function<int &(HBaseRule *)> number(int B::*member)
-{
-    return [member](HBaseRule *rule) -> int & {
-        return static_cast<R *>(rule)->*member;
-    };
-}
-
-template <class R> void addAddTextFields(RuleFields &f)
-{
-    f.texts << qMakePair("AddText", text<R>(&HAddTextRule::AddText))
-            << qMakePair("ReferText", text<R>(&HAddTextRule::ReferText))
-            << qMakePair("ReferText2", text<R>(&HAddTextRule::ReferText2));
-    f.ints << qMakePair("Refer", number<R>(&HAddTextRule::Refer))
-           << qMakePair("Position", number<R>(&HAddTextRule::Position));
-}
-
-RuleFields fieldsOf(const QString &type)
-{
-    RuleFields f;
-    if (type == QLatin1String("AddText")) {
-        addAddTextFields<HAddTextRule>(f);
-    } else if (type == QLatin1String("AddNumber")) {
-        using R = HAddNumberRule;
-        addAddTextFields<R>(f);
-        f.ints << qMakePair("Start", number<R>(&R::Start)) << qMakePair("Step", number<R>(&R::Step))
-               << qMakePair("Zero", number<R>(&R::Zero));
-    } else if (type == QLatin1String("AddTime")) {
-        using R = HAddTimeRule;
-        addAddTextFields<R>(f);
-        f.ints << qMakePair("TimeSource", number<R>(&R::TimeSource))
-               << qMakePair("TimeFormat", number<R>(&R::TimeFormat));
-        f.texts << qMakePair("TimeFormatStr", text<R>(&R::TimeFormatStr));
-    } else if (type == QLatin1String("RemoveText")) {
-        using R = HRemoveTextRule;
-        f.ints << qMakePair("Refer", number<R>(&R::Refer))
-               << qMakePair("Position1", number<R>(&R::Position1))
-               << qMakePair("Position2", number<R>(&R::Position2))
-               << qMakePair("OccurIndex", number<R>(&R::OccurIndex))
-               << qMakePair("HandleSuffix", number<R>(&R::HandleSuffix));
-        f.texts << qMakePair("Target", text<R>(&R::Target))
-                << qMakePair("ReferText1", text<R>(&R::ReferText1))
-                << qMakePair("ReferText2", text<R>(&R::ReferText2));
-    } else if (type == QLatin1String("ReplaceText")) {
-        using R = HReplaceTextRule;
-        f.ints << qMakePair("Action", number<R>(&R::Action))
-               << qMakePair("HandleSuffix", number<R>(&R::HandleSuffix));
-        f.texts << qMakePair("Before", text<R>(&R::Before))
-                << qMakePair("After", text<R>(&R::After));
-    } else if (type == QLatin1String("MoveText")) {
-        using R = HMoveTextRule;
-        f.ints << qMakePair("Refer", number<R>(&R::Refer))
-               << qMakePair("SrcTextIndex", number<R>(&R::SrcTextIndex))
-               << qMakePair("DstTextIndex", number<R>(&R::DstTextIndex))
-               << qMakePair("StartPos", number<R>(&R::StartPos))
-               << qMakePair("EndPos", number<R>(&R::EndPos))
-               << qMakePair("DstPos", number<R>(&R::DstPos));
-        f.texts << qMakePair("SrcFrontText", text<R>(&R::SrcFrontText))
-                << qMakePair("SrcEndText", text<R>(&R::SrcEndText))
-                << qMakePair("DstText", text<R>(&R::DstText));
-    }
-    return f;
 }
 
 const QStringList allTypes = {QStringLiteral("AddText"),     QStringLiteral("AddNumber"),
@@ -392,12 +312,18 @@ void TestConfig::ruleChainRoundTrip()
         HBaseRule *rule = HRuleMgr::createRule(type);
         QVERIFY(rule);
         saved.ruleChain.append(rule);
-        const RuleFields fields = fieldsOf(type);
-        QVERIFY(!fields.texts.isEmpty() && !fields.ints.isEmpty());
-        for (const auto &field : fields.texts)
-            field.second(rule) = text.repeated(1 + k++ % 3);
-        for (const auto &field : fields.ints)
-            field.second(rule) = number <= 0 ? number + k++ % 5 : number - k++ % 5;
+        const QList<RuleField> fields = ruleFields(rule);
+        const auto texts = std::count_if(fields.cbegin(), fields.cend(),
+                                         [](const RuleField &f) { return f.text != nullptr; });
+        QVERIFY(texts > 0 && texts < fields.size()); // texts and numbers both
+        for (const RuleField &field : fields) {
+            if (field.text)
+                *field.text = text.repeated(1 + k++ % 3);
+        }
+        for (const RuleField &field : fields) {
+            if (field.number)
+                *field.number = number <= 0 ? number + k++ % 5 : number - k++ % 5;
+        }
     }
     QCOMPARE(saved.saveConfig(tree.path(cfgName)), 0);
 
@@ -411,21 +337,17 @@ void TestConfig::ruleChainRoundTrip()
         QCOMPARE(after->ruleType(), before->ruleType());
         QCOMPARE(after->ruleName(), before->ruleName());
         QCOMPARE(after->metaObject()->className(), before->metaObject()->className());
-        const RuleFields fields = fieldsOf(before->ruleType());
-        for (const auto &field : fields.texts) {
-            if (field.second(after) != field.second(before))
+        const QList<RuleField> fieldsBefore = ruleFields(before);
+        const QList<RuleField> fieldsAfter = ruleFields(after);
+        QCOMPARE(fieldsAfter.size(), fieldsBefore.size());
+        for (int j = 0; j < fieldsBefore.size(); ++j) {
+            const QVariant was = fieldsBefore.at(j).value();
+            const QVariant is = fieldsAfter.at(j).value();
+            if (is != was)
                 QFAIL(qPrintable(QStringLiteral("rule %1 %2: %3 came back as %4")
                                      .arg(i)
-                                     .arg(QLatin1String(field.first), field.second(before),
-                                          field.second(after))));
-        }
-        for (const auto &field : fields.ints) {
-            if (field.second(after) != field.second(before))
-                QFAIL(qPrintable(QStringLiteral("rule %1 %2: %3 came back as %4")
-                                     .arg(i)
-                                     .arg(QLatin1String(field.first))
-                                     .arg(field.second(before))
-                                     .arg(field.second(after))));
+                                     .arg(QLatin1String(fieldsBefore.at(j).name), was.toString(),
+                                          is.toString())));
         }
     }
 }

@@ -15,7 +15,7 @@
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "engine/hrenameinfo.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
-#include "testtree.h"
+#include "tests/testtree.h"
 
 namespace {
 

@@ -11,20 +11,16 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantMap>
 #include <QtTest>
 
 #include <memory>
 
 #include "dialogs/baseruledialog.h"
+#include "engine/hbaserule.h"
 #include "engine/hrulemgr.h"
-#include "rules/haddnumberrule.h"
-#include "rules/haddtextrule.h"
-#include "rules/haddtimerule.h"
-#include "rules/hmovetextrule.h"
-#include "rules/hremovetextrule.h"
-#include "rules/hreplacetextrule.h"
+#include "tests/modalanswer.h"
+#include "tests/rulefields.h"
 
 namespace RuleDialogTest {
 
@@ -156,11 +152,12 @@ inline QStringList fieldMismatches(const QVariantMap &actual, const QVariantMap 
 // Runs the dialog modally and presses the named button once the dialog is up.
 inline int execAndPress(QDialog *dialog, const QString &button)
 {
-    QTimer::singleShot(0, dialog, [dialog, button] {
-        if (auto *pressed = dialog->findChild<QAbstractButton *>(button))
+    // No other dialog is up in these tests, so the first one shown is this one.
+    whenShown<QDialog>(dialog, [button](QDialog *shown) {
+        if (auto *pressed = shown->findChild<QAbstractButton *>(button))
             QTest::mouseClick(pressed, Qt::LeftButton);
-        if (dialog->isVisible())
-            dialog->done(-1); // the button did not close it
+        if (shown->isVisible())
+            shown->done(-1); // the button did not close it
     });
     return dialog->exec();
 }
@@ -181,47 +178,8 @@ inline QStringList tabChain(QWidget *top)
 inline QVariantMap fieldsOf(HBaseRule *rule)
 {
     QVariantMap f{{"ruleType", rule->ruleType()}, {"ruleName", rule->ruleName()}};
-    if (auto *r = qobject_cast<HAddTextRule *>(rule)) {
-        f.insert({{"AddText", r->AddText},
-                  {"Refer", r->Refer},
-                  {"Position", r->Position},
-                  {"ReferText", r->ReferText},
-                  {"ReferText2", r->ReferText2}});
-    }
-    if (auto *r = qobject_cast<HAddNumberRule *>(rule))
-        f.insert({{"Start", r->Start}, {"Step", r->Step}, {"Zero", r->Zero}});
-    if (auto *r = qobject_cast<HAddTimeRule *>(rule)) {
-        f.insert({{"TimeSource", r->TimeSource},
-                  {"TimeFormat", r->TimeFormat},
-                  {"TimeFormatStr", r->TimeFormatStr}});
-    }
-    if (auto *r = qobject_cast<HRemoveTextRule *>(rule)) {
-        f.insert({{"Refer", r->Refer},
-                  {"Target", r->Target},
-                  {"Position1", r->Position1},
-                  {"Position2", r->Position2},
-                  {"ReferText1", r->ReferText1},
-                  {"ReferText2", r->ReferText2},
-                  {"OccurIndex", r->OccurIndex},
-                  {"HandleSuffix", r->HandleSuffix}});
-    }
-    if (auto *r = qobject_cast<HReplaceTextRule *>(rule)) {
-        f.insert({{"Action", r->Action},
-                  {"Before", r->Before},
-                  {"After", r->After},
-                  {"HandleSuffix", r->HandleSuffix}});
-    }
-    if (auto *r = qobject_cast<HMoveTextRule *>(rule)) {
-        f.insert({{"Refer", r->Refer},
-                  {"SrcTextIndex", r->SrcTextIndex},
-                  {"SrcFrontText", r->SrcFrontText},
-                  {"SrcEndText", r->SrcEndText},
-                  {"DstTextIndex", r->DstTextIndex},
-                  {"DstText", r->DstText},
-                  {"StartPos", r->StartPos},
-                  {"EndPos", r->EndPos},
-                  {"DstPos", r->DstPos}});
-    }
+    for (const RuleField &field : ruleFields(rule))
+        f.insert(QString::fromLatin1(field.name), field.value());
     return f;
 }
 
@@ -234,54 +192,10 @@ inline QStringList setFields(HBaseRule *rule, const QVariantMap &values)
         if (!known.contains(it.key()) || it.key().startsWith(QLatin1String("rule")))
             unknown << it.key();
     }
-    auto take = [&values](const char *name, auto &field) {
-        const auto it = values.find(QLatin1String(name));
+    for (const RuleField &field : ruleFields(rule)) {
+        const auto it = values.find(QString::fromLatin1(field.name));
         if (it != values.cend())
-            field = it->value<std::decay_t<decltype(field)>>();
-    };
-    if (auto *r = qobject_cast<HAddTextRule *>(rule)) {
-        take("AddText", r->AddText);
-        take("Refer", r->Refer);
-        take("Position", r->Position);
-        take("ReferText", r->ReferText);
-        take("ReferText2", r->ReferText2);
-    }
-    if (auto *r = qobject_cast<HAddNumberRule *>(rule)) {
-        take("Start", r->Start);
-        take("Step", r->Step);
-        take("Zero", r->Zero);
-    }
-    if (auto *r = qobject_cast<HAddTimeRule *>(rule)) {
-        take("TimeSource", r->TimeSource);
-        take("TimeFormat", r->TimeFormat);
-        take("TimeFormatStr", r->TimeFormatStr);
-    }
-    if (auto *r = qobject_cast<HRemoveTextRule *>(rule)) {
-        take("Refer", r->Refer);
-        take("Target", r->Target);
-        take("Position1", r->Position1);
-        take("Position2", r->Position2);
-        take("ReferText1", r->ReferText1);
-        take("ReferText2", r->ReferText2);
-        take("OccurIndex", r->OccurIndex);
-        take("HandleSuffix", r->HandleSuffix);
-    }
-    if (auto *r = qobject_cast<HReplaceTextRule *>(rule)) {
-        take("Action", r->Action);
-        take("Before", r->Before);
-        take("After", r->After);
-        take("HandleSuffix", r->HandleSuffix);
-    }
-    if (auto *r = qobject_cast<HMoveTextRule *>(rule)) {
-        take("Refer", r->Refer);
-        take("SrcTextIndex", r->SrcTextIndex);
-        take("SrcFrontText", r->SrcFrontText);
-        take("SrcEndText", r->SrcEndText);
-        take("DstTextIndex", r->DstTextIndex);
-        take("DstText", r->DstText);
-        take("StartPos", r->StartPos);
-        take("EndPos", r->EndPos);
-        take("DstPos", r->DstPos);
+            field.setValue(*it);
     }
     return unknown;
 }

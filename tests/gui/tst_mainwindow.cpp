@@ -19,13 +19,11 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -35,28 +33,10 @@
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
+#include "tests/modalanswer.h"
 #include "tests/testtree.h"
 
 namespace {
-
-// Runs `answer` on the first visible top-level widget of type T once it is
-// shown, e.g. a modal box opened after this call; gives up after a few seconds.
-// Polling stops when `scope` is destroyed, so no answer leaks into a later test.
-template <typename T>
-void whenShown(QObject *scope, std::function<void(T *)> answer, int triesLeft = 500)
-{
-    QTimer::singleShot(10, scope, [scope, answer, triesLeft] {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets) {
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                answer(t);
-                return;
-            }
-        }
-        if (triesLeft > 0)
-            whenShown<T>(scope, answer, triesLeft - 1);
-    });
-}
 
 QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
 {

@@ -168,12 +168,12 @@ void TestRuleDialogs::window()
 
     // The first input has the focus once the dialog runs.
     QString focused;
-    QTimer::singleShot(0, dialog.get(), [&] {
-        if (!QTest::qWaitForWindowActive(dialog.get()))
+    whenShown<QDialog>(dialog.get(), [&focused](QDialog *shown) {
+        if (!QTest::qWaitForWindowActive(shown))
             focused = QStringLiteral("<never active>");
         else if (QWidget *w = QApplication::focusWidget())
             focused = w->objectName();
-        dialog->reject();
+        shown->reject();
     });
     QCOMPARE(dialog->exec(), int(QDialog::Rejected));
     QCOMPARE(focused, focus);
