@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -144,6 +146,14 @@ void refreshNameCells(QTreeWidgetItem *item, const HRenameInfo *info, const QStr
     for (int column = ColPath; column <= ColNewName; ++column)
         setChangedText(item, column, fileColumnText(info, column));
     setChangedText(item, ColStatus, status);
+    // A reason belongs to the status it explains.
+    if (!item->toolTip(ColStatus).isEmpty())
+        item->setToolTip(ColStatus, QString());
+}
+
+QString seconds(const QElapsedTimer &clock)
+{
+    return QString::number(clock.elapsed() / 1000.0, 'f', 2);
 }
 
 // Rows are addressed by number in the loops over all of them: announcing a
@@ -326,6 +336,8 @@ void MainWindow::on_selectPath_clicked()
 void MainWindow::on_findFile_clicked()
 {
     WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
     HRuleMgr *mgr = ruleMgr();
     QTreeWidget *list = ui->fileList;
 
@@ -346,9 +358,13 @@ void MainWindow::on_findFile_clicked()
     list->addTopLevelItems(rows);
     list->setSortingEnabled(true);
 
-    applyNameFilter(ui->filterText->text());
+    const int shown = applyNameFilter(ui->filterText->text());
     list->header()->resizeSections(QHeaderView::ResizeToContents);
     list->setUpdatesEnabled(true);
+    statusBar()->showMessage(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")
+                                 .arg(rows.size())
+                                 .arg(shown)
+                                 .arg(seconds(clock)));
 }
 
 QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
@@ -359,19 +375,22 @@ QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
     return row;
 }
 
-void MainWindow::applyNameFilter(const QString &text)
+int MainWindow::applyNameFilter(const QString &text)
 {
     // The rows are all top-level. Addressing them by row number spares the view
     // the search for each item's row, which is linear once the rows were sorted.
     QTreeWidget *list = ui->fileList;
     const QModelIndex root;
     const int count = list->topLevelItemCount();
+    int shown = 0;
     for (int i = 0; i < count; ++i) {
         const HRenameInfo *info = recordOf(list->topLevelItem(i));
         const bool hide = info && !HRun::matchesFilter(*info, text);
+        shown += !hide;
         if (list->isRowHidden(i, root) != hide)
             list->setRowHidden(i, root, hide);
     }
+    return shown;
 }
 
 void MainWindow::on_filterText_textChanged(const QString &text)
@@ -425,11 +444,24 @@ void MainWindow::refreshFileItems(const QString &status)
 }
 
 void MainWindow::showRenameResult(const QString &status, QTreeWidgetItem *item,
-                                  Qt::GlobalColor color)
+                                  Qt::GlobalColor color, const QString &reason)
 {
     if (const HRenameInfo *info = recordOf(item))
         refreshNameCells(item, info, status);
     item->setForeground(ColStatus, QBrush(color, Qt::SolidPattern));
+    if (!reason.isEmpty())
+        item->setToolTip(ColStatus, reason);
+}
+
+QList<bool> MainWindow::visibleRows() const
+{
+    const QModelIndex root;
+    const int count = ui->fileList->topLevelItemCount();
+    QList<bool> visible;
+    visible.reserve(count);
+    for (int i = 0; i < count; ++i)
+        visible.append(!ui->fileList->isRowHidden(i, root));
+    return visible;
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -604,16 +636,51 @@ QList<HBaseRule *> MainWindow::rulesFromList() const
 void MainWindow::on_previewRename_clicked()
 {
     WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
     // The order the rules numbered the rows in must not change before execution.
     ui->fileList->setSortingEnabled(false);
-    HRun::runChain(*ruleMgr(), rulesFromList(), filesFromList());
+    const HRenamePlan plan =
+        HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows());
     refreshFileItems(statusText(HOutcome::Preview));
+    {
+        // Rows the execution would refuse say so now, with the reason.
+        QuietCells quiet(ui->fileList);
+        const int count = ui->fileList->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            const HOutcome outcome = plan.predicted(i);
+            if (outcome != HOutcome::Conflict && outcome != HOutcome::Invalid)
+                continue;
+            Qt::GlobalColor color = Qt::red;
+            statusColor(outcome, &color);
+            showRenameResult(statusText(outcome), ui->fileList->topLevelItem(i), color,
+                             plan.reason(i));
+        }
+    }
+    const HRenamePlan::Counts c = plan.counts();
+    statusBar()->showMessage(
+        QStringLiteral("预览：%1 项将改名，%2 项不需改名，%3 项名称冲突或无效（%4 秒）")
+            .arg(c.rename)
+            .arg(c.unchanged)
+            .arg(c.refused)
+            .arg(seconds(clock)));
 }
 
 void MainWindow::on_executeRename_clicked()
 {
+    // The counts the box names come from the same plan the execution makes.
+    HRenamePlan::Counts planned;
+    {
+        WaitCursor wait;
+        planned =
+            HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows()).counts();
+    }
     QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
-                    QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。"),
+                    QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。\n"
+                                   "将改名 %1 项，%2 项不需改名；%3 项名称冲突或无效，不会改名。")
+                        .arg(planned.rename)
+                        .arg(planned.unchanged)
+                        .arg(planned.refused),
                     QMessageBox::NoButton, this);
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::ActionRole);
     box.addButton(QStringLiteral("否"), QMessageBox::ActionRole);
@@ -623,20 +690,30 @@ void MainWindow::on_executeRename_clicked()
         return;
 
     WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
     QTreeWidget *list = ui->fileList;
     list->setSortingEnabled(false);
-    const QList<HRenameInfo *> records = filesFromList();
-    QList<bool> visible;
-    visible.reserve(records.size());
-    const QModelIndex root;
-    for (int i = 0; i < records.size(); ++i)
-        visible.append(!list->isRowHidden(i, root));
-
-    QuietCells quiet(list);
-    HRun::execute(*ruleMgr(), rulesFromList(), records, visible,
-                  [this, list](qsizetype row, HOutcome outcome) {
-                      Qt::GlobalColor color = Qt::black;
-                      statusColor(outcome, &color);
-                      showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color);
-                  });
+    int counts[7] = {};
+    {
+        QuietCells quiet(list);
+        HRun::execute(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows(),
+                      [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
+                          Qt::GlobalColor color = Qt::black;
+                          statusColor(outcome, &color);
+                          ++counts[int(outcome)];
+                          showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color,
+                                           why);
+                      });
+    }
+    statusBar()->showMessage(
+        QStringLiteral("执行：%1 %2 项，%3 %4 项，%5 %6 项，%7 项名称冲突或无效未改名（%8 秒）")
+            .arg(statusText(HOutcome::Renamed))
+            .arg(counts[int(HOutcome::Renamed)])
+            .arg(statusText(HOutcome::Unchanged))
+            .arg(counts[int(HOutcome::Unchanged)])
+            .arg(statusText(HOutcome::Failed))
+            .arg(counts[int(HOutcome::Failed)])
+            .arg(counts[int(HOutcome::Conflict)] + counts[int(HOutcome::Invalid)])
+            .arg(seconds(clock)));
 }

@@ -59,10 +59,14 @@ private:
     void searchSettingsFromUi();
 
     QTreeWidgetItem *addFileItem(HRenameInfo *info);
-    void applyNameFilter(const QString &text);
+    // Returns how many rows stay visible.
+    int applyNameFilter(const QString &text);
     QList<HRenameInfo *> filesFromList() const;
     void refreshFileItems(const QString &status);
-    void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color);
+    void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color,
+                          const QString &reason = QString());
+    // Which rows the name filter leaves visible, row for row.
+    QList<bool> visibleRows() const;
 
     // Runs a new-mode rule dialog and appends the rule it made, if any.
     void addRuleFromDialog(BaseRuleDialog &dialog);

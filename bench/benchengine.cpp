@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
+#include "engine/hrenameplan.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
@@ -182,10 +184,48 @@ QList<HBaseRule *> threeRules()
     return {add, replace, number};
 }
 
+// Renames by a table of names, so that a bench can deal out a permutation.
+class TableRule : public HBaseRule
+{
+public:
+    explicit TableRule(QHash<QString, QString> table) : m_table(std::move(table)) {}
+    int renameOne(HRenameInfo *info) override
+    {
+        info->setNewPath(info->oldPath());
+        info->setNewName(m_table.value(info->oldName(), info->oldName()));
+        return 0;
+    }
+
+private:
+    QHash<QString, QString> m_table;
+};
+
+// Plans and executes one batch over the files of dir; prints the time of
+// both together and how many rows were renamed.
+int timeBatch(const QString &dir, const QHash<QString, QString> &table)
+{
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = dir;
+    const HRecords records = HRun::search(mgr);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    TableRule rule(table);
+    HRun::runChain(mgr, {&rule}, rows);
+    QElapsedTimer t;
+    t.start();
+    HRenamePlan plan(rows, QList<bool>(rows.size(), true));
+    int renamed = 0;
+    plan.execute([&renamed](qsizetype, HOutcome outcome, const QString &) {
+        renamed += outcome == HOutcome::Renamed;
+    });
+    std::printf("%.3f %d\n", t.nsecsElapsed() / 1e6, renamed);
+    return renamed == rows.size() ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
-                         " | chain DIR REPEAT six|three | config DIR FILE three|prefix:TEXT\n");
+                         " | chain DIR REPEAT six|three | plan DIR REPEAT"
+                         " | batch DIR N permute|prefix | config DIR FILE three|prefix:TEXT\n");
     return 2;
 }
 
@@ -235,6 +275,44 @@ int main(int argc, char *argv[])
         std::printf("%.3f %d %d\n", best, count, changed);
         qDeleteAll(rules);
         return 0;
+    }
+    if (cmd == QLatin1String("plan") && args.size() == 3) {
+        // The plan of a prefix for every file: one look at each target on disk.
+        HRecords records;
+        timeSearch(mgr, top, 1, &records);
+        const QList<HRenameInfo *> rows = HRun::pointers(records);
+        auto *add = new HAddTextRule;
+        add->AddText = QStringLiteral("P_");
+        HRun::runChain(mgr, {add}, rows);
+        delete add;
+        const QList<bool> visible(rows.size(), true);
+        double best = 1e300;
+        int rename = 0;
+        for (int r = 0; r < args.at(2).toInt(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            const HRenamePlan plan(rows, visible);
+            best = qMin(best, t.nsecsElapsed() / 1e6);
+            rename = plan.counts().rename;
+        }
+        std::printf("%.3f %d\n", best, rename);
+        return rename == rows.size() ? 0 : 1;
+    }
+    if (cmd == QLatin1String("batch") && args.size() == 4) {
+        // N files in one fresh directory, then one batch: every name dealt out
+        // again backwards (N/2 cycles), or a prefix on each (no name in the way).
+        const int n = args.at(2).toInt();
+        QDir().mkpath(top);
+        QHash<QString, QString> table;
+        for (int i = 1; i <= n; ++i) {
+            const QString name = QStringLiteral("f%1.jpg").arg(i);
+            if (!touch(top + QLatin1Char('/') + name, 1))
+                return 1;
+            table.insert(name, args.at(3) == QLatin1String("permute")
+                                   ? QStringLiteral("f%1.jpg").arg(n + 1 - i)
+                                   : QStringLiteral("p_") + name);
+        }
+        return timeBatch(top, table);
     }
     if (cmd == QLatin1String("config") && args.size() == 4) {
         QList<HBaseRule *> rules;

@@ -57,6 +57,7 @@ best_ms() {
     done
     awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
 }
+keep_best() { if [ -z "${!1}" ] || [ "$(awk -v a="$2" -v b="${!1}" 'BEGIN{print (a<b)}')" = 1 ]; then printf -v "$1" '%s' "$2"; fi; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN {
     ok = (op == "<=") ? (r <= t) : (r < t); print ok ? "met" : "MISSED" }'; }
@@ -98,10 +99,28 @@ r=$(ratio "$chain_ms" "$search_ms")
 per=$(awk -v ms="$chain_ms" -v n="$FILES" 'BEGIN { printf "%.2f us/record", ms * 1000 / n }')
 row "chain: 6 rules vs search" "$chain_ms ms" "$search_ms ms" "$r" "-" "$per, $changed changed"
 
+# Plan: every rename decided before anything is touched, against the search.
+plan_ms=$(best_printed "$BENCH" plan "$TREE" 1)
+r=$(ratio "$plan_ms" "$search_ms")
+row "plan: a prefix on every file vs search" "$plan_ms ms" "$search_ms ms" "$r" "<= 0.5" "$(verdict "$r" 0.5 "<=")"
+
+# Permutation: 20,000 files dealt out again backwards (every name taken by
+# another row, 10,000 cycles) against a batch of the same size with no name in
+# the way; plan and execution, each round in a fresh folder.
+perm_best="" plain_best=""
+for i in $(seq "$ROUNDS"); do
+    read -r v _ < <("$BENCH" batch "$WORK/perm$i" 20000 permute)
+    keep_best perm_best "$v"
+    read -r v _ < <("$BENCH" batch "$WORK/plain$i" 20000 prefix)
+    keep_best plain_best "$v"
+    rm -rf "$WORK/perm$i" "$WORK/plain$i"
+done
+r=$(ratio "$perm_best" "$plain_best")
+row "permutation of 20,000 vs plain batch" "$perm_best ms" "$plain_best ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+
 # Execute: each tool prefixes every file name once per round; best round counts.
 "$BENCH" config "$TREE" "$WORK/cli.cfg" prefix:C
 cli_best="" loop_best="" perl_best=""
-keep_best() { if [ -z "${!1}" ] || [ "$(awk -v a="$2" -v b="${!1}" 'BEGIN{print (a<b)}')" = 1 ]; then printf -v "$1" '%s' "$2"; fi; }
 for _ in $(seq "$ROUNDS"); do
     s=$(now); "$LOOP" "$TREE" L >/dev/null; e=$(now)
     check L "rename loop"

@@ -73,6 +73,10 @@ QString statusKey(HOutcome outcome)
         return QStringLiteral("unchanged");
     case HOutcome::Failed:
         return QStringLiteral("failed");
+    case HOutcome::Conflict:
+        return QStringLiteral("conflict");
+    case HOutcome::Invalid:
+        return QStringLiteral("invalid");
     case HOutcome::Original:
     case HOutcome::Preview:
         break;
@@ -86,21 +90,30 @@ QString summaryLine(const CliCounts &c, bool executed)
 {
     const QString hidden =
         c.found > c.shown ? QStringLiteral("，%1 项被过滤").arg(c.found - c.shown) : QString();
+    QString refused;
+    if (c.conflict > 0)
+        refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Conflict)).arg(c.conflict);
+    if (c.invalid > 0)
+        refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Invalid)).arg(c.invalid);
     if (executed) {
-        return QStringLiteral("共 %1 项%2：%3 %4，%5 %6，%7 %8")
+        return QStringLiteral("共 %1 项%2：%3 %4，%5 %6，%7 %8%9")
             .arg(c.found)
             .arg(hidden, statusText(HOutcome::Renamed))
             .arg(c.renamed)
             .arg(statusText(HOutcome::Unchanged))
             .arg(c.unchanged)
             .arg(statusText(HOutcome::Failed))
-            .arg(c.failed);
+            .arg(c.failed)
+            .arg(refused);
     }
-    return QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变（预览，未改名）")
+    // Refused rows change no name.
+    const int refusedCount = c.conflict + c.invalid;
+    return QStringLiteral("共 %1 项%2：%3 项将改名，%4 项不变%5（预览，未改名）")
         .arg(c.found)
         .arg(hidden)
-        .arg(c.changed)
-        .arg(c.shown - c.changed);
+        .arg(c.changed - refusedCount)
+        .arg(c.shown - c.changed)
+        .arg(refused);
 }
 
 CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed, CliFormat format,
@@ -124,25 +137,34 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         c.renamed += outcome == HOutcome::Renamed;
         c.unchanged += outcome == HOutcome::Unchanged;
         c.failed += outcome == HOutcome::Failed;
+        c.conflict += outcome == HOutcome::Conflict;
+        c.invalid += outcome == HOutcome::Invalid;
+        const QString why = runner.reason(i);
         if (json) {
             entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
                                                                     ? QStringLiteral("dir")
                                                                     : QStringLiteral("file")},
                                        {QStringLiteral("old"), from},
                                        {QStringLiteral("new"), to},
-                                       {QStringLiteral("status"), statusKey(outcome)}});
+                                       {QStringLiteral("status"), statusKey(outcome)},
+                                       {QStringLiteral("reason"), why}});
         } else if (executed) {
-            output.line({statusText(outcome), from, to});
+            if (why.isEmpty())
+                output.line({statusText(outcome), from, to});
+            else
+                output.line({statusText(outcome), from, to, why});
+        } else if (outcome == HOutcome::Conflict || outcome == HOutcome::Invalid) {
+            output.line({from, to, statusText(outcome), why});
         } else {
             output.line({from, to});
         }
     }
 
     if (json) {
-        QJsonObject summary{{QStringLiteral("found"), c.found},
-                            {QStringLiteral("hidden"), c.found - c.shown},
-                            {QStringLiteral("shown"), c.shown},
-                            {QStringLiteral("changed"), c.changed}};
+        QJsonObject summary{
+            {QStringLiteral("found"), c.found},       {QStringLiteral("hidden"), c.found - c.shown},
+            {QStringLiteral("shown"), c.shown},       {QStringLiteral("changed"), c.changed},
+            {QStringLiteral("conflict"), c.conflict}, {QStringLiteral("invalid"), c.invalid}};
         if (executed) {
             summary.insert(QStringLiteral("renamed"), c.renamed);
             summary.insert(QStringLiteral("unchanged"), c.unchanged);

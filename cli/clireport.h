@@ -15,18 +15,24 @@ struct CliCounts
     int renamed = 0;
     int unchanged = 0;
     int failed = 0;
+    int conflict = 0; // refused before anything was touched
+    int invalid = 0;
 
     bool operator==(const CliCounts &o) const
     {
         return found == o.found && shown == o.shown && changed == o.changed &&
-               renamed == o.renamed && unchanged == o.unchanged && failed == o.failed;
+               renamed == o.renamed && unchanged == o.unchanged && failed == o.failed &&
+               conflict == o.conflict && invalid == o.invalid;
     }
 };
 
 enum class CliFormat
 {
-    Text, // a tab-separated line per visible entry, then a summary line
-    Json  // one document: mode, top, entries, summary
+    // A tab-separated line per visible entry (old and new path; after an execution
+    // the status word first; a refused or failed row adds its status and reason),
+    // then a summary line.
+    Text,
+    Json // one document: mode, top, entries, summary
 };
 
 // Writes the report of a previewed or executed run to out, in one pass over

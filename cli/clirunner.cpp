@@ -68,22 +68,34 @@ void CliRunner::search()
     for (const HRenameInfo *info : std::as_const(m_entries))
         m_visible.append(HRun::matchesFilter(*info, filter));
     m_outcomes.fill(HOutcome::Preview, m_entries.size());
+    m_reasons.fill(QString(), m_entries.size());
 }
 
-void CliRunner::preview()
+int CliRunner::preview()
 {
-    HRun::runChain(m_mgr, m_chain, m_entries);
+    const HRenamePlan plan = HRun::preview(m_mgr, m_chain, m_entries, m_visible);
+    int refused = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const HOutcome predicted = plan.predicted(i);
+        const bool refuse = predicted == HOutcome::Conflict || predicted == HOutcome::Invalid;
+        refused += refuse;
+        m_outcomes[i] = refuse ? predicted : HOutcome::Preview;
+        m_reasons[i] = plan.reason(i);
+    }
+    return refused;
 }
 
 int CliRunner::execute(const std::function<void(int, int)> &progress)
 {
     const int total = visibleCount();
     int done = 0;
-    return HRun::execute(m_mgr, m_chain, m_entries, m_visible, [&](qsizetype i, HOutcome outcome) {
-        m_outcomes[i] = outcome;
-        if (progress)
-            progress(++done, total);
-    });
+    return HRun::execute(m_mgr, m_chain, m_entries, m_visible,
+                         [&](qsizetype i, HOutcome outcome, const QString &why) {
+                             m_outcomes[i] = outcome;
+                             m_reasons[i] = why;
+                             if (progress)
+                                 progress(++done, total);
+                         });
 }
 
 int CliRunner::visibleCount() const

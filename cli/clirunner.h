@@ -33,18 +33,21 @@ public:
     // Lists the entries anew, in the window's order, and marks which of them
     // the name filter (renamePath.filterText) leaves visible.
     void search();
-    // Runs the rule chain over every entry, hidden ones included.
-    void preview();
-    // Renames the visible entries in order; progress gets (done, total).
-    // Returns the number of failed renames.
+    // Runs the rule chain over every entry, hidden ones included, and plans the
+    // renames of the visible ones. Returns how many of those would be refused.
+    int preview();
+    // Renames the visible entries as planned; progress gets (done, total).
+    // Returns how many of them were refused or failed.
     int execute(const std::function<void(int, int)> &progress = {});
 
     int count() const { return int(m_entries.size()); }
     HRenameInfo *entry(int i) const { return m_entries.at(i); }
     bool isVisible(int i) const { return m_visible.at(i); }
     int visibleCount() const;
-    // Preview until an execution renamed the entry.
+    // Preview, or the refusal a preview predicts, until an execution set the outcome.
     HOutcome outcome(int i) const { return m_outcomes.at(i); }
+    // Why a row was refused or failed; empty otherwise.
+    QString reason(int i) const { return m_reasons.at(i); }
 
     // Path below the top directory without a leading '/', with the file name if any.
     static QString relativeOld(const HRenameInfo &info);
@@ -58,6 +61,7 @@ private:
     QList<HRenameInfo *> m_entries;
     QList<bool> m_visible;
     QList<HOutcome> m_outcomes;
+    QList<QString> m_reasons;
 };
 
 #endif

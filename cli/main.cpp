@@ -177,9 +177,8 @@ int main(int argc, char *argv[])
     runner.search();
     if (runner.count() >= kProgressThreshold)
         progress.phase(QStringLiteral("正在运行规则（%1 项）…").arg(runner.count()));
-    int failed = 0;
     if (execute) {
-        failed = runner.execute([&progress](int done, int total) {
+        runner.execute([&progress](int done, int total) {
             progress.step(QStringLiteral("正在改名"), done, total);
         });
     } else {
@@ -190,10 +189,18 @@ int main(int argc, char *argv[])
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("无法写出结果"));
-    writeReport(runner, settings.topPath, execute, json ? CliFormat::Json : CliFormat::Text, &out);
-    if (failed > 0) {
+    const CliCounts counts = writeReport(runner, settings.topPath, execute,
+                                         json ? CliFormat::Json : CliFormat::Text, &out);
+    // A refused row is as much a name the user did not get as a failed one.
+    const int refused = counts.conflict + counts.invalid;
+    if (counts.failed > 0 || refused > 0) {
+        QStringList said;
+        if (counts.failed > 0)
+            said << QStringLiteral("%1 项改名失败").arg(counts.failed);
+        if (refused > 0)
+            said << QStringLiteral("%1 项名称冲突或无效，未改名").arg(refused);
         std::fprintf(stderr, "zelvane-cli: %s\n",
-                     QStringLiteral("%1 项改名失败").arg(failed).toLocal8Bit().constData());
+                     said.join(QStringLiteral("，")).toLocal8Bit().constData());
         return ExitRenameFailed;
     }
     return ExitOk;

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -24,9 +27,35 @@ QString childPath(const QString &dir, const QString &name)
 
 } // namespace
 
+QString HFileSystem::errorText(int error)
+{
+    switch (error) {
+    case 0:
+        return QString();
+    case EEXIST:
+    case ENOTEMPTY:
+        return QStringLiteral("目标名称已被占用");
+    case ENOENT:
+        return QStringLiteral("条目已不存在");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EROFS:
+        return QStringLiteral("文件系统只读");
+    case ENAMETOOLONG:
+        return QStringLiteral("名称过长");
+    case EBUSY:
+        return QStringLiteral("条目正在使用");
+    case EXDEV:
+        return QStringLiteral("不能移到另一个文件系统");
+    default:
+        return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
 #ifdef Q_OS_LINUX
 
-#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -161,6 +190,92 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+int HFileSystem::nameMax()
+{
+    return NAME_MAX;
+}
+
+namespace {
+
+bool g_noReplaceRefused = false;
+
+// Devices whose file system refused RENAME_NOREPLACE once: asking again for
+// every one of 100,000 renames would only double the system calls.
+QSet<quint64> &refusingDevices()
+{
+    static QSet<quint64> devices;
+    return devices;
+}
+
+} // namespace
+
+void HFileSystem::setNoReplaceRefused(bool refused)
+{
+    g_noReplaceRefused = refused;
+    refusingDevices().clear();
+}
+
+HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)
+{
+    m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+HDirHandle::~HDirHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool HDirHandle::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &stamp) const
+{
+    struct statx sx;
+    if (::statx(m_fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
+        return errno;
+    stamp.device = deviceNumber(sx);
+    stamp.inode = sx.stx_ino;
+    stamp.type = sx.stx_mode & S_IFMT;
+    return 0;
+}
+
+int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const
+{
+    if (m_fd < 0)
+        return EBADF;
+    struct stat dirStat;
+    const quint64 device = ::fstat(m_fd, &dirStat) == 0 ? quint64(dirStat.st_dev) : 0;
+    const bool refused = g_noReplaceRefused || refusingDevices().contains(device);
+    if (!refused) {
+        if (::renameat2(m_fd, from.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        refusingDevices().insert(device);
+    }
+    // The file system cannot refuse to replace: a hard link fails on an existing target.
+    if (!isDir) {
+        if (::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) == 0) {
+            if (::unlinkat(m_fd, from.constData(), 0) == 0)
+                return 0;
+            const int error = errno;
+            ::unlinkat(m_fd, to.constData(), 0);
+            return error;
+        }
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+            return errno;
+    }
+    struct stat st;
+    if (::fstatat(m_fd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(m_fd, from.constData(), m_fd, to.constData()) == 0 ? 0 : errno;
+}
+
 #else
 
 QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArray &)
@@ -199,6 +314,39 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
     if (isDir)
         return QDir(src).rename(src, dst);
     return QFile::rename(src, dst);
+}
+
+int HFileSystem::nameMax()
+{
+    return 255;
+}
+
+void HFileSystem::setNoReplaceRefused(bool) {}
+
+HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)
+{
+    m_fd = QFileInfo(QFile::decodeName(path)).isDir() ? 0 : -1;
+}
+
+HDirHandle::~HDirHandle() = default;
+
+bool HDirHandle::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &) const
+{
+    return QFileInfo::exists(QFile::decodeName(m_path + '/' + name)) ? 0 : ENOENT;
+}
+
+int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const
+{
+    const QByteArray prefix = m_path + '/';
+    if (HFileSystem::renameNoReplace(prefix + from, prefix + to, isDir,
+                                     from.toLower() == to.toLower()))
+        return 0;
+    return QFileInfo::exists(QFile::decodeName(prefix + to)) ? EEXIST : EIO;
 }
 
 #endif

@@ -55,6 +55,50 @@ bool stampOf(const QByteArray &path, HEntryStamp &stamp);
 // on a case-insensitive file system name one entry.
 bool renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir, bool caseOnly);
 
+// Whether c separates the parts of a path. Only '/' on Linux, where a
+// backslash is an ordinary character of a name; Windows takes both.
+inline bool isSeparator(QChar c)
+{
+#ifdef Q_OS_WIN
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+#else
+    return c == QLatin1Char('/');
+#endif
+}
+
+// The longest name, in bytes, a directory entry may have.
+int nameMax();
+
+// A user-facing text for a system error number.
+QString errorText(int error);
+
+// Test hook: act as if every file system refused RENAME_NOREPLACE, so the
+// check-then-rename fallback runs.
+void setNoReplaceRefused(bool refused);
+
 } // namespace HFileSystem
+
+// A directory held open: lookups and renames inside it are relative to the
+// directory itself, not to a path that could lead elsewhere meanwhile.
+class HDirHandle
+{
+public:
+    explicit HDirHandle(const QByteArray &path);
+    ~HDirHandle();
+    HDirHandle(const HDirHandle &) = delete;
+    HDirHandle &operator=(const HDirHandle &) = delete;
+
+    bool isOpen() const;
+    const QByteArray &path() const { return m_path; }
+    // 0 and the entry's identity (a link's own), or the error number.
+    int stampOf(const QByteArray &name, HEntryStamp &stamp) const;
+    // Renames from to to inside this directory, never replacing an existing
+    // entry: 0, or the error number (EEXIST when to is taken).
+    int renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const;
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 int trimChars(QString &str, const QString &chars)
 {
     qsizetype begin = 0;
@@ -18,13 +20,16 @@ int trimChars(QString &str, const QString &chars)
 
 namespace {
 
-// Bounds of s trimmed as trimChars would, first of backslashes, then of '/'.
-// Joining works on bounds rather than copies: every rename joins two paths.
+// Bounds of s trimmed as trimChars would of the separators, first of
+// backslashes (where they separate), then of '/'. Joining works on bounds
+// rather than copies: every rename joins two paths.
 void trimSeparators(QStringView s, qsizetype &begin, qsizetype &end)
 {
     begin = 0;
     end = s.size();
     for (const QLatin1Char c : {QLatin1Char('\\'), QLatin1Char('/')}) {
+        if (!HFileSystem::isSeparator(c))
+            continue;
         while (begin < end && s.at(begin) == c)
             ++begin;
         while (end > begin && s.at(end - 1) == c)
@@ -61,8 +66,9 @@ QString joinParts(std::initializer_list<const QString *> parts)
 
 bool isValidLastComponent(QStringView name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return std::none_of(name.begin(), name.end(), HFileSystem::isSeparator);
 }
 
 // Splits a joined path at its last separator; the parent of "/x" is "".
@@ -85,7 +91,7 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
     return joinParts({&part1, &part2, &part3});
 }
 
-HEntryKind HRenameInfo::entryKind() const
+HEntryKind HRenameInfo::kind() const
 {
     if (m_pin.kind != HEntryKind::Unknown)
         return m_pin.kind;
@@ -97,7 +103,7 @@ HEntryKind HRenameInfo::entryKind() const
 bool HRenameInfo::fillOldFromFileInfo()
 {
     QString full;
-    switch (entryKind()) {
+    switch (kind()) {
     case HEntryKind::File:
         full = fileInfo.path();
         m_oldName = fileInfo.fileName();
@@ -143,11 +149,11 @@ void HRenameInfo::pinListed(const HListedEntry &entry)
 
 int HRenameInfo::doRename()
 {
-    const HEntryKind kind = entryKind();
-    if (kind == HEntryKind::Unknown)
+    const HEntryKind entry = kind();
+    if (entry == HEntryKind::Unknown)
         return -1;
-    const bool isFile = kind == HEntryKind::File;
-    const bool isDir = kind == HEntryKind::Dir;
+    const bool isFile = entry == HEntryKind::File;
+    const bool isDir = entry == HEntryKind::Dir;
 
     QString oldFull, newFull;
     if (isFile) {

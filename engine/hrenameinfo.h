@@ -11,7 +11,8 @@
 int trimChars(QString &str, const QString &chars);
 
 // Joins path parts with single '/' separators. Empty parts vanish; the leading
-// '/' of an absolute Unix first part is kept (drive letters need no help).
+// '/' of an absolute Unix first part is kept (drive letters need no help). Only
+// separators are trimmed from the parts: on Linux a backslash is part of a name.
 QString joinPath(const QString &part1, const QString &part2);
 QString joinPath(const QString &part1, const QString &part2, const QString &part3);
 
@@ -58,6 +59,13 @@ public:
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
 
+    // What the listing found (or, unpinned, what the entry is now).
+    HEntryKind kind() const;
+    bool isPinned() const { return m_pin.pinned; }
+    const HEntryStamp &stamp() const { return m_pin.stamp; }
+    // Empty unless the entry's path is no valid UTF-8.
+    const QByteArray &nativePath() const { return m_pin.nativePath; }
+
 private:
     QFileInfo fileInfo;
     int m_depth = 0;
@@ -66,8 +74,6 @@ private:
     QString m_oldName;
     QString m_newPath;
     QString m_newName;
-
-    HEntryKind entryKind() const;
 
     // The entry as the listing found it; every rule step carries it along.
     struct Pin

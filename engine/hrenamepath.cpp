@@ -1,5 +1,6 @@
 #include "engine/hrenamepath.h"
 
+#include "engine/hfilesystem.h"
 #include "engine/hxmlfield.h"
 
 int HRenamePath::readXml(const QDomElement &path)
@@ -30,5 +31,7 @@ int HRenamePath::writeXml(QDomElement &parent)
 
 void HRenamePath::normalizeTopPath()
 {
-    topPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Only where a backslash separates; on Linux it is part of a name.
+    if (HFileSystem::isSeparator(QLatin1Char('\\')))
+        topPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }

@@ -18,6 +18,10 @@ QString statusText(HOutcome outcome)
         return QStringLiteral("不需改名");
     case HOutcome::Failed:
         return QStringLiteral("改名失败");
+    case HOutcome::Conflict:
+        return QStringLiteral("名称冲突");
+    case HOutcome::Invalid:
+        return QStringLiteral("名称无效");
     }
     return QString();
 }
@@ -32,6 +36,8 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
         *color = Qt::yellow;
         return true;
     case HOutcome::Failed:
+    case HOutcome::Conflict:
+    case HOutcome::Invalid:
         *color = Qt::red;
         return true;
     case HOutcome::Original:
@@ -123,26 +129,17 @@ void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
     mgr.runRules();
 }
 
-HOutcome HRun::rename(HRenameInfo &record)
+HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
+                          const QList<HRenameInfo *> &records, const QList<bool> &visible)
 {
-    const int result = record.doRename();
-    return result > 0 ? HOutcome::Renamed : result == 0 ? HOutcome::Unchanged : HOutcome::Failed;
+    runChain(mgr, rules, records);
+    return HRenamePlan(records, visible);
 }
 
 int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                   const QList<HRenameInfo *> &records, const QList<bool> &visible,
-                  const std::function<void(qsizetype, HOutcome)> &done)
+                  const std::function<void(qsizetype, HOutcome, const QString &)> &done)
 {
-    // Always the current rules, even if they changed since the last preview.
-    runChain(mgr, rules, records);
-    int failed = 0;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i >= visible.size() || !visible.at(i) || !records.at(i))
-            continue;
-        const HOutcome outcome = rename(*records.at(i));
-        failed += outcome == HOutcome::Failed;
-        if (done)
-            done(i, outcome);
-    }
-    return failed;
+    HRenamePlan plan = preview(mgr, rules, records, visible);
+    return plan.execute(done);
 }

@@ -9,24 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/houtcome.h"
+#include "engine/hrenameplan.h"
+
 class HBaseRule;
 class HRenameInfo;
 class HRuleMgr;
-
-// Where a row stands: found, previewed, or what its rename did.
-enum class HOutcome
-{
-    Original,
-    Preview,
-    Renamed,
-    Unchanged,
-    Failed
-};
-
-// The word the file list and zelvane-cli show for an outcome.
-QString statusText(HOutcome outcome);
-// The colour of that word; false where the row keeps the colour it had.
-bool statusColor(HOutcome outcome, Qt::GlobalColor *color);
 
 // Records owned by whoever searched; a window row or the command line takes them.
 using HRecords = std::vector<std::unique_ptr<HRenameInfo>>;
@@ -72,14 +60,19 @@ bool matchesFilter(const HRenameInfo &record, const QString &filter);
 // number counts them all.
 void runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records);
 
-// Renames one record's entry on disk.
-HOutcome rename(HRenameInfo &record);
+// Runs the chain as runChain and plans the renames of the records whose
+// visible flag is set; nothing on disk changes. The plan predicts each
+// visible row's outcome, and the execution keeps to it.
+HRenamePlan preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
+                    const QList<HRenameInfo *> &records, const QList<bool> &visible);
 
-// Runs the chain as runChain, then renames the records whose visible flag is set,
-// in order; done gets each renamed record's index and outcome. Returns how
-// many failed.
+// Runs the chain and the plan anew (the rules may have changed since a
+// preview) and renames as planned; done gets every visible record's index,
+// outcome and the reason of a failure or refusal. Returns how many visible
+// rows were refused or failed.
 int execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
-            const QList<bool> &visible, const std::function<void(qsizetype, HOutcome)> &done);
+            const QList<bool> &visible,
+            const std::function<void(qsizetype, HOutcome, const QString &)> &done);
 
 } // namespace HRun
 

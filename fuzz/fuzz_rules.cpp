@@ -89,7 +89,7 @@ void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     const QList<bool> visible(rows.size(), true);
     for (int run = 0; run < 2; ++run)
-        HRun::execute(mgr, chain, rows, visible, {});
+        HRun::execute(mgr, chain, rows, visible, nullptr);
 
     // Renaming sub itself is allowed; what it holds must not change.
     QStringList after = contentsBelow(dir);

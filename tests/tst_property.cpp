@@ -14,6 +14,7 @@
 
 #include "engine/hbaserule.h"
 #include "engine/hrenameinfo.h"
+#include "engine/hrenameplan.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
 #include "rules/haddnumberrule.h"
@@ -26,7 +27,8 @@
 
 // Random trees, random rule chains, executed as the window executes them:
 // whatever happens, no entry may be lost, overwritten or moved out of its
-// directory, and every row must tell the truth about what became of it.
+// directory, every row must tell the truth about what became of it, and the
+// preview must have said so before.
 
 namespace {
 
@@ -316,16 +318,30 @@ void TestProperty::randomChainsKeepEveryEntry()
 
         std::vector<std::unique_ptr<HBaseRule>> rules;
         QList<HBaseRule *> chain;
-        if (rnd.tight && rnd.chance(40)) {
-            // y->z, then x->y: x takes the name y has just given up.
+        if (rnd.tight && rnd.chance(50)) {
             QStringList letters = {"a", "b", "c"};
             std::shuffle(letters.begin(), letters.end(), std::mt19937(seed));
-            for (int i = 1; i >= 0; --i) {
-                auto *shift = new HReplaceTextRule;
-                shift->Before = letters.at(i);
-                shift->After = letters.at(i + 1);
-                rules.emplace_back(shift);
-                chain << shift;
+            QList<QPair<QString, QString>> steps;
+            if (rnd.chance(50)) {
+                // y->z, then x->y: x takes the name y has just given up.
+                steps = {{letters.at(1), letters.at(2)}, {letters.at(0), letters.at(1)}};
+            } else if (rnd.chance(50)) {
+                // x and y swap their names: a cycle of two.
+                steps = {
+                    {letters.at(0), "q"}, {letters.at(1), letters.at(0)}, {"q", letters.at(1)}};
+            } else {
+                // x->y->z->x: a cycle of three.
+                steps = {{letters.at(0), "q"},
+                         {letters.at(2), letters.at(0)},
+                         {letters.at(1), letters.at(2)},
+                         {"q", letters.at(1)}};
+            }
+            for (const auto &step : std::as_const(steps)) {
+                auto *replace = new HReplaceTextRule;
+                replace->Before = step.first;
+                replace->After = step.second;
+                rules.emplace_back(replace);
+                chain << replace;
             }
         }
         const int ruleCount = rnd.between(1, 4) - int(chain.size());
@@ -343,33 +359,55 @@ void TestProperty::randomChainsKeepEveryEntry()
         QHash<const HRenameInfo *, QString> expected;
         for (const HRenameInfo *r : std::as_const(rows))
             expected.insert(r, lastComponent(r->getFileInfo()->filePath()));
-        const QList<bool> visible(rows.size(), true);
+        // Now and then the name filter hides rows: their entries must stay.
+        QList<bool> visible(rows.size(), true);
+        if (rnd.chance(25)) {
+            for (bool &v : visible)
+                v = rnd.chance(70);
+        }
         for (int run = 0; run < 2; ++run) {
-            qsizetype reported = 0;
-            HRun::execute(mgr, chain, rows, visible, [&](qsizetype i, HOutcome outcome) {
-                QVERIFY2(i == reported++, (where + ": rows out of order").constData());
+            // The plan of a preview, executed as it stands: with nothing changed on
+            // disk in between, every row ends as predicted (the second run works on
+            // rows the first one renamed, which the plan cannot know).
+            HRenamePlan plan = HRun::preview(mgr, chain, rows, visible);
+            QList<bool> reported(rows.size(), false);
+            plan.execute([&](qsizetype i, HOutcome outcome, const QString &why) {
+                QVERIFY2(visible.at(i) && !reported.at(i),
+                         (where + ": a row reported twice or hidden").constData());
+                reported[i] = true;
                 const HRenameInfo *r = rows.at(i);
-                QVERIFY2(outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged ||
-                             outcome == HOutcome::Failed,
-                         where.constData());
+                const HOutcome predicted = plan.predicted(i);
+                if (run == 0) {
+                    QVERIFY2(outcome == predicted,
+                             (where + ": " + r->getFileInfo()->fileName().toUtf8() + " " +
+                              statusText(predicted).toUtf8() + " became " +
+                              statusText(outcome).toUtf8() + " " + why.toUtf8())
+                                 .constData());
+                }
+                QVERIFY2((outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged) ==
+                             why.isEmpty(),
+                         (where + ": a reason where none belongs, or none given").constData());
                 if (outcome == HOutcome::Renamed) {
                     ++renamedRows;
                     QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
                              (where + ": an entry renamed twice").constData());
                     expected.insert(r, newLast(*r));
-                } else if (outcome == HOutcome::Failed) {
+                } else if (outcome != HOutcome::Unchanged) {
                     ++failedRows;
                 }
             });
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(reported, rows.size());
-            QVERIFY(mgr.ruleChain.isEmpty() && mgr.renameInfos.isEmpty());
+            QCOMPARE(reported, visible);
 
             const Snapshot after = snapshot(tree);
             // Nothing lost, nothing overwritten, nothing new: the same inodes,
-            // each with its content and its parent directory.
+            // each with its content and its parent directory, none left under a
+            // temporary name.
             QCOMPARE(after.size(), before.size());
+            for (const Node &node : after)
+                QVERIFY2(!node.name.startsWith(QLatin1String(".zelvane-")),
+                         (where + ": left under a temporary name").constData());
             for (auto it = before.cbegin(); it != before.cend(); ++it) {
                 const QByteArray entry = where + ", run " + QByteArray::number(run + 1) + ": " +
                                          it.value().name.toUtf8();

@@ -111,10 +111,18 @@ void TestRenameInfo::joinPath_data()
                                 << "2020"
                                 << "a.jpg"
                                 << "C:/2020/a.jpg";
+#ifdef Q_OS_WIN
     QTest::newRow("backslashes") << "C:\\top\\"
                                  << "\\2020\\"
                                  << "a"
                                  << "C:\\top/2020/a";
+#else
+    // A backslash is an ordinary character of a name: nothing to trim.
+    QTest::newRow("backslashes stay") << "/top"
+                                      << "/\\2020\\"
+                                      << "\\a"
+                                      << "/top/\\2020\\/\\a";
+#endif
     QTest::newRow("no name") << "/top"
                              << "/2020/May"
                              << ""
@@ -123,6 +131,7 @@ void TestRenameInfo::joinPath_data()
                               << "/a"
                               << "b"
                               << "top/a/b";
+#ifdef Q_OS_WIN
     QTest::newRow("separators inside the ends") << "/top"
                                                 << "/\\x/"
                                                 << "\\/y"
@@ -131,6 +140,16 @@ void TestRenameInfo::joinPath_data()
                                           << "b"
                                           << ""
                                           << "/a/b";
+#else
+    QTest::newRow("separators inside the ends") << "/top"
+                                                << "/\\x/"
+                                                << "\\/y"
+                                                << "/top/\\x/\\/y";
+    QTest::newRow("root, then backslash") << "/\\a"
+                                          << "b"
+                                          << ""
+                                          << "/\\a/b";
+#endif
     QTest::newRow("all empty") << ""
                                << ""
                                << ""
@@ -227,9 +246,15 @@ void TestRenameInfo::doRename_data()
     QTest::newRow("leading slash in name") << "d/a.txt"
                                            << "="
                                            << "/b.txt" << -1 << "d/a.txt";
+#ifdef Q_OS_WIN
     QTest::newRow("backslash in name") << "d/a.txt"
                                        << "="
                                        << "x\\b.txt" << -1 << "d/a.txt";
+#else
+    QTest::newRow("backslash in name is a character") << "d/a.txt"
+                                                      << "="
+                                                      << "x\\b.txt" << 1 << "d/x\\b.txt";
+#endif
     QTest::newRow("empty name") << "d/a.txt"
                                 << "="
                                 << "" << -1 << "d/a.txt";

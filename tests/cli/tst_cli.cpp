@@ -181,41 +181,54 @@ void TestCli::executeRenamesVisibleInWindowOrder()
 void TestCli::failedRenameExitsOne()
 {
     TestTree tree;
-    QVERIFY(tree.make({"a.txt", "xa.txt", "b.txt"}));
+    QVERIFY(tree.make({"a.txt", "xa.txt", "b.txt", "xb.txt/"}));
     TestTree cfgDir;
     QVERIFY(cfgDir.file("z.cfg", config(tree.path(), addTextRule("x"))));
 
     const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.size(), 1);
-    // An existing entry is never replaced, and the failure does not stop the others.
-    QCOMPARE(r.out.mid(0, 3), (QStringList{"改名失败\ta.txt\txa.txt", "改名成功\tb.txt\txb.txt",
-                                           "改名成功\txa.txt\txxa.txt"}));
-    QCOMPARE(tree.entries(), (QStringList{"a.txt", "xb.txt", "xxa.txt"}));
+    // An existing entry is never replaced, and the refusal does not stop the
+    // others; a.txt takes the name xa.txt gives up in the same run.
+    QCOMPARE(r.out.size(), 4);
+    QCOMPARE(r.out.at(0), QStringLiteral("改名成功\ta.txt\txa.txt"));
+    QVERIFY2(r.out.at(1).startsWith(QStringLiteral("名称冲突\tb.txt\txb.txt\t")),
+             qPrintable(r.out.at(1)));
+    QCOMPARE(r.out.at(2), QStringLiteral("改名成功\txa.txt\txxa.txt"));
+    QCOMPARE(tree.entries(), (QStringList{"b.txt", "xa.txt", "xb.txt/", "xxa.txt"}));
     QCOMPARE(tree.read("xxa.txt"), QByteArray("xa.txt"));
-    QCOMPARE(tree.read("a.txt"), QByteArray("a.txt"));
+    QCOMPARE(tree.read("xa.txt"), QByteArray("a.txt"));
+
+    // A preview refuses the same row, touches nothing, and says so by its exit status.
+    const Run p = runCli({"--config", cfgDir.path("z.cfg")});
+    QCOMPARE(p.exitCode, 1);
+    QVERIFY2(p.out.at(0).startsWith(QStringLiteral("b.txt\txb.txt\t名称冲突\t")),
+             qPrintable(p.out.join('|')));
+    QCOMPARE(tree.entries(), (QStringList{"b.txt", "xa.txt", "xb.txt/", "xxa.txt"}));
 }
 
 void TestCli::overrides_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("old");
+    QTest::addColumn<int>("exit"); // a prefix before a directory's path would move it: refused
 
-    QTest::newRow("saved settings") << QStringList{} << QStringList{"top.txt"};
+    QTest::newRow("saved settings") << QStringList{} << QStringList{"top.txt"} << 0;
     QTest::newRow("directory") << QStringList{"@tree/deep"}
-                               << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+                               << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
     QTest::newRow("relative directory")
-        << QStringList{"deep"} << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+        << QStringList{"deep"} << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
     QTest::newRow("depth") << QStringList{"deep", "--depth", "2"}
-                           << QStringList{"one/f2.txt", "f1.txt"};
-    QTest::newRow("depth 0 is no limit") << QStringList{"deep", "--depth", "0"}
-                                         << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"};
+                           << QStringList{"one/f2.txt", "f1.txt"} << 0;
+    QTest::newRow("depth 0 is no limit")
+        << QStringList{"deep", "--depth", "0"}
+        << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
     QTest::newRow("dirs") << QStringList{"deep", "--target", "dirs"}
-                          << QStringList{"one/two", "one"};
+                          << QStringList{"one/two", "one"} << 1;
     QTest::newRow("both") << QStringList{"deep", "--target", "both", "--depth", "1"}
-                          << QStringList{"one", "f1.txt"};
+                          << QStringList{"one", "f1.txt"} << 1;
     QTest::newRow("filter") << QStringList{"deep", "--filter", "two"}
-                            << QStringList{"one/two/f3.txt"};
+                            << QStringList{"one/two/f3.txt"} << 0;
 }
 
 void TestCli::overrides()
@@ -228,7 +241,7 @@ void TestCli::overrides()
         a.replace("@tree", tree.path());
 
     const Run r = runCli(args + QStringList{"--json"}, tree.path());
-    QCOMPARE(r.exitCode, 0);
+    QTEST(r.exitCode, "exit");
     const QJsonArray entries = QJsonDocument::fromJson(r.stdoutBytes)["entries"].toArray();
     QStringList old;
     for (const QJsonValue &e : entries)
@@ -253,12 +266,18 @@ void TestCli::json()
     QCOMPARE(p["top"].toString(), tree.path());
     const QJsonArray pe = p["entries"].toArray();
     QCOMPARE(pe.size(), 2);
-    QCOMPARE(pe[0].toObject(),
-             (QJsonObject{
-                 {"type", "file"}, {"old", "a.txt"}, {"new", "xa.txt"}, {"status", "preview"}}));
+    QCOMPARE(pe[0].toObject(), (QJsonObject{{"type", "file"},
+                                            {"old", "a.txt"},
+                                            {"new", "xa.txt"},
+                                            {"status", "preview"},
+                                            {"reason", ""}}));
     QCOMPARE(pe[1]["old"].toString(), QString("xa.txt"));
-    QCOMPARE(p["summary"].toObject(),
-             (QJsonObject{{"found", 5}, {"hidden", 3}, {"shown", 2}, {"changed", 2}}));
+    QCOMPARE(p["summary"].toObject(), (QJsonObject{{"found", 5},
+                                                   {"hidden", 3},
+                                                   {"shown", 2},
+                                                   {"changed", 2},
+                                                   {"conflict", 0},
+                                                   {"invalid", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "d/", "d/b.txt", "d/e/", "xa.txt"}));
 
     const Run execute = runCli(base + QStringList{"--execute", "--filter", "d"});
@@ -267,23 +286,29 @@ void TestCli::json()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(x["mode"].toString(), QString("execute"));
     const QJsonArray xe = x["entries"].toArray();
-    // Directories take the rule in their relative path, which renames nothing in place.
+    // Directories take the rule in their relative path, which would move them
+    // out of their directory: refused with a reason, before anything is touched.
     QCOMPARE(xe.size(), 3);
-    QCOMPARE(
-        xe[0].toObject(),
-        (QJsonObject{{"type", "dir"}, {"old", "d/e"}, {"new", "x/d/e"}, {"status", "failed"}}));
-    QCOMPARE(xe[1]["status"].toString(), QString("failed"));
-    QCOMPARE(
-        xe[2].toObject(),
-        (QJsonObject{
-            {"type", "file"}, {"old", "d/b.txt"}, {"new", "d/xb.txt"}, {"status", "renamed"}}));
+    QCOMPARE(xe[0]["type"].toString(), QString("dir"));
+    QCOMPARE(xe[0]["old"].toString(), QString("d/e"));
+    QCOMPARE(xe[0]["new"].toString(), QString("x/d/e"));
+    QCOMPARE(xe[0]["status"].toString(), QString("invalid"));
+    QVERIFY(!xe[0]["reason"].toString().isEmpty());
+    QCOMPARE(xe[1]["status"].toString(), QString("invalid"));
+    QCOMPARE(xe[2].toObject(), (QJsonObject{{"type", "file"},
+                                            {"old", "d/b.txt"},
+                                            {"new", "d/xb.txt"},
+                                            {"status", "renamed"},
+                                            {"reason", ""}}));
     QCOMPARE(x["summary"].toObject(), (QJsonObject{{"found", 5},
                                                    {"hidden", 2},
                                                    {"shown", 3},
                                                    {"changed", 3},
+                                                   {"conflict", 0},
+                                                   {"invalid", 2},
                                                    {"renamed", 1},
                                                    {"unchanged", 0},
-                                                   {"failed", 2}}));
+                                                   {"failed", 0}}));
 }
 
 void TestCli::quietStderrWhenNotATerminal()

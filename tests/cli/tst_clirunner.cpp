@@ -215,13 +215,27 @@ void TestCliRunner::textReport_data()
         << "" << true
         << QStringList{"不需改名\ta.txt\ta.txt", "共 1 项：改名成功 0，不需改名 1，改名失败 0"}
         << CliCounts{1, 1, 0, 0, 1, 0};
-    // a.txt would take X_a.txt's name before that one moved on: never replaced.
-    QTest::newRow("execution: a taken name fails and is counted")
+    // a.txt takes the name X_a.txt gives up in the same run.
+    QTest::newRow("execution: a name freed in the same run is taken")
         << QStringList{"a.txt", "X_a.txt"} << "X_"
         << "" << true
-        << QStringList{"改名失败\ta.txt\tX_a.txt", "改名成功\tX_a.txt\tX_X_a.txt",
-                       "共 2 项：改名成功 1，不需改名 0，改名失败 1"}
-        << CliCounts{2, 2, 2, 1, 0, 1};
+        << QStringList{"改名成功\ta.txt\tX_a.txt", "改名成功\tX_a.txt\tX_X_a.txt",
+                       "共 2 项：改名成功 2，不需改名 0，改名失败 0"}
+        << CliCounts{2, 2, 2, 2, 0, 0};
+    // The name is held by a directory the search does not list: never replaced.
+    QTest::newRow("execution: a refused row is counted, with its reason")
+        << QStringList{"a.txt", "X_a.txt/"} << "X_"
+        << "" << true
+        << QStringList{"名称冲突\ta.txt\tX_a.txt\t已有名为“X_a.txt”的条目，它不在这次改名之列",
+                       "共 1 项：改名成功 0，不需改名 0，改名失败 0，名称冲突 1"}
+        << CliCounts{1, 1, 1, 0, 0, 0, 1, 0};
+    QTest::newRow("preview: a refused row says so and is not counted as to rename")
+        << QStringList{"a.txt", "b.txt", "X_a.txt/"} << "X_"
+        << "" << false
+        << QStringList{"a.txt\tX_a.txt\t名称冲突\t已有名为“X_a.txt”的条目，它不在这次改名之列",
+                       "b.txt\tX_b.txt",
+                       "共 2 项：1 项将改名，0 项不变，名称冲突 1（预览，未改名）"}
+        << CliCounts{2, 2, 2, 0, 0, 0, 1, 0};
 }
 
 void TestCliRunner::textReport()
@@ -261,15 +275,15 @@ void TestCliRunner::jsonReport_data()
     // A directory's rule edits its whole relative path: the prefix lands before
     // its parent part, which no rename may change.
     QTest::newRow("preview") << false << QByteArray(R"({"mode":"preview","top":"TOP","entries":[
-        {"type":"dir","old":"da","new":"X_/da","status":"preview"},
-        {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview"}],
-        "summary":{"found":3,"hidden":1,"shown":2,"changed":2}})");
+        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"},
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview","reason":""}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1}})");
     // The summary counts outcomes only after an execution.
     QTest::newRow("execute") << true << QByteArray(R"({"mode":"execute","top":"TOP","entries":[
-        {"type":"dir","old":"da","new":"X_/da","status":"failed"},
-        {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed"}],
-        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,
-                   "renamed":1,"unchanged":0,"failed":1}})");
+        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"},
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1,
+                   "renamed":1,"unchanged":0,"failed":0}})");
 }
 
 void TestCliRunner::jsonReport()
@@ -296,7 +310,9 @@ void TestCliRunner::jsonReport()
     writeReport(runner, tree.path(), execute, CliFormat::Json, &out);
     const QJsonDocument doc = QJsonDocument::fromJson(out.data());
     QVERIFY(!doc.isNull());
-    QCOMPARE(doc, QJsonDocument::fromJson(expected.replace("TOP", tree.path().toUtf8())));
+    expected.replace("TOP", tree.path().toUtf8());
+    expected.replace("REASON", QStringLiteral("新名称会使条目离开所在目录").toUtf8());
+    QCOMPARE(doc, QJsonDocument::fromJson(expected));
 }
 
 QTEST_GUILESS_MAIN(TestCliRunner)

@@ -30,6 +30,7 @@
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/hbaserule.h"
+#include "engine/hfilesystem.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
@@ -299,8 +300,11 @@ private slots:
     {
         TestTree tree;
         QVERIFY(tree.make({"x.txt", "a/y.txt", "a/b/z.txt"}));
-        QString top = tree.path();
-        child<QLineEdit>("topPath")->setText(top.replace(QLatin1Char('/'), QLatin1Char('\\')));
+        // Typed with a trailing separator, and where backslashes separate, with those.
+        QString top = tree.path() + QLatin1Char('/');
+        if (HFileSystem::isSeparator(QLatin1Char('\\')))
+            top.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        child<QLineEdit>("topPath")->setText(top);
         child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QSpinBox>("pathDepth")->setValue(2);
@@ -483,8 +487,8 @@ private slots:
         });
         click("executeRename");
         QCOMPARE(title, QStringLiteral("确认"));
-        QCOMPARE(text,
-                 QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。"));
+        QCOMPARE(text, QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。\n"
+                                      "将改名 0 项，2 项不需改名；0 项名称冲突或无效，不会改名。"));
         QCOMPARE(icon, QMessageBox::Question);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
@@ -687,6 +691,43 @@ private slots:
         QCOMPARE(column(3), (QStringList{"c-3.txt", "a!.txt", "b-2.txt"}));
     }
 
+    void previewMarksRefusedRows()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        search(tree.path());
+        QVERIFY(child<QStatusBar>("statusbar")
+                    ->currentMessage()
+                    .startsWith(QStringLiteral("查找：找到 3 项，显示 3 项")));
+        addReplaceRule(QStringLiteral("a.>c."));
+        click("previewRename");
+        QCOMPARE(column(9), (QStringList{"名称冲突", "预览", "预览"}));
+        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).color(), QColor(Qt::red));
+        QVERIFY2(fileList()->topLevelItem(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
+                 qPrintable(fileList()->topLevelItem(0)->toolTip(9)));
+        QVERIFY(fileList()->topLevelItem(1)->toolTip(9).isEmpty());
+        QVERIFY(
+            child<QStatusBar>("statusbar")
+                ->currentMessage()
+                .startsWith(QStringLiteral("预览：0 项将改名，2 项不需改名，1 项名称冲突或无效")));
+
+        // Once the rule no longer collides, the next preview clears the mark.
+        auto *rules = child<QTreeWidget>("ruleList");
+        rules->topLevelItem(0)->setSelected(true);
+        click("deleteRule");
+        addReplaceRule(QStringLiteral("a.>z."));
+        click("previewRename");
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
+        QVERIFY(fileList()->topLevelItem(0)->toolTip(9).isEmpty());
+        execute(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"改名成功", "不需改名", "不需改名"}));
+        QCOMPARE(tree.entries(), (QStringList{"b.txt", "c.txt", "z.txt"}));
+        QVERIFY(child<QStatusBar>("statusbar")
+                    ->currentMessage()
+                    .startsWith(QStringLiteral("执行：改名成功 1 项，不需改名 2 项，改名失败 0 "
+                                               "项，0 项名称冲突或无效未改名")));
+    }
+
     void execute_data()
     {
         QTest::addColumn<QStringList>("entries");
@@ -708,18 +749,26 @@ private slots:
             << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
         QTest::newRow("two rows colliding")
             << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
-            << QStringList{"改名成功", "改名失败"} << QStringList{"p.txt", "p2.txt"} << 0;
+            << QStringList{"改名成功", "名称冲突"} << QStringList{"p.txt", "p2.txt"} << 0;
         QTest::newRow("existing entry kept")
             << QStringList{"x.txt", "y.txt"} << QStringList{"x.>y."} << QString() << "是"
-            << QStringList{"改名失败", "不需改名"} << QStringList{"x.txt", "y.txt"} << 0;
+            << QStringList{"名称冲突", "不需改名"} << QStringList{"x.txt", "y.txt"} << 0;
+        // Each takes the name the other gives up.
+        QTest::newRow("swap") << QStringList{"a.txt", "b.txt"}
+                              << QStringList{"a.>x.", "b.>a.", "x.>b."} << QString() << "是"
+                              << QStringList{"改名成功", "改名成功"}
+                              << QStringList{"a.txt", "b.txt"} << 0;
         QTest::newRow("in a subdirectory")
             << QStringList{"d/a_1.txt", "top.txt"} << QStringList{"_>-"} << QString() << "是"
             << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"}
             << 0;
-        // The deeper directory would leave its parent: refused; the parent is renamed.
+        // The deeper directory is renamed inside its parent before the parent moves.
         QTest::newRow("directories") << QStringList{"a_1/b_2/f.txt"} << QStringList{"_>-"}
-                                     << QString() << "是" << QStringList{"改名失败", "改名成功"}
-                                     << QStringList{"a-1/", "a-1/b_2/", "a-1/b_2/f.txt"} << 1;
+                                     << QString() << "是" << QStringList{"改名成功", "改名成功"}
+                                     << QStringList{"a-1/", "a-1/b-2/", "a-1/b-2/f.txt"} << 1;
+        QTest::newRow("a directory would leave its parent")
+            << QStringList{"a/b/"} << QStringList{"/a/b>/b"} << QString() << "是"
+            << QStringList{"名称无效", "不需改名"} << QStringList{"a/", "a/b/"} << 1;
     }
     void execute()
     {
@@ -743,8 +792,13 @@ private slots:
         QCOMPARE(tree.entries(), after);
         const QHash<QString, QColor> colours{{"改名成功", QColor(Qt::black)},
                                              {"不需改名", QColor(Qt::yellow)},
-                                             {"改名失败", QColor(Qt::red)}};
+                                             {"改名失败", QColor(Qt::red)},
+                                             {"名称冲突", QColor(Qt::red)},
+                                             {"名称无效", QColor(Qt::red)}};
         for (int i = 0; i < statuses.size(); ++i) {
+            // A red row says why in its tooltip, and only a red one.
+            const bool red = colours.value(statuses.at(i)) == QColor(Qt::red);
+            QCOMPARE(fileList()->topLevelItem(i)->toolTip(9).isEmpty(), !red);
             const QBrush brush = fileList()->topLevelItem(i)->foreground(9);
             if (colours.contains(statuses.at(i))) {
                 QCOMPARE(brush.color(), colours.value(statuses.at(i)));
@@ -802,6 +856,17 @@ private slots:
         QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
     }
 
+    void backslashIsPartOfTheTopPath()
+    {
+        if (HFileSystem::isSeparator(QLatin1Char('\\')))
+            QSKIP("a backslash separates here");
+        TestTree tree;
+        QVERIFY(tree.make({"a\\b/x.txt", "a/b/y.txt"}));
+        search(tree.path("a\\b"));
+        QCOMPARE(column(1), QStringList{"x.txt"});
+        QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("a\\b"));
+    }
+
     void closeSavesAndNextStartRestores_data()
     {
         QTest::addColumn<int>("target");
@@ -824,7 +889,8 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a/x.txt", "b/y.txt"}));
         QString typedTop = tree.path() + QStringLiteral("/");
-        typedTop.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (HFileSystem::isSeparator(QLatin1Char('\\')))
+            typedTop.replace(QLatin1Char('/'), QLatin1Char('\\'));
         child<QLineEdit>("topPath")->setText(typedTop);
         child<QComboBox>("renameTarget")->setCurrentIndex(target);
         child<QCheckBox>("limitDepth")->setChecked(limit);

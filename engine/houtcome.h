@@ -1,0 +1,24 @@
+#ifndef ZELVANE_ENGINE_HOUTCOME_H
+#define ZELVANE_ENGINE_HOUTCOME_H
+
+#include <QString>
+#include <QtGlobal>
+
+// Where a row stands: found, previewed, or what its rename did.
+enum class HOutcome
+{
+    Original,
+    Preview,
+    Renamed,
+    Unchanged,
+    Failed,
+    Conflict, // refused before anything was touched: its name is taken
+    Invalid   // refused before anything was touched: no name it may have
+};
+
+// The word the file list and zelvane-cli show for an outcome.
+QString statusText(HOutcome outcome);
+// The colour of that word; false where the row keeps the colour it had.
+bool statusColor(HOutcome outcome, Qt::GlobalColor *color);
+
+#endif

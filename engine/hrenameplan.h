@@ -1,0 +1,76 @@
+#ifndef ZELVANE_ENGINE_HRENAMEPLAN_H
+#define ZELVANE_ENGINE_HRENAMEPLAN_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "engine/hfilesystem.h"
+#include "engine/houtcome.h"
+
+class HRenameInfo;
+
+// Every rename of one execution, decided before anything is touched. Each row
+// taking part gets one prediction: Renamed, Unchanged, or refused as Conflict
+// or Invalid with a reason. Executing follows the plan, not the row order:
+// deeper entries before the directory above them, within a directory each
+// rename after the one that frees its target, and every cycle (a swap, a
+// permutation, a change of letter case only) through a temporary name. A
+// refused row is never touched; nothing is ever replaced.
+class HRenamePlan
+{
+public:
+    // records: the rows in order, after the rule chain ran; only those whose
+    // flag in taking is set take part. The records must outlive the plan.
+    HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> &taking);
+
+    // Renamed, Unchanged, Conflict or Invalid for a row that takes part,
+    // Preview for one that does not.
+    HOutcome predicted(qsizetype row) const;
+    QString reason(qsizetype row) const;
+
+    struct Counts
+    {
+        int rename = 0;
+        int unchanged = 0;
+        int refused = 0;
+    };
+    Counts counts() const;
+
+    // Renames as planned; done gets every row that takes part once, with its
+    // outcome (Renamed, Unchanged, Failed, or the refusal) and the reason of a
+    // failure or refusal. Returns how many rows did not end as planned or were refused.
+    int execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done);
+
+private:
+    struct Step
+    {
+        qsizetype row = -1;
+        HOutcome outcome = HOutcome::Preview;
+        QString reason;
+        bool isDir = false;
+        bool pinned = false;
+        HEntryStamp stamp;
+        QByteArray dir;           // the directory it is renamed in, as the system spells it
+        QByteArray from;          // its name there now
+        QByteArray to;            // its new name there
+        QString shown;            // its relative path, for reasons that name it
+        int depth = 0;            // of dir, for children-before-parents
+        qsizetype freedBy = -1;   // step whose rename frees `to`
+        bool throughTemp = false; // `to` names this very entry (letter case only)
+        std::vector<qsizetype>
+            parents; // steps renaming a directory above, whose new name it assumes
+    };
+
+    void refuse(qsizetype step, HOutcome outcome, const QString &reason);
+    void checkTargets();
+    void propagateRefusals();
+
+    std::vector<Step> m_steps;
+    std::vector<qsizetype> m_stepOfRow; // -1 for rows that do not take part
+};
+
+#endif
