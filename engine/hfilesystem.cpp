@@ -242,6 +242,27 @@ int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &stamp) const
     return 0;
 }
 
+bool HDirHandle::forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const
+{
+    // A listing of its own: readdir moves the position of the descriptor it reads.
+    const int fd = m_fd < 0 ? -1 : ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    while (const dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.' &&
+            (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+            continue;
+        visit(QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name))),
+              quint64(e->d_ino));
+    }
+    ::closedir(dir);
+    return true;
+}
+
 int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const
 {
     if (m_fd < 0)
@@ -338,6 +359,18 @@ bool HDirHandle::isOpen() const
 int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &) const
 {
     return QFileInfo::exists(QFile::decodeName(m_path + '/' + name)) ? 0 : ENOENT;
+}
+
+bool HDirHandle::forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const
+{
+    const QDir dir(QFile::decodeName(m_path));
+    if (!dir.exists())
+        return false;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        visit(QFile::encodeName(name), 0);
+    return true;
 }
 
 int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const

@@ -2,9 +2,12 @@
 #define ZELVANE_ENGINE_HFILESYSTEM_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // What an entry is, as a listing found it.
 enum class HEntryKind
@@ -66,6 +69,17 @@ inline bool isSeparator(QChar c)
 #endif
 }
 
+// A name as the file system spells it: QFile::encodeName, which on Unix is
+// UTF-8, taken the direct way (a plan encodes every one of 100,000 names).
+inline QByteArray encodeName(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    return name.toUtf8();
+#else
+    return QFile::encodeName(name);
+#endif
+}
+
 // The longest name, in bytes, a directory entry may have.
 int nameMax();
 
@@ -92,6 +106,9 @@ public:
     const QByteArray &path() const { return m_path; }
     // 0 and the entry's identity (a link's own), or the error number.
     int stampOf(const QByteArray &name, HEntryStamp &stamp) const;
+    // Every name in the directory, hidden ones too, with its inode; false when
+    // the directory cannot be read.
+    bool forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const;
     // Renames from to to inside this directory, never replacing an existing
     // entry: 0, or the error number (EEXIST when to is taken).
     int renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const;

@@ -12,37 +12,29 @@
 
 namespace {
 
-// Why a new last component cannot be a name; empty when it can.
-QString invalidName(const QString &name)
+// Why a new last component cannot be a name, empty when it can; encoded gets
+// the name as the file system will hold it.
+QString invalidName(const QString &name, QByteArray &encoded)
 {
     if (name.isEmpty())
         return QStringLiteral("新名称为空");
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("新名称不能是 . 或 ..");
-    if (name.contains(QChar(0)))
-        return QStringLiteral("新名称含有空字符");
     for (const QChar c : name) {
+        if (c.isNull())
+            return QStringLiteral("新名称含有空字符");
         if (HFileSystem::isSeparator(c))
             return QStringLiteral("新名称含有路径分隔符");
     }
-    // Half of a character, or one the file system's encoding cannot hold, would
-    // reach the disk as something else than the preview showed.
-    if (!name.isValidUtf16() || QFile::decodeName(QFile::encodeName(name)) != name)
+    // Half of a character would reach the disk as something else than the
+    // preview showed. Every whole one survives: names are spelled in UTF-8.
+    if (!QStringView(name).isValidUtf16())
         return QStringLiteral("新名称含有无法写入文件系统的字符");
-    if (QFile::encodeName(name).size() > HFileSystem::nameMax())
+    encoded = HFileSystem::encodeName(name);
+    if (encoded.size() > HFileSystem::nameMax())
         return QStringLiteral("新名称超过文件系统允许的长度（%1 字节）")
             .arg(HFileSystem::nameMax());
     return QString();
-}
-
-QByteArray key(const QByteArray &dir, const QByteArray &name)
-{
-    QByteArray k;
-    k.reserve(dir.size() + name.size() + 1);
-    k += dir;
-    k += '\0';
-    k += name;
-    return k;
 }
 
 QString quoted(const QString &text)
@@ -55,45 +47,84 @@ QString quoted(const QString &text)
 HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> &taking)
 {
     m_stepOfRow.assign(size_t(records.size()), -1);
+    m_steps.reserve(size_t(records.size()));
     QHash<QString, qsizetype> dirSteps;   // directory rows by old relative path
     QHash<qsizetype, QStringList> dirNew; // their new relative components
-    std::vector<QStringList> newParts;    // of every step, until the parents are checked
-    std::vector<QStringList> oldParts;
+    QHash<qsizetype, std::pair<QStringList, QStringList>>
+        parts; // old and new, where a parent may change
+
+    // The files of one directory come one after the other and share their path
+    // strings: the directory is worked out once for them.
+    QString lastTop, lastPath;
+    int lastDir = -1;
 
     for (qsizetype row = 0; row < records.size(); ++row) {
         const HRenameInfo *r = records.at(row);
         if (!r || row >= taking.size() || !taking.at(row))
             continue;
         Step step;
+        step.record = r;
         step.row = row;
         step.isDir = r->kind() == HEntryKind::Dir;
         step.pinned = r->isPinned();
         step.stamp = r->stamp();
         step.outcome = HOutcome::Renamed;
+        const qsizetype index = qsizetype(m_steps.size());
 
+        const QString newName = r->newName();
+        const bool plainFile =
+            !step.isDir && r->nativePath().isEmpty() && !newName.isEmpty() &&
+            r->newPath() == r->oldPath() &&
+            std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
+        if (plainFile) {
+            // Most rows: a file that keeps its directory and gets a new name there.
+            if (lastDir < 0 || r->oldPath() != lastPath || r->topPath() != lastTop) {
+                lastTop = r->topPath();
+                lastPath = r->oldPath();
+                lastDir = dirId(HFileSystem::encodeName(joinPath(lastTop, lastPath)));
+            }
+            step.dir = lastDir;
+            const QString oldName = r->oldName();
+            step.from = HFileSystem::encodeName(oldName);
+            if (newName == oldName) {
+                step.outcome = HOutcome::Unchanged;
+            } else {
+                const QString why = invalidName(newName, step.to);
+                if (!why.isEmpty()) {
+                    step.outcome = HOutcome::Invalid;
+                    step.reason = why;
+                } else {
+                    step.caseOnly = newName.size() == oldName.size() &&
+                                    newName.compare(oldName, Qt::CaseInsensitive) == 0;
+                }
+            }
+            m_stepOfRow[size_t(row)] = index;
+            m_steps.push_back(std::move(step));
+            continue;
+        }
+
+        // Everything else is worked out on the joined paths.
         const QString top = joinPath(r->topPath(), QString());
         const QString oldFull = step.isDir ? joinPath(r->topPath(), r->oldPath())
                                            : joinPath(r->topPath(), r->oldPath(), r->oldName());
         const QString newFull = step.isDir ? joinPath(r->topPath(), r->newPath())
-                                           : joinPath(r->topPath(), r->newPath(), r->newName());
+                                           : joinPath(r->topPath(), r->newPath(), newName);
         const QString prefix = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
         const QString relOld = oldFull.startsWith(prefix) ? oldFull.mid(prefix.size()) : oldFull;
-        step.shown = relOld;
 
         // Where the entry is now, as the system spells it.
         const QByteArray &native = r->nativePath();
         if (!native.isEmpty()) {
             const qsizetype slash = native.lastIndexOf('/');
-            step.dir = slash <= 0 ? QByteArray("/") : native.left(slash);
+            step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
             step.from = native.mid(slash + 1);
         } else {
             const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
-            step.dir = slash <= 0 ? QByteArray("/") : QFile::encodeName(oldFull.left(slash));
-            step.from = QFile::encodeName(oldFull.mid(slash + 1));
+            step.dir =
+                dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
+            step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
         }
-        step.depth = int(step.dir.count('/'));
 
-        QStringList o = relOld.split(QLatin1Char('/'));
         QStringList n;
         if (oldFull == newFull) {
             step.outcome = HOutcome::Unchanged;
@@ -101,40 +132,39 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
             step.outcome = HOutcome::Invalid;
             step.reason = QStringLiteral("新名称会使条目离开所在目录");
         } else {
+            const QStringList o = relOld.split(QLatin1Char('/'));
             n = newFull.mid(prefix.size()).split(QLatin1Char('/'));
             QString why;
-            if (n.size() != o.size() || (!step.isDir && n.last() != r->newName()))
-                why = step.isDir || !r->newName().isEmpty()
+            if (n.size() != o.size() || (!step.isDir && n.last() != newName))
+                why = step.isDir || !newName.isEmpty()
                           ? QStringLiteral("新名称会使条目离开所在目录")
                           : QStringLiteral("新名称为空");
             else
-                why = invalidName(n.last());
+                why = invalidName(n.last(), step.to);
             if (!why.isEmpty()) {
                 step.outcome = HOutcome::Invalid;
                 step.reason = why;
             } else {
-                step.to = QFile::encodeName(n.last());
+                step.caseOnly = n.last().compare(o.last(), Qt::CaseInsensitive) == 0;
+                if (o.size() > 1)
+                    parts.insert(index, {o, n});
             }
         }
-        m_stepOfRow[size_t(row)] = qsizetype(m_steps.size());
         if (step.isDir) {
-            dirSteps.insert(relOld, qsizetype(m_steps.size()));
+            dirSteps.insert(relOld, index);
             if (step.outcome == HOutcome::Renamed)
-                dirNew.insert(qsizetype(m_steps.size()), n);
+                dirNew.insert(index, n);
         }
-        oldParts.push_back(o);
-        newParts.push_back(n);
+        m_stepOfRow[size_t(row)] = index;
         m_steps.push_back(std::move(step));
     }
 
     // A directory above may change only as that directory's own row renames it;
     // the entry is then renamed inside the old one, before that one moves.
-    for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
-        Step &step = m_steps[size_t(s)];
-        if (step.outcome != HOutcome::Renamed)
-            continue;
-        const QStringList &o = oldParts[size_t(s)];
-        const QStringList &n = newParts[size_t(s)];
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        Step &step = m_steps[size_t(it.key())];
+        const QStringList &o = it.value().first;
+        const QStringList &n = it.value().second;
         for (qsizetype k = 0; k + 1 < o.size(); ++k) {
             if (o.at(k) == n.at(k))
                 continue;
@@ -155,6 +185,26 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
     propagateRefusals();
 }
 
+int HRenamePlan::dirId(const QByteArray &dir)
+{
+    const auto known = m_dirIds.constFind(dir);
+    if (known != m_dirIds.cend())
+        return *known;
+    const int id = int(m_dirs.size());
+    m_dirs.push_back(dir);
+    m_depth.push_back(int(dir.count('/')));
+    m_dirIds.insert(dir, id);
+    return id;
+}
+
+QString HRenamePlan::shown(qsizetype s) const
+{
+    const HRenameInfo *r = m_steps[size_t(s)].record;
+    const QString path = r->oldPath();
+    const QString rel = joinPath(path, r->oldName());
+    return rel.startsWith(QLatin1Char('/')) ? rel.mid(1) : rel;
+}
+
 void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
 {
     Step &step = m_steps[size_t(s)];
@@ -164,64 +214,73 @@ void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
 
 void HRenamePlan::checkTargets()
 {
-    // Entries that are where they are now; a rename may take one's name only
-    // when that one moves away in this batch.
-    QHash<QByteArray, qsizetype> sources;
-    sources.reserve(qsizetype(m_steps.size()));
+    // Per directory: the entries that are where they are now, and the names
+    // the renames want. A rename may take an entry's name only when that entry
+    // moves away in this batch.
+    std::vector<QHash<QByteArray, qsizetype>> sources(m_dirs.size());
+    std::vector<QHash<QByteArray, qsizetype>> targets(m_dirs.size());
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s)
-        sources.insert(key(m_steps[size_t(s)].dir, m_steps[size_t(s)].from), s);
+        sources[size_t(m_steps[size_t(s)].dir)].insert(m_steps[size_t(s)].from, s);
 
     // Two rows ending on one name: the first in row order keeps it.
-    QHash<QByteArray, qsizetype> targets;
-    std::vector<qsizetype> onDisk;
+    std::vector<bool> lookOnDisk(m_dirs.size(), false);
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
         Step &step = m_steps[size_t(s)];
         if (step.outcome != HOutcome::Renamed)
             continue;
-        const QByteArray target = key(step.dir, step.to);
-        const auto taken = targets.constFind(target);
-        if (taken != targets.cend()) {
+        QHash<QByteArray, qsizetype> &wanted = targets[size_t(step.dir)];
+        const auto taken = wanted.constFind(step.to);
+        if (taken != wanted.cend()) {
             refuse(s, HOutcome::Conflict,
-                   QStringLiteral("与%1的新名称相同，由它改名")
-                       .arg(quoted(m_steps[size_t(*taken)].shown)));
+                   QStringLiteral("与%1的新名称相同，由它改名").arg(quoted(shown(*taken))));
             continue;
         }
-        targets.insert(target, s);
-        const qsizetype holder = sources.value(target, -1);
+        wanted.insert(step.to, s);
+        const qsizetype holder = sources[size_t(step.dir)].value(step.to, -1);
         if (holder < 0)
-            onDisk.push_back(s);
+            lookOnDisk[size_t(step.dir)] = true;
         else if (holder != s)
             step.freedBy = holder; // whether it really moves is settled below
         else
             step.outcome = HOutcome::Unchanged; // two spellings of one name on disk
     }
 
-    // Names held by entries outside the batch: one look per target, relative
-    // to its directory, the directories one at a time.
-    std::stable_sort(onDisk.begin(), onDisk.end(), [this](qsizetype a, qsizetype b) {
-        return m_steps[size_t(a)].dir < m_steps[size_t(b)].dir;
-    });
-    std::unique_ptr<HDirHandle> handle;
-    for (const qsizetype s : onDisk) {
+    // Names held by entries outside the batch: each directory listed once,
+    // rather than a look at every target.
+    const auto heldBy = [this](qsizetype s, quint64 inode) {
         Step &step = m_steps[size_t(s)];
-        if (!handle || handle->path() != step.dir)
-            handle = std::make_unique<HDirHandle>(step.dir);
-        if (!handle->isOpen())
-            continue; // the execution reports why
-        HEntryStamp there;
-        if (handle->stampOf(step.to, there) != 0)
-            continue;
-        HEntryStamp self = step.stamp;
-        if (!step.pinned && handle->stampOf(step.from, self) != 0)
-            continue;
-        if (there.device == self.device && there.inode == self.inode && there.type == self.type) {
+        if (step.pinned && inode == step.stamp.inode) {
             // The same entry under another spelling: a file system that ignores letter case.
             step.throughTemp = true;
-            continue;
+            return;
         }
         refuse(s, HOutcome::Conflict,
                QStringLiteral("已有名为%1的条目，它不在这次改名之列")
                    .arg(quoted(QFile::decodeName(step.to))));
+    };
+    for (size_t d = 0; d < m_dirs.size(); ++d) {
+        if (!lookOnDisk[d])
+            continue;
+        const HDirHandle handle(m_dirs[d]);
+        const QHash<QByteArray, qsizetype> &wanted = targets[d];
+        const QHash<QByteArray, qsizetype> &present = sources[d];
+        handle.forEachName([&](const QByteArray &name, quint64 inode) {
+            const auto it = wanted.constFind(name);
+            if (it != wanted.cend() && !present.contains(name) &&
+                m_steps[size_t(*it)].outcome == HOutcome::Renamed)
+                heldBy(*it, inode);
+        });
+        // A file system that ignores letter case finds a name the listing
+        // spells otherwise: those few are looked up.
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            Step &step = m_steps[size_t(*it)];
+            if (!step.caseOnly || step.throughTemp || step.outcome != HOutcome::Renamed ||
+                present.contains(step.to))
+                continue;
+            HEntryStamp there;
+            if (handle.stampOf(step.to, there) == 0)
+                heldBy(*it, there.inode);
+        }
     }
 }
 
@@ -250,14 +309,14 @@ void HRenamePlan::propagateRefusals()
         const qsizetype waiting = freeing[size_t(s)];
         if (waiting >= 0 && m_steps[size_t(waiting)].outcome == HOutcome::Renamed) {
             refuse(waiting, HOutcome::Conflict,
-                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quoted(gone.shown)));
+                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quoted(shown(s))));
             work.push_back(waiting);
         }
         for (auto it = children.constFind(s); it != children.cend() && it.key() == s; ++it) {
             if (m_steps[size_t(*it)].outcome != HOutcome::Renamed)
                 continue;
             refuse(*it, gone.outcome == HOutcome::Invalid ? HOutcome::Invalid : HOutcome::Conflict,
-                   QStringLiteral("上级目录%1不会改名").arg(quoted(gone.shown)));
+                   QStringLiteral("上级目录%1不会改名").arg(quoted(shown(s))));
             work.push_back(*it);
         }
     }
@@ -310,8 +369,10 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
     std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
         const Step &x = m_steps[size_t(a)];
         const Step &y = m_steps[size_t(b)];
-        if (x.depth != y.depth)
-            return x.depth > y.depth;
+        const int xd = m_depth[size_t(x.dir)];
+        const int yd = m_depth[size_t(y.dir)];
+        if (xd != yd)
+            return xd > yd;
         return x.dir < y.dir;
     });
 
@@ -325,10 +386,10 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
     int tempNumber = 0;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin;
-        const QByteArray &dir = m_steps[size_t(order[begin])].dir;
+        const int dir = m_steps[size_t(order[begin])].dir;
         while (end < order.size() && m_steps[size_t(order[end])].dir == dir)
             ++end;
-        const HDirHandle handle(dir);
+        const HDirHandle handle(m_dirs[size_t(dir)]);
 
         // One rename: the pin first, so that only the entry that was found moves.
         const auto move = [&](qsizetype s, const QByteArray &from, const QByteArray &to,
@@ -442,7 +503,7 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
                 finish(s, HOutcome::Failed,
                        s == failedAt ? text
                                      : QStringLiteral("循环改名中%1失败（%2），已还原")
-                                           .arg(quoted(m_steps[size_t(failedAt)].shown), text));
+                                           .arg(quoted(shown(failedAt)), text));
             }
         }
         begin = end;

@@ -2,6 +2,7 @@
 #define ZELVANE_ENGINE_HRENAMEPLAN_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -48,29 +49,35 @@ public:
 private:
     struct Step
     {
+        const HRenameInfo *record = nullptr;
         qsizetype row = -1;
         HOutcome outcome = HOutcome::Preview;
         QString reason;
         bool isDir = false;
         bool pinned = false;
-        HEntryStamp stamp;
-        QByteArray dir;           // the directory it is renamed in, as the system spells it
-        QByteArray from;          // its name there now
-        QByteArray to;            // its new name there
-        QString shown;            // its relative path, for reasons that name it
-        int depth = 0;            // of dir, for children-before-parents
-        qsizetype freedBy = -1;   // step whose rename frees `to`
+        bool caseOnly = false;    // old and new name differ in letter case only
         bool throughTemp = false; // `to` names this very entry (letter case only)
+        HEntryStamp stamp;
+        int dir = -1;           // the directory it is renamed in (m_dirs)
+        QByteArray from;        // its name there now
+        QByteArray to;          // its new name there
+        qsizetype freedBy = -1; // step whose rename frees `to`
         std::vector<qsizetype>
             parents; // steps renaming a directory above, whose new name it assumes
     };
 
+    // A row's relative path, for reasons that name it.
+    QString shown(qsizetype step) const;
+    int dirId(const QByteArray &dir);
     void refuse(qsizetype step, HOutcome outcome, const QString &reason);
     void checkTargets();
     void propagateRefusals();
 
     std::vector<Step> m_steps;
     std::vector<qsizetype> m_stepOfRow; // -1 for rows that do not take part
+    std::vector<QByteArray> m_dirs;     // as the system spells them
+    std::vector<int> m_depth;           // of each directory, for children-before-parents
+    QHash<QByteArray, int> m_dirIds;
 };
 
 #endif
