@@ -63,27 +63,6 @@ private:
     QByteArray m_buffer;
 };
 
-// The outcome as scripts read it.
-QString statusKey(HOutcome outcome)
-{
-    switch (outcome) {
-    case HOutcome::Renamed:
-        return QStringLiteral("renamed");
-    case HOutcome::Unchanged:
-        return QStringLiteral("unchanged");
-    case HOutcome::Failed:
-        return QStringLiteral("failed");
-    case HOutcome::Conflict:
-        return QStringLiteral("conflict");
-    case HOutcome::Invalid:
-        return QStringLiteral("invalid");
-    case HOutcome::Original:
-    case HOutcome::Preview:
-        break;
-    }
-    return QStringLiteral("preview");
-}
-
 } // namespace
 
 QString summaryLine(const CliCounts &c, bool executed)
@@ -146,7 +125,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
                                                                     : QStringLiteral("file")},
                                        {QStringLiteral("old"), from},
                                        {QStringLiteral("new"), to},
-                                       {QStringLiteral("status"), statusKey(outcome)},
+                                       {QStringLiteral("status"), outcomeKey(outcome)},
                                        {QStringLiteral("reason"), why}});
         } else if (executed) {
             if (why.isEmpty())

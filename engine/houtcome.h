@@ -18,6 +18,9 @@ enum class HOutcome
 
 // The word the file list and zelvane-cli show for an outcome.
 QString statusText(HOutcome outcome);
+// The outcome as scripts read it: "preview", "renamed", "unchanged", "failed",
+// "conflict", "invalid".
+QString outcomeKey(HOutcome outcome);
 // The colour of that word; false where the row keeps the colour it had.
 bool statusColor(HOutcome outcome, Qt::GlobalColor *color);
 

@@ -422,6 +422,15 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
             }
             return EEXIST;
         };
+        // Takes an entry back from its temporary name: to its old name, or where
+        // something took that meanwhile, to its new one. Empty, or why it is
+        // still under the temporary name.
+        const auto fromTemp = [&](qsizetype s, const QByteArray &temp) -> QString {
+            const Step &step = m_steps[size_t(s)];
+            if (move(s, temp, step.from, false) == 0 || move(s, temp, step.to, false) == 0)
+                return QString();
+            return QStringLiteral("条目仍在临时名称%1下").arg(quoted(QFile::decodeName(temp)));
+        };
         // Marks the rest of a chain that waited for s's name as failed, untouched.
         const auto failChain = [&](qsizetype s, const QString &reason) {
             for (qsizetype w = frees[size_t(s)]; w >= 0 && result[size_t(w)] == HOutcome::Preview;
@@ -440,19 +449,22 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
                  s = frees[size_t(s)]) {
                 const Step &current = m_steps[size_t(s)];
                 int error = 0;
+                QString stuck;
                 if (current.throughTemp) {
                     QByteArray temp;
                     error = toTemp(s, temp);
                     if (error == 0) {
                         error = move(s, temp, current.to, false);
                         if (error != 0)
-                            move(s, temp, current.from, false);
+                            stuck = fromTemp(s, temp);
                     }
                 } else {
                     error = move(s, current.from, current.to, true);
                 }
                 if (error != 0) {
-                    finish(s, HOutcome::Failed, failText(error));
+                    finish(s, HOutcome::Failed,
+                           stuck.isEmpty() ? failText(error)
+                                           : failText(error) + QStringLiteral("；") + stuck);
                     failChain(s, failText(error));
                     break;
                 }
@@ -494,11 +506,10 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
             // Back as it was, last step first: no entry stays under a temporary name.
             for (auto it = moved.rbegin(); it != moved.rend(); ++it)
                 move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
-            if (!temp.isEmpty() && failedAt != first)
-                move(first, temp, m_steps[size_t(first)].from, false);
-            else if (!temp.isEmpty() && moved.size() + 1 == cycle.size())
-                move(first, temp, m_steps[size_t(first)].from, false);
-            const QString text = failText(error);
+            const bool firstAside = failedAt != first || moved.size() + 1 == cycle.size();
+            const QString stuck = firstAside ? fromTemp(first, temp) : QString();
+            const QString text =
+                stuck.isEmpty() ? failText(error) : failText(error) + QStringLiteral("；") + stuck;
             for (const qsizetype s : cycle) {
                 finish(s, HOutcome::Failed,
                        s == failedAt ? text

@@ -26,6 +26,26 @@ QString statusText(HOutcome outcome)
     return QString();
 }
 
+QString outcomeKey(HOutcome outcome)
+{
+    switch (outcome) {
+    case HOutcome::Renamed:
+        return QStringLiteral("renamed");
+    case HOutcome::Unchanged:
+        return QStringLiteral("unchanged");
+    case HOutcome::Failed:
+        return QStringLiteral("failed");
+    case HOutcome::Conflict:
+        return QStringLiteral("conflict");
+    case HOutcome::Invalid:
+        return QStringLiteral("invalid");
+    case HOutcome::Original:
+    case HOutcome::Preview:
+        break;
+    }
+    return QStringLiteral("preview");
+}
+
 bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
 {
     switch (outcome) {

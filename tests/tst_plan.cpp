@@ -37,26 +37,6 @@ private:
     QHash<QString, QString> m_table;
 };
 
-QString word(HOutcome outcome)
-{
-    switch (outcome) {
-    case HOutcome::Renamed:
-        return QStringLiteral("renamed");
-    case HOutcome::Unchanged:
-        return QStringLiteral("unchanged");
-    case HOutcome::Failed:
-        return QStringLiteral("failed");
-    case HOutcome::Conflict:
-        return QStringLiteral("conflict");
-    case HOutcome::Invalid:
-        return QStringLiteral("invalid");
-    case HOutcome::Original:
-    case HOutcome::Preview:
-        break;
-    }
-    return QStringLiteral("-");
-}
-
 // Every entry below the top, sorted: "dir/" for a directory, "path=content" for a file.
 QStringList treeWithContents(const TestTree &tree)
 {
@@ -110,7 +90,7 @@ struct Run
     {
         QHash<qsizetype, QString> executed;
         plan.execute([&](qsizetype row, HOutcome outcome, const QString &) {
-            executed.insert(row, word(outcome));
+            executed.insert(row, outcomeKey(outcome));
         });
         QStringList result;
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -119,7 +99,7 @@ struct Run
             const HRenameInfo *r = rows.at(i);
             const QString rel = joinPath(r->oldPath(), r->oldName())
                                     .mid(r->oldPath().startsWith(QLatin1Char('/')) ? 1 : 0);
-            result << rel + QLatin1Char('=') + word(plan.predicted(i)) + QLatin1Char('/') +
+            result << rel + QLatin1Char('=') + outcomeKey(plan.predicted(i)) + QLatin1Char('/') +
                           executed.value(i, QStringLiteral("none"));
         }
         result.sort();

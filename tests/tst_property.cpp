@@ -104,9 +104,11 @@ public:
         if (tight)
             return pick(letters);
         static const QStringList pieces = {
-            "a", "b",  "IMG_001", "photo", "文件", "报告",   "汉字",  " ",     "x y",
-            ".", "..", "txt",     "jpg",   "_",    "-",      "【A】", "【B】", "(1)",
-            "1", "2",  "10",      "%1",    "Aa",   "tar.gz", "~",     "é"};
+            "a", "b", "IMG_001", "photo", "文件", "报告", "汉字", " ", "x y", ".", "..", "txt",
+            "jpg", "_", "-", "【A】", "【B】", "(1)", "1", "2", "10", "%1", "Aa", "tar.gz", "~",
+            "é",
+            // A backslash is part of a name; these take two UTF-16 units each.
+            "\\", "a\\b", "😀", "𠀀"};
         QString result;
         const int count = between(1, 4);
         for (int i = 0; i < count; ++i)
@@ -119,9 +121,9 @@ public:
         static const QStringList letters = {"a", "b", "c", "1", "2", "", ".txt", "/"};
         if (tight && chance(80))
             return pick(letters);
-        static const QStringList texts = {"",    "",  "X",  "/",   "a",  ".",   "..",
-                                          "txt", " ", "文", "【",  "】", "_",   "/x/",
-                                          "\\",  "1", "a.", "IMG", "%1", "yyyy"};
+        static const QStringList texts = {"",   "",    "X",  "/",    "a", ".",   "..", "txt",
+                                          " ",  "文",  "【", "】",   "_", "/x/", "\\", "1",
+                                          "a.", "IMG", "%1", "yyyy", "😀", "😁"};
         return pick(texts);
     }
 

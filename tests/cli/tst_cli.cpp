@@ -80,6 +80,7 @@ private slots:
     void overrides();
     void json();
     void quietStderrWhenNotATerminal();
+    void backslashIsACharacterOfAName();
 };
 
 void TestCli::errorsChangeNothing_data()
@@ -324,6 +325,20 @@ void TestCli::quietStderrWhenNotATerminal()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     QCOMPARE(r.out.size(), 2501);
+}
+
+void TestCli::backslashIsACharacterOfAName()
+{
+    // Only '/' separates on Linux: the directory "a\\b" and the file "\\x.txt" are
+    // named as they are, never rewritten to a path that leads elsewhere.
+    TestTree tree;
+    QVERIFY(tree.make({"a\\b/\\x.txt", "a/b/y.txt"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(QString(), addTextRule("n"))));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute", tree.path("a\\b")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.at(0), QStringLiteral("改名成功\t\\x.txt\tn\\x.txt"));
+    QCOMPARE(tree.entries(), (QStringList{"a/", "a/b/", "a/b/y.txt", "a\\b/", "a\\b/n\\x.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -35,6 +35,35 @@ QByteArray prefixConfig(const QString &prefix)
         .toUtf8();
 }
 
+// Runs a prefix over the tree as zelvane-cli does and returns the report.
+QByteArray reportOf(const TestTree &tree, const QString &prefix, int target,
+                    const QString &filter, bool execute, CliFormat format,
+                    CliCounts *counts = nullptr)
+{
+    TestTree config;
+    if (!config.file("quorlin.cfg", prefixConfig(prefix)))
+        return "no configuration";
+    CliRunner runner;
+    QString error;
+    if (runner.loadConfig(config.path("quorlin.cfg"), &error) != 0)
+        return error.toUtf8();
+    HRenamePath &settings = runner.manager().renamePath;
+    settings.topPath = tree.path();
+    settings.renameTarget = target;
+    settings.filterText = filter;
+    runner.search();
+    if (execute)
+        runner.execute();
+    else
+        runner.preview();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const CliCounts c = writeReport(runner, tree.path(), execute, format, &out);
+    if (counts)
+        *counts = c;
+    return out.data();
+}
+
 } // namespace
 
 class TestCliRunner : public QObject
@@ -244,26 +273,11 @@ void TestCliRunner::textReport()
     QFETCH(QString, prefix);
     QFETCH(QString, filter);
     QFETCH(bool, execute);
-    TestTree tree, config;
+    TestTree tree;
     QVERIFY(tree.make(entries));
-    QVERIFY(config.file("quorlin.cfg", prefixConfig(prefix)));
-
-    CliRunner runner;
-    QString error;
-    QCOMPARE(runner.loadConfig(config.path("quorlin.cfg"), &error), 0);
-    HRenamePath &settings = runner.manager().renamePath;
-    settings.topPath = tree.path();
-    settings.filterText = filter;
-    runner.search();
-    if (execute)
-        runner.execute();
-    else
-        runner.preview();
-
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    const CliCounts counts = writeReport(runner, tree.path(), execute, CliFormat::Text, &out);
-    QTEST(QString::fromUtf8(out.data()).split('\n', Qt::SkipEmptyParts), "lines");
+    CliCounts counts;
+    const QByteArray out = reportOf(tree, prefix, 0, filter, execute, CliFormat::Text, &counts);
+    QTEST(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts), "lines");
     QTEST(counts, "counts");
 }
 
@@ -290,25 +304,10 @@ void TestCliRunner::jsonReport()
 {
     QFETCH(bool, execute);
     QFETCH(QByteArray, expected);
-    TestTree tree, config;
+    TestTree tree;
     QVERIFY(tree.make({"a.txt", "b.log", "da/"}));
-    QVERIFY(config.file("quorlin.cfg", prefixConfig("X_")));
-    CliRunner runner;
-    QString error;
-    QCOMPARE(runner.loadConfig(config.path("quorlin.cfg"), &error), 0);
-    runner.manager().renamePath.topPath = tree.path();
-    runner.manager().renamePath.renameTarget = 2;
-    runner.manager().renamePath.filterText = QStringLiteral("a");
-    runner.search();
-    if (execute)
-        runner.execute();
-    else
-        runner.preview();
-
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    writeReport(runner, tree.path(), execute, CliFormat::Json, &out);
-    const QJsonDocument doc = QJsonDocument::fromJson(out.data());
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(reportOf(tree, "X_", 2, "a", execute, CliFormat::Json));
     QVERIFY(!doc.isNull());
     expected.replace("TOP", tree.path().toUtf8());
     expected.replace("REASON", QStringLiteral("新名称会使条目离开所在目录").toUtf8());
