@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -299,11 +301,24 @@ void MainWindow::dropEvent(QDropEvent *event)
             continue;
         const QString path = url.toLocalFile();
         if (QFileInfo(path).isDir()) {
-            ui->topPath->setText(path);
-            on_findFile_clicked();
+            openFolder(path);
             return;
         }
     }
+}
+
+void MainWindow::openFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (!folder.isDir()) {
+        statusBar()->showMessage(QStringLiteral("不是目录：%1").arg(path));
+        return;
+    }
+    // A relative path means the caller's working directory, which is also ours;
+    // the settings keep it absolute so that the next start finds it again.
+    statusBar()->clearMessage();
+    ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
+    on_findFile_clicked();
 }
 
 void MainWindow::on_aboutMe_triggered()
@@ -430,6 +445,19 @@ void MainWindow::showRenameResult(const QString &status, QTreeWidgetItem *item,
     if (const HRenameInfo *info = recordOf(item))
         refreshNameCells(item, info, status);
     item->setForeground(ColStatus, QBrush(color, Qt::SolidPattern));
+}
+
+// The new names are what a preview is for: show them whole, but leave the
+// other columns in sight when one of them is very long.
+void MainWindow::fitNewNameColumns()
+{
+    QTreeWidget *list = ui->fileList;
+    const int cap = list->viewport()->width() * 2 / 5;
+    for (int column : {ColNewPath, ColNewName}) {
+        list->resizeColumnToContents(column);
+        if (list->header()->sectionSize(column) > cap)
+            list->header()->resizeSection(column, cap);
+    }
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -608,6 +636,7 @@ void MainWindow::on_previewRename_clicked()
     ui->fileList->setSortingEnabled(false);
     HRun::runChain(*ruleMgr(), rulesFromList(), filesFromList());
     refreshFileItems(statusText(HOutcome::Preview));
+    fitNewNameColumns();
 }
 
 void MainWindow::on_executeRename_clicked()

@@ -25,6 +25,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // A folder handed over from outside (the command line, a file manager's
+    // "open with"): taken as the top directory and searched, as a dropped one.
+    void openFolder(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -63,6 +67,7 @@ private:
     QList<HRenameInfo *> filesFromList() const;
     void refreshFileItems(const QString &status);
     void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color);
+    void fitNewNameColumns();
 
     // Runs a new-mode rule dialog and appends the rule it made, if any.
     void addRuleFromDialog(BaseRuleDialog &dialog);
