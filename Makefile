@@ -5,7 +5,7 @@ JOBS ?= 2
 # ON makes any warning in the product code an error (CI).
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean bench
+.PHONY: all deps configure build run package test test-sanitize fuzz clean bench
 
 all: build
 
@@ -20,6 +20,11 @@ build: configure
 
 run: build
 	@./tools/run-app $(BUILD)
+
+# The Debian package zelvane_<version>_<arch>.deb in $(BUILD) (CPack; see
+# cmake/package.cmake); tools/check-package checks it.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
