@@ -18,8 +18,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@./tools/run-app $(BUILD)
+# Only the window and what it links: a first start need not wait for the tests.
+# DIR: a folder to open, as `zelvane DIR` does.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelvane
+	@./tools/run-app $(BUILD) $(if $(DIR),"$(DIR)")
 
 # The Debian package zelvane_<version>_<arch>.deb in $(BUILD) (CPack; see
 # cmake/package.cmake); tools/check-package checks it.
