@@ -370,7 +370,7 @@ void TestCli::helpExamplesRun()
         filled.replace(QStringLiteral("~/"), tree.path() + QLatin1Char('/'));
         QStringList args = filled.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
         if (const qsizetype redirect = args.indexOf(QStringLiteral(">")); redirect >= 0)
-            args = args.mid(0, redirect); // the shell's part
+            args = args.mid(0, redirect); // the redirection is for a shell
         const Run run = runCli(args, tree.path("work"));
         QVERIFY2(run.exitCode == 0,
                  qPrintable(command + QStringLiteral(": ") + run.err.join('\n')));
