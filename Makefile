@@ -5,7 +5,7 @@ JOBS ?= 2
 # ON makes any warning in the product code an error (CI).
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean bench
+.PHONY: all deps configure build run package test test-sanitize fuzz clean bench
 
 all: build
 
@@ -18,8 +18,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@./tools/run-app $(BUILD)
+# Only the window and what it links: a first start need not wait for the tests.
+# DIR: a folder to open, as `zelvane DIR` does.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelvane
+	@./tools/run-app $(BUILD) $(if $(DIR),"$(DIR)")
+
+# The Debian package zelvane_<version>_<arch>.deb in $(BUILD) (CPack; see
+# cmake/package.cmake); tools/check-package checks it.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -309,11 +310,24 @@ void MainWindow::dropEvent(QDropEvent *event)
             continue;
         const QString path = url.toLocalFile();
         if (QFileInfo(path).isDir()) {
-            ui->topPath->setText(path);
-            on_findFile_clicked();
+            openFolder(path);
             return;
         }
     }
+}
+
+void MainWindow::openFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (!folder.isDir()) {
+        statusBar()->showMessage(QStringLiteral("不是目录：%1").arg(path));
+        return;
+    }
+    // A relative path means the caller's working directory, which is also ours;
+    // the settings keep it absolute so that the next start finds it again.
+    statusBar()->clearMessage();
+    ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
+    on_findFile_clicked();
 }
 
 void MainWindow::on_aboutMe_triggered()
@@ -462,6 +476,19 @@ QList<bool> MainWindow::visibleRows() const
     for (int i = 0; i < count; ++i)
         visible.append(!ui->fileList->isRowHidden(i, root));
     return visible;
+}
+
+// The new names are what a preview is for: show them whole, but leave the
+// other columns in sight when one of them is very long.
+void MainWindow::fitNewNameColumns()
+{
+    QTreeWidget *list = ui->fileList;
+    const int cap = list->viewport()->width() * 2 / 5;
+    for (int column : {ColNewPath, ColNewName}) {
+        list->resizeColumnToContents(column);
+        if (list->header()->sectionSize(column) > cap)
+            list->header()->resizeSection(column, cap);
+    }
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -664,6 +691,7 @@ void MainWindow::on_previewRename_clicked()
             .arg(c.unchanged)
             .arg(c.refused)
             .arg(seconds(clock)));
+    fitNewNameColumns();
 }
 
 void MainWindow::on_executeRename_clicked()

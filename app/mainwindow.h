@@ -25,6 +25,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // A folder handed over from outside (the command line, a file manager's
+    // "open with"): taken as the top directory and searched, as a dropped one.
+    void openFolder(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -67,6 +71,7 @@ private:
                           const QString &reason = QString());
     // Which rows the name filter leaves visible, row for row.
     QList<bool> visibleRows() const;
+    void fitNewNameColumns();
 
     // Runs a new-mode rule dialog and appends the rule it made, if any.
     void addRuleFromDialog(BaseRuleDialog &dialog);

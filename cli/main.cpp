@@ -12,6 +12,7 @@
 
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
+#include "cli/clitranslator.h"
 #include "engine/hprocess.h"
 
 namespace {
@@ -22,6 +23,21 @@ enum ExitCode
     ExitRenameFailed = 1,
     ExitUsage = 2
 };
+
+// Shown after the options: examples to start from, and what scripts can test for.
+const char kHelpTail[] = "\n"
+                         "示例：\n"
+                         "  zelvane-cli ~/照片\n"
+                         "      预览 ./quorlin.cfg 中的规则链在 ~/照片 下会做的改名。\n"
+                         "  zelvane-cli --config ~/规则/照片.cfg --depth 1 --execute ~/照片\n"
+                         "      用另一个配置文件，只对第一层的条目真正改名。\n"
+                         "  zelvane-cli --execute --json ~/照片 > 结果.json\n"
+                         "      真正改名，把结果写成 JSON 文档。\n"
+                         "\n"
+                         "退出状态：\n"
+                         "  0  一切正常\n"
+                         "  1  有条目改名失败或被拒绝\n"
+                         "  2  用法错误或配置错误（不改动任何文件）\n";
 
 // Entries from which a terminal gets a progress line.
 const int kProgressThreshold = 2000;
@@ -91,6 +107,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANE_VERSION));
+    CliTranslator chinese;
+    QCoreApplication::installTranslator(&chinese);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -121,8 +139,12 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(QStringLiteral("用法错误：%1（见 --help）").arg(parser.errorText()));
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(ExitOk);
+    // Qt adds --help-all beside --help; a core application has no Qt options to add.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs((parser.helpText() + QString::fromUtf8(kHelpTail)).toLocal8Bit().constData(),
+                   stdout);
+        return ExitOk;
+    }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     const QStringList positional = parser.positionalArguments();

@@ -81,6 +81,11 @@ private slots:
     void json();
     void quietStderrWhenNotATerminal();
     void backslashIsACharacterOfAName();
+    void helpInChinese_data();
+    void helpInChinese();
+    void helpExamplesRun();
+    void usageErrorsInChinese_data();
+    void usageErrorsInChinese();
 };
 
 void TestCli::errorsChangeNothing_data()
@@ -339,6 +344,103 @@ void TestCli::backslashIsACharacterOfAName()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.at(0), QStringLiteral("改名成功\t\\x.txt\tn\\x.txt"));
     QCOMPARE(tree.entries(), (QStringList{"a/", "a/b/", "a/b/y.txt", "a\\b/", "a\\b/n\\x.txt"}));
+}
+
+namespace {
+
+QString helpSection(const QString &help, const QString &heading)
+{
+    return help.section(heading + QLatin1Char('\n'), 1).section(QStringLiteral("\n\n"), 0, 0);
+}
+
+} // namespace
+
+void TestCli::helpInChinese_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << QStringLiteral("--help");
+    QTest::newRow("-h") << QStringLiteral("-h");
+    // Qt's own addition; it must not fall through to a run of the saved chain.
+    QTest::newRow("--help-all") << QStringLiteral("--help-all");
+}
+
+void TestCli::helpInChinese()
+{
+    QFETCH(QString, option);
+    const Run r = runCli({option});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString help = QString::fromUtf8(r.stdoutBytes);
+    // Qt writes the headings and its built-in options itself, in English unless told.
+    for (const char *english : {"Usage", "Options", "Arguments", "Displays", "options]"})
+        QVERIFY2(!help.contains(QLatin1String(english)), english);
+    QVERIFY2(help.startsWith(QStringLiteral("用法：")), qPrintable(help));
+    const QString options = helpSection(help, QStringLiteral("选项："));
+    for (const char *name : {"--help", "--version", "--config", "--target", "--depth", "--filter",
+                             "--execute", "--json"})
+        QVERIFY2(options.contains(QLatin1String(name)), name);
+    QCOMPARE(helpSection(help, QStringLiteral("退出状态：")),
+             QStringLiteral("  0  一切正常\n"
+                            "  1  有条目改名失败或被拒绝\n"
+                            "  2  用法错误或配置错误（不改动任何文件）\n"));
+}
+
+// Each example of the help, with its folder and file put into a real tree, runs
+// as it reads.
+void TestCli::helpExamplesRun()
+{
+    const Run r = runCli({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    QStringList commands;
+    const QStringList lines =
+        helpSection(QString::fromUtf8(r.stdoutBytes), QStringLiteral("示例：")).split('\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("  zelvane-cli ")))
+            commands << line.trimmed();
+    }
+    QVERIFY(!commands.isEmpty());
+
+    for (const QString &command : std::as_const(commands)) {
+        TestTree tree;
+        QVERIFY(tree.make({"照片/a.jpg", "照片/b/c.jpg"}));
+        const QByteArray cfg = config(tree.path("照片"), addTextRule("new_"));
+        QVERIFY(tree.file("work/quorlin.cfg", cfg));
+        QVERIFY(tree.file("规则/照片.cfg", cfg));
+        QString filled = command;
+        filled.replace(QStringLiteral("~/"), tree.path() + QLatin1Char('/'));
+        QStringList args = filled.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+        if (const qsizetype redirect = args.indexOf(QStringLiteral(">")); redirect >= 0)
+            args = args.mid(0, redirect); // the redirection is for a shell
+        const Run run = runCli(args, tree.path("work"));
+        QVERIFY2(run.exitCode == 0,
+                 qPrintable(command + QStringLiteral(": ") + run.err.join('\n')));
+        QVERIFY2(!run.out.isEmpty(), qPrintable(command));
+    }
+}
+
+void TestCli::usageErrorsInChinese_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // after "zelvane-cli: 用法错误："
+
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << QStringLiteral("未知选项“bogus”。");
+    QTest::newRow("unknown options")
+        << QStringList{"--bogus", "--wrong"} << QStringLiteral("未知选项：bogus, wrong。");
+    QTest::newRow("missing value")
+        << QStringList{"--depth"} << QStringLiteral("“--depth”后面缺少值。");
+    QTest::newRow("unexpected value")
+        << QStringList{"--execute=yes"} << QStringLiteral("“--execute”后面不应有值。");
+}
+
+void TestCli::usageErrorsInChinese()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = runCli(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, QStringList{"zelvane-cli: 用法错误：" + message + "（见 --help）"});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

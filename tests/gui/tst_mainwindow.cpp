@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -1009,6 +1010,107 @@ private slots:
             QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
             QCOMPARE(column(1), QStringList{"inside.txt"});
         }
+    }
+
+    void openFolder_data()
+    {
+        QTest::addColumn<QString>("given");       // relative to the tree; "@rel:" from the working
+                                                  // directory; "@empty" for an empty argument
+        QTest::addColumn<QString>("expectedTop"); // relative to the tree; "-": refused
+
+        QTest::newRow("directory") << QStringLiteral("dir") << QStringLiteral("dir");
+        QTest::newRow("trailing slash") << QStringLiteral("dir/") << QStringLiteral("dir");
+        QTest::newRow("relative") << QStringLiteral("@rel:dir") << QStringLiteral("dir");
+        QTest::newRow("file") << QStringLiteral("plain.txt") << QStringLiteral("-");
+        QTest::newRow("missing") << QStringLiteral("gone") << QStringLiteral("-");
+        QTest::newRow("empty") << QStringLiteral("@empty") << QStringLiteral("-");
+    }
+    void openFolder()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expectedTop);
+        TestTree tree;
+        QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
+        // A list from an earlier search, which a refused argument must leave alone.
+        search(tree.path("other"));
+        QCOMPARE(column(1), QStringList{"x.txt"});
+        // An earlier refusal, which a folder opened since must not leave standing.
+        window->openFolder(tree.path("earlier"));
+
+        QString path;
+        if (given.startsWith(QLatin1String("@rel:")))
+            path = QDir::current().relativeFilePath(tree.path(given.mid(5)));
+        else if (given != QLatin1String("@empty"))
+            path = tree.path() + QLatin1Char('/') + given;
+        window->openFolder(path);
+
+        const QString message = child<QStatusBar>("statusbar")->currentMessage();
+        if (expectedTop == QLatin1String("-")) {
+            QCOMPARE(message, QStringLiteral("不是目录：") + path);
+            QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("other"));
+            QCOMPARE(column(1), QStringList{"x.txt"});
+        } else {
+            QVERIFY2(!message.startsWith(QStringLiteral("不是目录")), qPrintable(message));
+            QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
+            QCOMPARE(column(1), QStringList{"inside.txt"});
+            QCOMPARE(HRuleMgr::instance()->renamePath.topPath, tree.path(expectedTop));
+        }
+    }
+
+    void previewFitsNewNameColumns_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("rule"); // "before>after" of a Replace Text rule
+        QTest::addColumn<int>("col");      // 2: new subdirectory, 3: new name
+        QTest::addColumn<bool>("capped");  // wider than the cap, so cut to it
+        QTest::addColumn<bool>("wider");   // than the search left it
+
+        const QString longText(300, QLatin1Char('x'));
+        const QString zs(120, QLatin1Char('z'));
+        QTest::newRow("longer names") << QStringList{"a.txt", "b.txt"} << 0
+                                      << "a>" + QString(25, QLatin1Char('n')) << 3 << false << true;
+        QTest::newRow("name past the cap")
+            << QStringList{"a.txt"} << 0 << "a>" + longText << 3 << true << true;
+        QTest::newRow("shorter names")
+            << QStringList{zs + ".txt", "b.txt"} << 0 << zs + ">z" << 3 << false << false;
+        QTest::newRow("longer subdirectory")
+            << QStringList{"sub/", "top/"} << 1 << "sub>" + QString(25, QLatin1Char('s')) << 2
+            << false << true;
+        QTest::newRow("subdirectory past the cap")
+            << QStringList{"sub/"} << 1 << "sub>" + longText << 2 << true << true;
+    }
+    void previewFitsNewNameColumns()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        QFETCH(QString, rule);
+        QFETCH(int, col);
+        QFETCH(bool, capped);
+        QFETCH(bool, wider);
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        QHeaderView *header = fileList()->header();
+        const int before = header->sectionSize(col);
+        addReplaceRule(rule);
+        click("previewRename");
+
+        const int width = header->sectionSize(col);
+        const int cap = fileList()->viewport()->width() * 2 / 5;
+        const QFontMetrics metrics(fileList()->font());
+        int widest = 0;
+        for (const QString &text : column(col))
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+        if (capped) {
+            QVERIFY(widest > cap);
+            QCOMPARE(width, cap);
+        } else {
+            QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(widest)));
+            QVERIFY(width <= cap);
+        }
+        QCOMPARE(width > before, wider);
     }
 
     void dragWithoutUrlsIsRefused()
