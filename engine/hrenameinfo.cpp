@@ -68,6 +68,9 @@ bool isValidLastComponent(QStringView name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    // Half a character would reach the disk as U+FFFD, another name than the one shown.
+    if (!name.isValidUtf16() || name.contains(QChar(0)))
+        return false;
     return std::none_of(name.begin(), name.end(), HFileSystem::isSeparator);
 }
 

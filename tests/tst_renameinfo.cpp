@@ -255,6 +255,9 @@ void TestRenameInfo::doRename_data()
                                                       << "="
                                                       << "x\\b.txt" << 1 << "d/x\\b.txt";
 #endif
+    QTest::newRow("half a character")
+        << "d/a.txt"
+        << "=" << QStringLiteral("x") + QChar(0xD83D) << -1 << "d/a.txt";
     QTest::newRow("empty name") << "d/a.txt"
                                 << "="
                                 << "" << -1 << "d/a.txt";
