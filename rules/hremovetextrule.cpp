@@ -1,7 +1,10 @@
 #include "rules/hremovetextrule.h"
 
+#include <QSet>
+
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
+#include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
@@ -75,17 +78,17 @@ int HRemoveTextRule::renameOne(HRenameInfo *info)
 
 void HRemoveTextRule::removeFrom(QString &text) const
 {
-    // Positions are 1-based, negative ones count from the end; qsizetype keeps
-    // values near the int limits from wrapping into range.
-    const qsizetype len = text.size();
+    // Positions are 1-based and count characters, negative ones from the end;
+    // qsizetype keeps values near the int limits from wrapping into range.
+    const HCharIndex chars(text);
+    const qsizetype len = chars.size();
     const auto position = [len](int p) -> qsizetype {
         return p < 0 ? p + len + 1 : p;
     };
 
     switch (Refer) {
     case 1:
-        for (const QChar c : Target)
-            text.remove(c, Qt::CaseSensitive);
+        removeCharacters(text);
         break;
     case 2:
         if (!Target.isEmpty())
@@ -94,20 +97,20 @@ void HRemoveTextRule::removeFrom(QString &text) const
     case 3: {
         const qsizetype p = position(Position1);
         if (p >= 2 && p <= len)
-            text.remove(0, p - 1);
+            text.remove(0, chars.unit(p - 1));
         break;
     }
     case 4: {
         const qsizetype p = position(Position1);
         if (p >= 0 && p <= len)
-            text.truncate(p);
+            text.truncate(chars.unit(p));
         break;
     }
     case 5: {
         const qsizetype p1 = position(Position1);
         const qsizetype p2 = position(Position2);
         if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
-            text.remove(p1, p2 - p1 - 1);
+            text.remove(chars.unit(p1), chars.unit(p2 - 1) - chars.unit(p1));
         break;
     }
     case 6: {
@@ -128,6 +131,29 @@ void HRemoveTextRule::removeFrom(QString &text) const
     default:
         break;
     }
+}
+
+void HRemoveTextRule::removeCharacters(QString &text) const
+{
+    // A set without surrogates removes one-unit characters only, which never halves
+    // a pair; otherwise an emoji must not go because another one shares its first half.
+    if (!HCharIndex::hasSurrogates(Target)) {
+        for (const QChar c : Target)
+            text.remove(c, Qt::CaseSensitive);
+        return;
+    }
+    QSet<char32_t> set;
+    for (qsizetype at = 0; at < Target.size(); at += HCharIndex::length(Target, at))
+        set.insert(HCharIndex::codePoint(Target, at));
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype n = HCharIndex::length(text, at);
+        if (!set.contains(HCharIndex::codePoint(text, at)))
+            kept.append(text.constData() + at, n);
+        at += n;
+    }
+    text = kept;
 }
 
 void HRemoveTextRule::removeBetween(QString &text) const
@@ -152,8 +178,12 @@ void HRemoveTextRule::removeBetween(QString &text) const
         if (close == gap) // an empty gap ends the pairing
             return;
         if (forward)
-            open = text.indexOf(ReferText1, close + 1, Qt::CaseSensitive);
+            open = text.indexOf(ReferText1, close + HCharIndex::length(text, close),
+                                Qt::CaseSensitive);
         else
-            open = open > 0 ? text.lastIndexOf(ReferText1, open - 1, Qt::CaseSensitive) : -1;
+            open = open > 0
+                       ? text.lastIndexOf(ReferText1, open - HCharIndex::lengthBefore(text, open),
+                                          Qt::CaseSensitive)
+                       : -1;
     }
 }

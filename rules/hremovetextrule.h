@@ -30,6 +30,7 @@ public:
 
 private:
     void removeFrom(QString &text) const;
+    void removeCharacters(QString &text) const;
     void removeBetween(QString &text) const;
 };
 

@@ -1,6 +1,7 @@
 #include "rules/hruletext.h"
 
 #include "engine/hrenameinfo.h"
+#include "rules/hcharindex.h"
 #include "rules/hreplacetextrule.h"
 
 QString fillPattern(const QString &pattern, const QStringList &args)
@@ -15,19 +16,30 @@ qsizetype findOccurrence(const QString &text, const QString &what, int n, bool o
 {
     if (n == 0 || what.isEmpty())
         return -1;
-    const qsizetype step = overlapping ? 1 : what.size();
+    // Only a search text with a lone surrogate at either end can match inside a pair.
+    const bool checkEnds = what.front().isLowSurrogate() || what.back().isHighSurrogate();
+    const auto splits = [&](qsizetype at) {
+        return checkEnds &&
+               (HCharIndex::splitsPair(text, at) || HCharIndex::splitsPair(text, at + what.size()));
+    };
     qint64 left = qAbs(qint64(n)); // -INT_MIN does not fit in an int
     if (n > 0) {
         qsizetype at = text.indexOf(what, 0, Qt::CaseSensitive);
-        while (at >= 0 && --left > 0)
+        while (at >= 0 && (splits(at) || --left > 0)) {
+            // An overlapping occurrence may begin at the next character, not inside this one.
+            const qsizetype step =
+                overlapping || splits(at) ? HCharIndex::length(text, at) : what.size();
             at = text.indexOf(what, at + step, Qt::CaseSensitive);
+        }
         return at;
     }
     // lastIndexOf reads a negative start as counted from the end, so stop before one.
     qsizetype from = text.size() - what.size();
     qsizetype at = from < 0 ? -1 : text.lastIndexOf(what, from, Qt::CaseSensitive);
-    while (at >= 0 && --left > 0) {
-        from = at - step;
+    while (at >= 0 && (splits(at) || --left > 0)) {
+        const qsizetype step =
+            overlapping || splits(at) ? HCharIndex::lengthBefore(text, at) : what.size();
+        from = at - qMax(step, qsizetype(1));
         at = from < 0 ? -1 : text.lastIndexOf(what, from, Qt::CaseSensitive);
     }
     return at;

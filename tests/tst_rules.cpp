@@ -156,6 +156,8 @@ private slots:
     void replaceText();
     void moveText_data();
     void moveText();
+    void wholeCharacters_data();
+    void wholeCharacters();
     void description_data();
     void description();
     void xmlRoundTrip_data();
@@ -1144,6 +1146,151 @@ void TestRules::moveText()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(runRule(rule, {input}), QStringList{expected});
+}
+
+void TestRules::wholeCharacters_data()
+{
+    // 😀 U+1F600 and 😁 U+1F601 share their first UTF-16 unit, as do 𠀀 U+20000
+    // and 𠀁 U+20001; every row fails where a rule counts units instead of characters.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields"); // read into a fresh rule
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const QString lowHalf(QChar(0xDE00));  // the second unit of 😀
+    const QString highHalf(QChar(0xD83D)); // the first unit of 😀 and 😁
+
+    const auto add = [](const char *name, const QStringList &fields, const QString &input,
+                        const QString &expected) {
+        QTest::newRow(name) << "AddText" << fields + QStringList{"AddText=Z"} << input << expected;
+    };
+    add("add after the first character, an emoji", {"Position=1"}, "😀x.txt", "😀Zx.txt");
+    add("add at 0 before an emoji", {"Position=0"}, "😀x.txt", "Z😀x.txt");
+    add("add at the length counted in characters", {"Position=2"}, "😀𠀀", "😀𠀀Z");
+    add("add past the length counted in characters", {"Position=3"}, "😀𠀀", "😀𠀀");
+    add("add at -1 after a last emoji", {"Position=-1"}, "x.txt😀", "x.txt😀Z");
+    add("add at -2 in front of a last emoji", {"Position=-2"}, "x😀", "xZ😀");
+    add("add at -3, the start of two pairs", {"Position=-3"}, "😀𠀀", "Z😀𠀀");
+    add("add at -4, before the start of two pairs", {"Position=-4"}, "😀𠀀", "😀𠀀");
+    add("add between two pairs", {"Position=1"}, "𠀀😀", "𠀀Z😀");
+    add("add between texts, 1 counts a pair once",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=1"}, "[😀𠀀]", "[😀Z𠀀]");
+    add("add between texts, the stretch in characters",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=2"}, "[😀𠀀]", "[😀𠀀Z]");
+    add("add between texts, past the stretch in characters",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=3"}, "[😀𠀀]", "[😀𠀀]");
+    add("add between texts, -2 back from the closing text",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-2"}, "[😀𠀀]", "[😀Z𠀀]");
+    add("add between texts, -4 reaches the start",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-4"}, "[😀𠀀]", "Z[😀𠀀]");
+    add("add between texts, -5 before the start",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-5"}, "[😀𠀀]", "[😀𠀀]");
+    add("add between emoji texts", {"Refer=3", "ReferText=😀", "ReferText2=😁", "Position=1"},
+        "😀𠀀𠀁😁", "😀𠀀Z𠀁😁");
+    add("add in front of an ideograph", {"Refer=2", "ReferText=𠀀"}, "😀𠀀", "😀Z𠀀");
+    add("add after an emoji", {"Refer=4", "ReferText=😀"}, "😀𠀀", "😀Z𠀀");
+    add("add in a directory path after an emoji", {"Position=-1"}, "/😀", "/😀Z");
+    add("add in a directory path in front of an emoji", {"Position=1"}, "/😀", "/Z😀");
+    QTest::newRow("number after the first character, an emoji")
+        << "AddNumber" << QStringList{"Position=1"} << "😀x"
+        << "😀1x";
+    QTest::newRow("number at -5 in front of the suffix")
+        << "AddNumber" << QStringList{"Position=-5"} << "😀.jpg"
+        << "😀1.jpg";
+    QTest::newRow("time after the first character, an emoji")
+        << "AddTime" << QStringList{"Position=1", "TimeFormat=10", "TimeFormatStr='T'"} << "😀x"
+        << "😀Tx";
+    QTest::newRow("time at -2 in front of a last ideograph")
+        << "AddTime" << QStringList{"Position=-2", "TimeFormat=10", "TimeFormatStr='T'"} << "x𠀀"
+        << "xT𠀀";
+
+    const auto remove = [](const char *name, const QStringList &fields, const QString &input,
+                           const QString &expected) {
+        QTest::newRow(name) << "RemoveText" << fields << input << expected;
+    };
+    remove("set: another emoji with the same first half stays", {"Refer=1", "Target=😁"}, "😀.txt",
+           "😀.txt");
+    remove("set: the emoji itself goes whole", {"Refer=1", "Target=😀"}, "😀a😁.txt", "a😁.txt");
+    remove("set: ideographs sharing a first half", {"Refer=1", "Target=𠀀a"}, "𠀀ab𠀁", "b𠀁");
+    remove("set: a one-unit set leaves pairs alone", {"Refer=1", "Target=a"}, "a😀a", "😀");
+    remove("set: a lone first half is no emoji", {"Refer=1", "Target=" + highHalf}, "😀x", "😀x");
+    remove("set: a lone first half goes as itself", {"Refer=1", "Target=" + highHalf},
+           highHalf + "😀", "😀");
+    remove("text: every emoji", {"Refer=2", "Target=😀"}, "a😀b😀", "ab");
+    remove("before 2 with an emoji first", {"Refer=3", "Position1=2"}, "😀𠀀x", "𠀀x");
+    remove("before -1 after two pairs", {"Refer=3", "Position1=-1"}, "😀𠀀", "𠀀");
+    remove("after 1, an emoji", {"Refer=4", "Position1=1"}, "😀𠀀x", "😀");
+    remove("after -2 behind an emoji", {"Refer=4", "Position1=-2"}, "x😀𠀀", "x😀");
+    remove("after 0 keeps the suffix apart", {"Refer=4", "Position1=0", "HandleSuffix=0"}, "😀.txt",
+           ".txt");
+    remove("between 1 and 3 takes the pair between", {"Refer=5", "Position1=1", "Position2=3"},
+           "😀𠀀x", "😀x");
+    remove("between -4 and -1", {"Refer=5", "Position1=-4", "Position2=-1"}, "😀𠀀xy", "😀y");
+    remove("before the 2nd ideograph", {"Refer=6", "ReferText1=𠀀", "OccurIndex=2"}, "a𠀀b𠀀c",
+           "𠀀c");
+    remove("before overlapping emoji pairs", {"Refer=6", "ReferText1=😀😀", "OccurIndex=2"}, "😀😀😀",
+           "😀😀");
+    remove("before the last overlapping emoji pair", {"Refer=6", "ReferText1=😀😀", "OccurIndex=-1"},
+           "😀😀😀x", "😀😀x");
+    remove("before a lone half, not the half of a pair",
+           {"Refer=6", "ReferText1=" + lowHalf, "OccurIndex=1"}, "😀a" + lowHalf + "b",
+           lowHalf + "b");
+    remove("before the last lone half, not the half of a pair",
+           {"Refer=6", "ReferText1=" + lowHalf, "OccurIndex=-1"}, "a" + lowHalf + "b😀",
+           lowHalf + "b😀");
+    remove("after the last emoji", {"Refer=7", "ReferText1=😀", "OccurIndex=-1"}, "😀a😀b", "😀a😀");
+    remove("between the last pair of texts",
+           {"Refer=8", "ReferText1=(", "ReferText2=)", "OccurIndex=-1"}, "😀(𠀀)😀(𠀁)", "😀(𠀀)😀()");
+    remove("between emoji texts, the second pair",
+           {"Refer=8", "ReferText1=😀", "ReferText2=😁", "OccurIndex=2"}, "😀a😁😀b😁", "😀a😁😀😁");
+    remove("between emoji texts, counted back",
+           {"Refer=8", "ReferText1=😀", "ReferText2=😁", "OccurIndex=-2"}, "😀a😁😀b😁", "😀😁😀b😁");
+
+    const auto replace = [](const char *name, const QStringList &fields, const QString &input,
+                            const QString &expected) {
+        QTest::newRow(name) << "ReplaceText" << fields << input << expected;
+    };
+    replace("replace the last emoji", {"Action=3", "Before=😀", "After=X"}, "😀😀", "😀X");
+    replace("replace the first ideograph", {"Action=2", "Before=𠀀", "After=X"}, "𠀁𠀀𠀀", "𠀁X𠀀");
+    replace("replace the first lone half, not the half of a pair",
+            {"Action=2", "Before=" + lowHalf, "After=X"}, "😀" + lowHalf, "😀X");
+    replace("replace the last lone half, not the half of a pair",
+            {"Action=3", "Before=" + highHalf, "After=X"}, highHalf + "😀", "X😀");
+
+    const auto move = [](const char *name, const QStringList &fields, const QString &input,
+                         const QString &expected) {
+        QTest::newRow(name) << "MoveText" << fields << input << expected;
+    };
+    move("move an emoji by positions", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=1"}, "😀𠀀x",
+         "𠀀😀x");
+    move("move an emoji to the front", {"Refer=2", "StartPos=1", "EndPos=2", "DstPos=0"}, "a😀b",
+         "😀ab");
+    move("move behind pairs", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=2"}, "a😀𠀀bc",
+         "😀𠀀abc");
+    move("positions past the characters", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=2"}, "a😀𠀀",
+         "a😀𠀀");
+    move("span keeps a whole emoji of the opening text",
+         {"SrcTextIndex=1", "SrcFrontText=😀", "SrcEndText=𠀀", "DstTextIndex=0", "DstText="},
+         "a😀b𠀀c", "😀b𠀀ac");
+    move("span keeps a whole emoji of the closing text",
+         {"SrcTextIndex=1", "SrcFrontText=[", "SrcEndText=😀", "DstTextIndex=0", "DstText="},
+         "x[a😀y", "[a😀xy");
+    move("empty closing text after an emoji at the end",
+         {"SrcTextIndex=1", "SrcFrontText=😀", "SrcEndText=", "DstTextIndex=0", "DstText="}, "ab😀",
+         "😀ab");
+    move("empty closing text takes a whole emoji",
+         {"SrcTextIndex=1", "SrcFrontText=a", "SrcEndText=", "DstTextIndex=1", "DstText=c"}, "a😀bc",
+         "bca😀");
+}
+
+void TestRules::wholeCharacters()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    const std::unique_ptr<HBaseRule> rule = readRule(type, fields);
+    QVERIFY(rule);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(runRule(*rule, {input}), QStringList{expected});
 }
 
 void TestRules::description_data()
