@@ -24,6 +24,8 @@ int HRemoveTextRule::readXml(const QDomElement &rule)
     readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
     readIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
     readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    readIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    readIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
@@ -38,6 +40,8 @@ int HRemoveTextRule::writeXml(QDomElement &rules)
     appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
     appendIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
     appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    appendIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    appendIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
@@ -46,9 +50,14 @@ QString HRemoveTextRule::description()
     const QString occurrence = QString::number(OccurIndex);
     switch (Refer) {
     case 1:
-        return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target});
+        return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target}) +
+               searchNote(IgnoreCase > 0, false);
     case 2:
-        return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target});
+        if (RegExp > 0)
+            return fillPattern(QStringLiteral("删除匹配正则表达式[%1]的字符"), {Target}) +
+                   searchNote(IgnoreCase > 0, !pattern().isValid());
+        return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target}) +
+               searchNote(IgnoreCase > 0, false);
     case 3:
         return fillPattern(QStringLiteral("删除第[%1]个前面的字符"), {QString::number(Position1)});
     case 4:
@@ -91,8 +100,14 @@ void HRemoveTextRule::removeFrom(QString &text) const
         removeCharacters(text);
         break;
     case 2:
-        if (!Target.isEmpty())
-            text.remove(Target, Qt::CaseSensitive);
+        if (Target.isEmpty())
+            break;
+        if (RegExp > 0) {
+            if (pattern().isValid())
+                text.remove(pattern());
+        } else {
+            text.remove(Target, IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        }
         break;
     case 3: {
         const qsizetype p = position(Position1);
@@ -137,19 +152,23 @@ void HRemoveTextRule::removeCharacters(QString &text) const
 {
     // A set without surrogates removes one-unit characters only, which never halves
     // a pair; otherwise an emoji must not go because another one shares its first half.
+    const bool ignoreCase = IgnoreCase > 0;
     if (!HCharIndex::hasSurrogates(Target)) {
         for (const QChar c : Target)
-            text.remove(c, Qt::CaseSensitive);
+            text.remove(c, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return;
     }
+    const auto key = [ignoreCase](char32_t c) {
+        return ignoreCase ? QChar::toCaseFolded(c) : c;
+    };
     QSet<char32_t> set;
     for (qsizetype at = 0; at < Target.size(); at += HCharIndex::length(Target, at))
-        set.insert(HCharIndex::codePoint(Target, at));
+        set.insert(key(HCharIndex::codePoint(Target, at)));
     QString kept;
     kept.reserve(text.size());
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype n = HCharIndex::length(text, at);
-        if (!set.contains(HCharIndex::codePoint(text, at)))
+        if (!set.contains(key(HCharIndex::codePoint(text, at))))
             kept.append(text.constData() + at, n);
         at += n;
     }
@@ -186,4 +205,10 @@ void HRemoveTextRule::removeBetween(QString &text) const
                                           Qt::CaseSensitive)
                        : -1;
     }
+}
+
+const QRegularExpression &HRemoveTextRule::pattern() const
+{
+    setSearchPattern(m_pattern, Target, IgnoreCase > 0);
+    return m_pattern;
 }
