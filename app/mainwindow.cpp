@@ -30,6 +30,7 @@
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
+#include "dialogs/changecasedlg.h"
 #include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"
@@ -236,6 +237,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ruleMenu->addAction(ui->replaceTextRule);
     ruleMenu->addSeparator();
     ruleMenu->addAction(ui->moveTextRule);
+    ruleMenu->addSeparator();
+    ruleMenu->addAction(ui->changeCaseRule);
     ui->addRule->setMenu(ruleMenu);
 
     HRuleMgr *mgr = HRuleMgr::createInstance(0);
@@ -610,6 +613,12 @@ void MainWindow::on_replaceTextRule_triggered()
 void MainWindow::on_moveTextRule_triggered()
 {
     MoveTextDlg dialog(this);
+    addRuleFromDialog(dialog);
+}
+
+void MainWindow::on_changeCaseRule_triggered()
+{
+    ChangeCaseDlg dialog(this);
     addRuleFromDialog(dialog);
 }
 

@@ -51,6 +51,7 @@ private slots:
     void on_removeTextRule_triggered();
     void on_replaceTextRule_triggered();
     void on_moveTextRule_triggered();
+    void on_changeCaseRule_triggered();
     void on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void on_moveDown_clicked();
     void on_moveUp_clicked();

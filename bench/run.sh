@@ -16,7 +16,7 @@ locked() {
     if command -v flock >/dev/null; then flock /tmp/zelvane-build.lock "$@"; else "$@"; fi
 }
 locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets="zelvane-cli zelvane-bench bench-rename-loop"
+targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos"
 if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
     targets="$targets zelvane-bench-window"
 fi
@@ -27,6 +27,7 @@ CLI=$BUILD/cli/zelvane-cli
 BENCH=$BUILD/bench/zelvane-bench
 LOOP=$BUILD/bench/bench-rename-loop
 WINDOW=$BUILD/bench/zelvane-bench-window
+PHOTOS=$BUILD/bench/zelvane-bench-photos
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -167,3 +168,13 @@ if [ -x "$WINDOW" ]; then
 else
     row "window figures" "missing" "" "" "" "no main window in this tree"
 fi
+
+# Capture time: Add Time reading the EXIF header of 1,000 camera-sized photos,
+# against the same rule taking the modification time each entry has at hand.
+read -r photo_count photo_mb < <("$PHOTOS" make "$WORK/photos" 1000)
+capture_ms=$(best_printed "$PHOTOS" time "$WORK/photos" 1 5)
+read -r _ _ captured < <("$PHOTOS" time "$WORK/photos" 1 5)
+modified_ms=$(best_printed "$PHOTOS" time "$WORK/photos" 1 3)
+r=$(ratio "$capture_ms" "$modified_ms")
+per=$(awk -v ms="$capture_ms" -v n="$photo_count" 'BEGIN { printf "%.1f us/photo", ms * 1000 / n }')
+row "capture: $photo_count photos vs modified" "$capture_ms ms" "$modified_ms ms" "$r" "-" "$per, $captured of $photo_count read, $photo_mb MB"

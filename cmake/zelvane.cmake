@@ -12,6 +12,11 @@ file(GLOB ZELVANE_ENGINE_SOURCES CONFIGURE_DEPENDS
     ${ZELVANE_ROOT}/engine/*.cpp ${ZELVANE_ROOT}/engine/*.h
     ${ZELVANE_ROOT}/rules/*.cpp ${ZELVANE_ROOT}/rules/*.h)
 
+# What the engine links besides Qt: exiv2 reads the capture time of photos
+# (rules/hcapturetime.cpp). Nothing else includes its headers.
+find_package(exiv2 REQUIRED CONFIG)
+set(ZELVANE_ENGINE_LIBRARIES exiv2lib)
+
 # Every folder a build expects must be there: a renamed folder is a configure
 # error rather than a target that silently goes missing.
 function(zelvane_require_dirs)

@@ -1,11 +1,13 @@
 #include "dialogs/removetextdlg.h"
 
 #include "rules/hremovetextrule.h"
+#include "rules/hruletext.h"
 #include "ui_removetextdlg.h"
 
 RemoveTextDlg::RemoveTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::RemoveTextDlg)
 {
     ui->setupUi(this);
+    checkPattern();
     finishSetup(ui->leInclude);
 }
 
@@ -50,6 +52,8 @@ int RemoveTextDlg::dialogToRule(HBaseRule *rule)
         remove->OccurIndex = ui->sbTextMid->value();
     }
     remove->HandleSuffix = ui->cbHandleSuffix->checkState() == Qt::Checked ? 1 : 0;
+    remove->RegExp = ui->cbRegExp->isChecked() ? 1 : 0;
+    remove->IgnoreCase = ui->cbIgnoreCase->isChecked() ? 1 : 0;
     return 0;
 }
 
@@ -100,6 +104,8 @@ int RemoveTextDlg::ruleToDialog(HBaseRule *rule)
         break;
     }
     ui->cbHandleSuffix->setCheckState(remove->HandleSuffix > 0 ? Qt::Checked : Qt::Unchecked);
+    ui->cbRegExp->setChecked(remove->RegExp > 0);
+    ui->cbIgnoreCase->setChecked(remove->IgnoreCase > 0);
     return 0;
 }
 
@@ -111,4 +117,33 @@ void RemoveTextDlg::on_pbOk_clicked()
 void RemoveTextDlg::on_pbCancel_clicked()
 {
     reject();
+}
+
+void RemoveTextDlg::on_leWhole_textChanged(const QString &)
+{
+    checkPattern();
+}
+
+void RemoveTextDlg::on_rbWhole_toggled(bool)
+{
+    checkPattern();
+}
+
+void RemoveTextDlg::on_cbRegExp_toggled(bool)
+{
+    checkPattern();
+}
+
+void RemoveTextDlg::checkPattern()
+{
+    // Only the text mode takes a pattern; the other modes never store this field.
+    QString error;
+    if (ui->cbRegExp->isChecked() && ui->rbWhole->isChecked()) {
+        QRegularExpression re;
+        setSearchPattern(re, ui->leWhole->text(), false);
+        error = patternError(re);
+    }
+    ui->lbPatternError->setText(error);
+    ui->lbPatternError->setVisible(!error.isEmpty());
+    ui->pbOk->setEnabled(error.isEmpty());
 }

@@ -22,8 +22,15 @@ public:
 private slots:
     void on_pbOk_clicked();
     void on_pbCancel_clicked();
+    void on_leWhole_textChanged(const QString &text);
+    void on_rbWhole_toggled(bool checked);
+    void on_cbRegExp_toggled(bool checked);
 
 private:
+    // A pattern of the chosen text mode that does not compile is shown under
+    // its field and blocks OK.
+    void checkPattern();
+
     Ui::RemoveTextDlg *ui;
 };
 

@@ -1,11 +1,13 @@
 #include "dialogs/replacetextdlg.h"
 
 #include "rules/hreplacetextrule.h"
+#include "rules/hruletext.h"
 #include "ui_replacetextdlg.h"
 
 ReplaceTextDlg::ReplaceTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::ReplaceTextDlg)
 {
     ui->setupUi(this);
+    checkPattern();
     finishSetup(ui->leBefore);
 }
 
@@ -32,6 +34,8 @@ int ReplaceTextDlg::dialogToRule(HBaseRule *rule)
         replace->After = ui->leAfter->text();
     }
     replace->HandleSuffix = ui->cbHandleSuffix->checkState() == Qt::Checked ? 1 : 0;
+    replace->RegExp = ui->cbRegExp->isChecked() ? 1 : 0;
+    replace->IgnoreCase = ui->cbIgnoreCase->isChecked() ? 1 : 0;
     return 0;
 }
 
@@ -47,6 +51,8 @@ int ReplaceTextDlg::ruleToDialog(HBaseRule *rule)
         ui->leAfter->setText(replace->After);
     }
     ui->cbHandleSuffix->setCheckState(replace->HandleSuffix > 0 ? Qt::Checked : Qt::Unchecked);
+    ui->cbRegExp->setChecked(replace->RegExp > 0);
+    ui->cbIgnoreCase->setChecked(replace->IgnoreCase > 0);
     return 0;
 }
 
@@ -58,4 +64,27 @@ void ReplaceTextDlg::on_pbOk_clicked()
 void ReplaceTextDlg::on_pbCancel_clicked()
 {
     reject();
+}
+
+void ReplaceTextDlg::on_leBefore_textChanged(const QString &)
+{
+    checkPattern();
+}
+
+void ReplaceTextDlg::on_cbRegExp_toggled(bool)
+{
+    checkPattern();
+}
+
+void ReplaceTextDlg::checkPattern()
+{
+    QString error;
+    if (ui->cbRegExp->isChecked()) {
+        QRegularExpression re;
+        setSearchPattern(re, ui->leBefore->text(), false);
+        error = patternError(re);
+    }
+    ui->lbPatternError->setText(error);
+    ui->lbPatternError->setVisible(!error.isEmpty());
+    ui->pbOk->setEnabled(error.isEmpty());
 }

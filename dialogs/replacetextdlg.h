@@ -22,8 +22,13 @@ public:
 private slots:
     void on_pbOk_clicked();
     void on_pbCancel_clicked();
+    void on_leBefore_textChanged(const QString &text);
+    void on_cbRegExp_toggled(bool checked);
 
 private:
+    // A pattern that does not compile is shown under its field and blocks OK.
+    void checkPattern();
+
     Ui::ReplaceTextDlg *ui;
 };
 

@@ -4,12 +4,14 @@
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
+#include "dialogs/changecasedlg.h"
 #include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -28,5 +30,7 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         return new ReplaceTextDlg(parent);
     if (ruleType == HMoveTextRule::typeKey())
         return new MoveTextDlg(parent);
+    if (ruleType == HChangeCaseRule::typeKey())
+        return new ChangeCaseDlg(parent);
     return nullptr;
 }

@@ -23,6 +23,7 @@
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -129,7 +130,7 @@ int takeInt(FuzzedDataProvider &in)
 
 HBaseRule *takeRule(FuzzedDataProvider &in)
 {
-    switch (in.ConsumeIntegralInRange(0, 5)) {
+    switch (in.ConsumeIntegralInRange(0, 6)) {
     case 0:
     case 1:
     case 2: {
@@ -172,6 +173,8 @@ HBaseRule *takeRule(FuzzedDataProvider &in)
         rule->ReferText2 = takeText(in);
         rule->OccurIndex = takeInt(in);
         rule->HandleSuffix = takeInt(in);
+        rule->RegExp = takeInt(in);
+        rule->IgnoreCase = takeInt(in);
         return rule;
     }
     case 4: {
@@ -179,6 +182,14 @@ HBaseRule *takeRule(FuzzedDataProvider &in)
         rule->Action = takeInt(in);
         rule->Before = takeText(in);
         rule->After = takeText(in);
+        rule->HandleSuffix = takeInt(in);
+        rule->RegExp = takeInt(in);
+        rule->IgnoreCase = takeInt(in);
+        return rule;
+    }
+    case 5: {
+        auto *rule = new HChangeCaseRule;
+        rule->Action = takeInt(in);
         rule->HandleSuffix = takeInt(in);
         return rule;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
+#include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
@@ -91,13 +92,15 @@ QString HAddTextRule::describePlace(const QString &pattern, const QStringList &m
 
 qsizetype HAddTextRule::insertionIndex(const QString &text) const
 {
-    // Sums in qsizetype: a Position near the int limits must not wrap around.
-    const qsizetype len = text.size();
+    // Positions count characters; sums in qsizetype, so that a Position near the
+    // int limits does not wrap around.
     switch (Refer) {
     case 1: {
+        const HCharIndex chars(text);
+        const qsizetype len = chars.size();
         const qsizetype at = Position < 0 ? Position + len + 1 : Position;
         // Past the end QString::insert would pad with spaces.
-        return at <= len ? at : -1;
+        return at >= 0 && at <= len ? chars.unit(at) : -1;
     }
     case 2:
         return text.indexOf(ReferText, 0, Qt::CaseSensitive);
@@ -105,14 +108,18 @@ qsizetype HAddTextRule::insertionIndex(const QString &text) const
         const qsizetype front = text.indexOf(ReferText, 0, Qt::CaseSensitive);
         if (front < 0)
             return -1;
-        const qsizetype begin = front + ReferText.size();
-        const qsizetype end = text.indexOf(ReferText2, begin, Qt::CaseSensitive);
-        if (end < 0)
+        const qsizetype beginUnit = front + ReferText.size();
+        const qsizetype endUnit = text.indexOf(ReferText2, beginUnit, Qt::CaseSensitive);
+        if (endUnit < 0)
             return -1;
+        const HCharIndex chars(text);
+        const qsizetype begin = chars.character(beginUnit);
+        const qsizetype end = chars.character(endUnit);
         if (Position >= 0)
-            return Position <= end - begin ? begin + Position : -1;
+            return Position <= end - begin ? chars.unit(begin + Position) : -1;
         // Counted back from ReferText2 and bounded only by the start of the text.
-        return end + Position + 1;
+        const qsizetype at = end + Position + 1;
+        return at >= 0 ? chars.unit(at) : -1;
     }
     case 4: {
         const qsizetype at = text.indexOf(ReferText, 0, Qt::CaseSensitive);

@@ -5,6 +5,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
+#include "rules/hcapturetime.h"
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 {
@@ -66,6 +67,11 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
         break;
     case 4:
         time = entry->fileTime(QFileDevice::FileAccessTime);
+        break;
+    case 5:
+        // Read here, for the records the rule is given; a directory has no photo.
+        if (!info->oldName().isEmpty())
+            time = readCaptureTime(entry->filePath());
         break;
     default:
         time = QDateTime::currentDateTime();

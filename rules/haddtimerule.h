@@ -3,7 +3,8 @@
 
 #include "rules/haddtextrule.h"
 
-// Inserts a date and time (now, or one of the entry's times) in a chosen format.
+// Inserts a date and time (now, one of the entry's times or when the photo was
+// taken) in a chosen format.
 class HAddTimeRule : public HAddTextRule
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     QString description() override;
     int prepareText(HRenameInfo *info) override;
 
-    int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed
+    int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed, 5 taken (EXIF)
     int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
     QString TimeFormatStr = presetFormat(1);
 

@@ -2,6 +2,7 @@
 
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
+#include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HMoveTextRule::HMoveTextRule(QObject *parent) : HBaseRule(parent)
@@ -85,8 +86,8 @@ void HMoveTextRule::moveByTexts(QString &text) const
     // The span keeps the last character of the opening text and the first of
     // the closing one; an empty closing text at the very end shortens it.
     QString rest = text;
-    const qsizetype first = begin - 1;
-    const qsizetype count = end - begin + 2;
+    const qsizetype first = begin - HCharIndex::lengthBefore(text, begin);
+    const qsizetype count = end + HCharIndex::length(text, end) - first;
     const QString span = rest.mid(first, count);
     rest.remove(first, count);
 
@@ -104,14 +105,23 @@ void HMoveTextRule::moveByTexts(QString &text) const
 
 void HMoveTextRule::moveByPositions(QString &text) const
 {
-    // The last character can never be part of the span, nor can the span go to the very end.
-    if (StartPos < 0 || StartPos >= text.size() || EndPos >= text.size() || EndPos < StartPos)
+    // Positions count characters. The last character can never be part of the
+    // span, nor can the span go to the very end.
+    const HCharIndex chars(text);
+    const qsizetype len = chars.size();
+    if (StartPos < 0 || StartPos >= len || EndPos >= len || EndPos < StartPos)
         return;
+    const qsizetype first = chars.unit(StartPos);
+    const qsizetype count = chars.unit(EndPos) - first;
     QString rest = text;
-    const QString span = rest.mid(StartPos, EndPos - StartPos);
-    rest.remove(StartPos, EndPos - StartPos);
-    if (DstPos < 0 || DstPos >= rest.size())
+    const QString span = rest.mid(first, count);
+    rest.remove(first, count);
+    const qsizetype restLen = len - (EndPos - StartPos);
+    if (DstPos < 0 || DstPos >= restLen)
         return;
-    rest.insert(DstPos, span);
+    // Before DstPos the rest is the text itself up to StartPos, then shifted by the span.
+    const qsizetype at =
+        DstPos < StartPos ? chars.unit(DstPos) : chars.unit(DstPos + (EndPos - StartPos)) - count;
+    rest.insert(at, span);
     text = rest;
 }

@@ -1,7 +1,10 @@
 #include "rules/hremovetextrule.h"
 
+#include <QSet>
+
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
+#include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
@@ -21,6 +24,8 @@ int HRemoveTextRule::readXml(const QDomElement &rule)
     readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
     readIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
     readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    readIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    readIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
@@ -35,6 +40,8 @@ int HRemoveTextRule::writeXml(QDomElement &rules)
     appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
     appendIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
     appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    appendIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    appendIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
@@ -43,9 +50,14 @@ QString HRemoveTextRule::description()
     const QString occurrence = QString::number(OccurIndex);
     switch (Refer) {
     case 1:
-        return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target});
+        return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target}) +
+               searchNote(IgnoreCase > 0, false);
     case 2:
-        return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target});
+        if (RegExp > 0)
+            return fillPattern(QStringLiteral("删除匹配正则表达式[%1]的字符"), {Target}) +
+                   searchNote(IgnoreCase > 0, !pattern().isValid());
+        return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target}) +
+               searchNote(IgnoreCase > 0, false);
     case 3:
         return fillPattern(QStringLiteral("删除第[%1]个前面的字符"), {QString::number(Position1)});
     case 4:
@@ -75,39 +87,45 @@ int HRemoveTextRule::renameOne(HRenameInfo *info)
 
 void HRemoveTextRule::removeFrom(QString &text) const
 {
-    // Positions are 1-based, negative ones count from the end; qsizetype keeps
-    // values near the int limits from wrapping into range.
-    const qsizetype len = text.size();
+    // Positions are 1-based and count characters, negative ones from the end;
+    // qsizetype keeps values near the int limits from wrapping into range.
+    const HCharIndex chars(text);
+    const qsizetype len = chars.size();
     const auto position = [len](int p) -> qsizetype {
         return p < 0 ? p + len + 1 : p;
     };
 
     switch (Refer) {
     case 1:
-        for (const QChar c : Target)
-            text.remove(c, Qt::CaseSensitive);
+        removeCharacters(text);
         break;
     case 2:
-        if (!Target.isEmpty())
-            text.remove(Target, Qt::CaseSensitive);
+        if (Target.isEmpty())
+            break;
+        if (RegExp > 0) {
+            if (pattern().isValid())
+                text.remove(pattern());
+        } else {
+            text.remove(Target, IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        }
         break;
     case 3: {
         const qsizetype p = position(Position1);
         if (p >= 2 && p <= len)
-            text.remove(0, p - 1);
+            text.remove(0, chars.unit(p - 1));
         break;
     }
     case 4: {
         const qsizetype p = position(Position1);
         if (p >= 0 && p <= len)
-            text.truncate(p);
+            text.truncate(chars.unit(p));
         break;
     }
     case 5: {
         const qsizetype p1 = position(Position1);
         const qsizetype p2 = position(Position2);
         if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
-            text.remove(p1, p2 - p1 - 1);
+            text.remove(chars.unit(p1), chars.unit(p2 - 1) - chars.unit(p1));
         break;
     }
     case 6: {
@@ -128,6 +146,33 @@ void HRemoveTextRule::removeFrom(QString &text) const
     default:
         break;
     }
+}
+
+void HRemoveTextRule::removeCharacters(QString &text) const
+{
+    // A set without surrogates removes one-unit characters only, which never halves
+    // a pair; otherwise an emoji must not go because another one shares its first half.
+    const bool ignoreCase = IgnoreCase > 0;
+    if (!HCharIndex::hasSurrogates(Target)) {
+        for (const QChar c : Target)
+            text.remove(c, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return;
+    }
+    const auto key = [ignoreCase](char32_t c) {
+        return ignoreCase ? QChar::toCaseFolded(c) : c;
+    };
+    QSet<char32_t> set;
+    for (qsizetype at = 0; at < Target.size(); at += HCharIndex::length(Target, at))
+        set.insert(key(HCharIndex::codePoint(Target, at)));
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype n = HCharIndex::length(text, at);
+        if (!set.contains(key(HCharIndex::codePoint(text, at))))
+            kept.append(text.constData() + at, n);
+        at += n;
+    }
+    text = kept;
 }
 
 void HRemoveTextRule::removeBetween(QString &text) const
@@ -152,8 +197,18 @@ void HRemoveTextRule::removeBetween(QString &text) const
         if (close == gap) // an empty gap ends the pairing
             return;
         if (forward)
-            open = text.indexOf(ReferText1, close + 1, Qt::CaseSensitive);
+            open = text.indexOf(ReferText1, close + HCharIndex::length(text, close),
+                                Qt::CaseSensitive);
         else
-            open = open > 0 ? text.lastIndexOf(ReferText1, open - 1, Qt::CaseSensitive) : -1;
+            open = open > 0
+                       ? text.lastIndexOf(ReferText1, open - HCharIndex::lengthBefore(text, open),
+                                          Qt::CaseSensitive)
+                       : -1;
     }
+}
+
+const QRegularExpression &HRemoveTextRule::pattern() const
+{
+    setSearchPattern(m_pattern, Target, IgnoreCase > 0);
+    return m_pattern;
 }

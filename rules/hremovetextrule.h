@@ -1,6 +1,8 @@
 #ifndef ZELVANE_RULES_HREMOVETEXTRULE_H
 #define ZELVANE_RULES_HREMOVETEXTRULE_H
 
+#include <QRegularExpression>
+
 #include "engine/hbaserule.h"
 
 // Deletes characters chosen by a set, a text, positions or reference texts.
@@ -27,10 +29,17 @@ public:
     QString ReferText2 = QLatin1String("");
     int OccurIndex = 1;
     int HandleSuffix = 1; // > 0: the suffix takes part
+    int RegExp = 0;       // > 0: Target of mode 2 is a regular expression
+    int IgnoreCase = 0;   // > 0: modes 1 and 2 ignore letter case
 
 private:
     void removeFrom(QString &text) const;
+    void removeCharacters(QString &text) const;
     void removeBetween(QString &text) const;
+    // The compiled Target of mode 2 with RegExp.
+    const QRegularExpression &pattern() const;
+
+    mutable QRegularExpression m_pattern;
 };
 
 #endif

@@ -17,6 +17,8 @@ int HReplaceTextRule::readXml(const QDomElement &rule)
     readTextElement(rule, QStringLiteral("Before"), Before);
     readTextElement(rule, QStringLiteral("After"), After);
     readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    readIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    readIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
@@ -27,21 +29,45 @@ int HReplaceTextRule::writeXml(QDomElement &rules)
     appendTextElement(rule, QStringLiteral("Before"), Before);
     appendTextElement(rule, QStringLiteral("After"), After);
     appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    appendIntElement(rule, QStringLiteral("RegExp"), RegExp);
+    appendIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
     return 0;
 }
 
 QString HReplaceTextRule::description()
 {
-    switch (Action) {
-    case 1:
-        return fillPattern(QStringLiteral("用文字[%1]替换全部的文字[%2]"), {After, Before});
-    case 2:
-        return fillPattern(QStringLiteral("用文字[%1]替换第一个文字[%2]"), {After, Before});
-    case 3:
-        return fillPattern(QStringLiteral("用文字[%1]替换最后一个文字[%2]"), {After, Before});
-    default:
-        return QLatin1String("");
+    QString text;
+    if (RegExp > 0) {
+        switch (Action) {
+        case 1:
+            text = QStringLiteral("用文字[%1]替换全部匹配正则表达式[%2]的文字");
+            break;
+        case 2:
+            text = QStringLiteral("用文字[%1]替换第一个匹配正则表达式[%2]的文字");
+            break;
+        case 3:
+            text = QStringLiteral("用文字[%1]替换最后一个匹配正则表达式[%2]的文字");
+            break;
+        default:
+            return QLatin1String("");
+        }
+    } else {
+        switch (Action) {
+        case 1:
+            text = QStringLiteral("用文字[%1]替换全部的文字[%2]");
+            break;
+        case 2:
+            text = QStringLiteral("用文字[%1]替换第一个文字[%2]");
+            break;
+        case 3:
+            text = QStringLiteral("用文字[%1]替换最后一个文字[%2]");
+            break;
+        default:
+            return QLatin1String("");
+        }
     }
+    return fillPattern(text, {After, Before}) +
+           searchNote(IgnoreCase > 0, RegExp > 0 && !pattern().isValid());
 }
 
 int HReplaceTextRule::renameOne(HRenameInfo *info)
@@ -54,13 +80,18 @@ void HReplaceTextRule::replaceIn(QString &text) const
 {
     if (Before.isEmpty())
         return;
+    if (RegExp > 0) {
+        replaceMatches(text);
+        return;
+    }
+    const Qt::CaseSensitivity cs = IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
     switch (Action) {
     case 1:
-        text.replace(Before, After, Qt::CaseSensitive);
+        text.replace(Before, After, cs);
         break;
     case 2:
     case 3: {
-        const qsizetype at = findOccurrence(text, Before, Action == 2 ? 1 : -1, false);
+        const qsizetype at = findOccurrence(text, Before, Action == 2 ? 1 : -1, false, cs);
         if (at >= 0)
             text.replace(at, Before.size(), After);
         break;
@@ -68,6 +99,45 @@ void HReplaceTextRule::replaceIn(QString &text) const
     default:
         break;
     }
+}
+
+void HReplaceTextRule::replaceMatches(QString &text) const
+{
+    const QRegularExpression &re = pattern();
+    if (!re.isValid() || Action < 1 || Action > 3)
+        return;
+    QList<QRegularExpressionMatch> matches;
+    if (Action == 2) {
+        QRegularExpressionMatch first = re.match(text);
+        if (first.hasMatch())
+            matches << first;
+    } else {
+        QRegularExpressionMatchIterator it = re.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (Action == 3)
+                matches.clear();
+            matches << match;
+        }
+    }
+    if (matches.isEmpty())
+        return;
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch &match : std::as_const(matches)) {
+        out += QStringView(text).mid(done, match.capturedStart() - done);
+        out += expandGroups(After, match);
+        done = match.capturedEnd();
+    }
+    out += QStringView(text).mid(done);
+    text = out;
+}
+
+const QRegularExpression &HReplaceTextRule::pattern() const
+{
+    setSearchPattern(m_pattern, Before, IgnoreCase > 0);
+    return m_pattern;
 }
 
 QString splitBaseName(const QString &fileName)

@@ -1,6 +1,8 @@
 #ifndef ZELVANE_RULES_HREPLACETEXTRULE_H
 #define ZELVANE_RULES_HREPLACETEXTRULE_H
 
+#include <QRegularExpression>
+
 #include "engine/hbaserule.h"
 
 // The part of a file name before its last dot (a leading dot starts no suffix).
@@ -8,7 +10,7 @@ QString splitBaseName(const QString &fileName);
 // The part after that dot, or empty when there is none.
 QString splitSuffix(const QString &fileName);
 
-// Replaces every, the first or the last occurrence of a text.
+// Replaces every, the first or the last occurrence of a text or match of a pattern.
 class HReplaceTextRule : public HBaseRule
 {
     Q_OBJECT
@@ -28,9 +30,16 @@ public:
     QString Before = QLatin1String("");
     QString After = QLatin1String("");
     int HandleSuffix = 1; // > 0: the suffix takes part
+    int RegExp = 0;       // > 0: Before is a regular expression, After may hold \1 to \9
+    int IgnoreCase = 0;   // > 0: letter case does not matter in the search
 
 private:
     void replaceIn(QString &text) const;
+    void replaceMatches(QString &text) const;
+    // The compiled Before of RegExp mode.
+    const QRegularExpression &pattern() const;
+
+    mutable QRegularExpression m_pattern;
 };
 
 #endif

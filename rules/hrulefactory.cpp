@@ -4,6 +4,7 @@
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -22,5 +23,7 @@ HBaseRule *HRuleMgr::createRule(const QString &ruleType)
         return new HReplaceTextRule;
     if (ruleType == HMoveTextRule::typeKey())
         return new HMoveTextRule;
+    if (ruleType == HChangeCaseRule::typeKey())
+        return new HChangeCaseRule;
     return nullptr;
 }

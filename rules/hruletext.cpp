@@ -1,6 +1,7 @@
 #include "rules/hruletext.h"
 
 #include "engine/hrenameinfo.h"
+#include "rules/hcharindex.h"
 #include "rules/hreplacetextrule.h"
 
 QString fillPattern(const QString &pattern, const QStringList &args)
@@ -11,26 +12,122 @@ QString fillPattern(const QString &pattern, const QStringList &args)
     return text;
 }
 
-qsizetype findOccurrence(const QString &text, const QString &what, int n, bool overlapping)
+qsizetype findOccurrence(const QString &text, const QString &what, int n, bool overlapping,
+                         Qt::CaseSensitivity cs)
 {
     if (n == 0 || what.isEmpty())
         return -1;
-    const qsizetype step = overlapping ? 1 : what.size();
+    // Only a search text with a lone surrogate at either end can match inside a pair.
+    const bool checkEnds = what.front().isLowSurrogate() || what.back().isHighSurrogate();
+    const auto splits = [&](qsizetype at) {
+        return checkEnds &&
+               (HCharIndex::splitsPair(text, at) || HCharIndex::splitsPair(text, at + what.size()));
+    };
     qint64 left = qAbs(qint64(n)); // -INT_MIN does not fit in an int
     if (n > 0) {
-        qsizetype at = text.indexOf(what, 0, Qt::CaseSensitive);
-        while (at >= 0 && --left > 0)
-            at = text.indexOf(what, at + step, Qt::CaseSensitive);
+        qsizetype at = text.indexOf(what, 0, cs);
+        while (at >= 0 && (splits(at) || --left > 0)) {
+            // An overlapping occurrence may begin at the next character, not inside this one.
+            const qsizetype step =
+                overlapping || splits(at) ? HCharIndex::length(text, at) : what.size();
+            at = text.indexOf(what, at + step, cs);
+        }
         return at;
     }
     // lastIndexOf reads a negative start as counted from the end, so stop before one.
     qsizetype from = text.size() - what.size();
-    qsizetype at = from < 0 ? -1 : text.lastIndexOf(what, from, Qt::CaseSensitive);
-    while (at >= 0 && --left > 0) {
-        from = at - step;
-        at = from < 0 ? -1 : text.lastIndexOf(what, from, Qt::CaseSensitive);
+    qsizetype at = from < 0 ? -1 : text.lastIndexOf(what, from, cs);
+    while (at >= 0 && (splits(at) || --left > 0)) {
+        const qsizetype step =
+            overlapping || splits(at) ? HCharIndex::lengthBefore(text, at) : what.size();
+        from = at - qMax(step, qsizetype(1));
+        at = from < 0 ? -1 : text.lastIndexOf(what, from, cs);
     }
     return at;
+}
+
+void setSearchPattern(QRegularExpression &re, const QString &pattern, bool ignoreCase)
+{
+    // Unicode classes, so that \w and \b know Chinese as well as Latin letters.
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (ignoreCase)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    if (re.pattern() != pattern || re.patternOptions() != options) {
+        re = QRegularExpression(pattern, options);
+        re.optimize();
+    }
+}
+
+QString patternError(const QRegularExpression &re)
+{
+    if (re.isValid())
+        return QString();
+    // PCRE2 words its errors in English only.
+    static const struct
+    {
+        const char *english;
+        const char *chinese;
+    } reasons[] = {
+        {"missing closing parenthesis", "缺少右括号"},
+        {"unmatched closing parenthesis", "多余的右括号"},
+        {"missing terminating ] for character class", "字符类缺少右方括号"},
+        {"quantifier does not follow a repeatable item", "量词前面没有可以重复的内容"},
+        {"\\ at end of pattern", "表达式以反斜杠结尾"},
+        {"range out of order in character class", "字符类中的范围顺序颠倒"},
+        {"reference to non-existent subpattern", "引用了不存在的分组"},
+        {"numbers out of order in {} quantifier", "{}量词中的数字顺序颠倒"},
+        {"number too big in {} quantifier", "{}量词中的数字太大"},
+        {"lookbehind assertion is not fixed length", "后行断言的长度不固定"},
+        {"two named subpatterns have the same name (PCRE2_DUPNAMES not set)", "两个命名分组同名"},
+        {"unknown POSIX class name", "未知的POSIX字符类"},
+        {"unknown property after \\P or \\p", "未知的Unicode属性"},
+        {"missing ) after (?# comment", "注释缺少右括号"},
+        {"unrecognized character after (? or (?-", "(?后面的字符无法识别"},
+    };
+    QString reason = QStringLiteral("语法错误");
+    const QString english = re.errorString();
+    for (const auto &r : reasons) {
+        if (english == QLatin1String(r.english)) {
+            reason = QString::fromUtf8(r.chinese);
+            break;
+        }
+    }
+    // The offset counts units; the user counts characters.
+    const qsizetype offset = qBound(qsizetype(0), re.patternErrorOffset(), re.pattern().size());
+    const qsizetype chars = HCharIndex(re.pattern()).character(offset);
+    if (chars == 0)
+        return QStringLiteral("正则表达式无效（开头）：%1").arg(reason);
+    return QStringLiteral("正则表达式无效（第%1个字符后）：%2").arg(chars).arg(reason);
+}
+
+QString searchNote(bool ignoreCase, bool invalidPattern)
+{
+    QStringList notes;
+    if (ignoreCase)
+        notes << QStringLiteral("忽略大小写");
+    if (invalidPattern)
+        notes << QStringLiteral("正则表达式无效");
+    return notes.isEmpty() ? QString()
+                           : QStringLiteral("（%1）").arg(notes.join(QStringLiteral("，")));
+}
+
+QString expandGroups(const QString &after, const QRegularExpressionMatch &match)
+{
+    if (!after.contains(QLatin1Char('\\')))
+        return after;
+    QString out;
+    out.reserve(after.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const QChar c = after.at(i);
+        const QChar next = i + 1 < after.size() ? after.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && next >= QLatin1Char('1') && next <= QLatin1Char('9')) {
+            out += match.captured(next.unicode() - '0');
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 void editRecord(HRenameInfo *info, bool setSuffixAside, const std::function<void(QString &)> &edit)

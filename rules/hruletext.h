@@ -1,6 +1,7 @@
 #ifndef ZELVANE_RULES_HRULETEXT_H
 #define ZELVANE_RULES_HRULETEXT_H
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +9,8 @@
 
 class HRenameInfo;
 
-// Text work shared by the rules. Everything counts UTF-16 code units and
-// compares case-sensitively.
+// Text work shared by the rules. Offsets into a text are UTF-16 units; the
+// positions a user gives count characters (rules/hcharindex.h).
 
 // Fills the markers of a description pattern with one QString::arg call per
 // argument, in order: a marker inside an argument is filled by the calls after it.
@@ -17,8 +18,21 @@ QString fillPattern(const QString &pattern, const QStringList &args);
 
 // Start of the n-th occurrence of `what` in `text`, counted from the start for
 // n > 0 and from the end for n < 0; -1 when there are fewer, for n == 0 and for
-// an empty `what`. With `overlapping` an occurrence may begin inside the previous one.
-qsizetype findOccurrence(const QString &text, const QString &what, int n, bool overlapping);
+// an empty `what`. With `overlapping` an occurrence may begin inside the previous one,
+// at any character but never between the halves of a surrogate pair.
+qsizetype findOccurrence(const QString &text, const QString &what, int n, bool overlapping,
+                         Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Makes `re` the search pattern of a rule, unless it is that already: a rule keeps
+// its pattern compiled from one record to the next.
+void setSearchPattern(QRegularExpression &re, const QString &pattern, bool ignoreCase);
+// Why a pattern does not compile and where, in words for the user; empty for a valid one.
+QString patternError(const QRegularExpression &re);
+// The note a description ends with for the search settings, empty when there is none:
+// "（忽略大小写）", "（正则表达式无效）" or both in one.
+QString searchNote(bool ignoreCase, bool invalidPattern);
+// `after` with \1 to \9 replaced by the groups of `match` (empty for a group it lacks).
+QString expandGroups(const QString &after, const QRegularExpressionMatch &match);
 
 // The common frame of a rule step: the new values start as the old ones, then
 // `edit` changes the file name, or the relative path of a directory record.

@@ -3,6 +3,7 @@
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -56,11 +57,13 @@ QList<RuleField> ruleFields(HBaseRule *rule)
           << numberField("Position1", r->Position1) << numberField("Position2", r->Position2)
           << textField("ReferText1", r->ReferText1) << textField("ReferText2", r->ReferText2)
           << numberField("OccurIndex", r->OccurIndex)
-          << numberField("HandleSuffix", r->HandleSuffix);
+          << numberField("HandleSuffix", r->HandleSuffix) << numberField("RegExp", r->RegExp)
+          << numberField("IgnoreCase", r->IgnoreCase);
     }
     if (auto *r = qobject_cast<HReplaceTextRule *>(rule)) {
         f << numberField("Action", r->Action) << textField("Before", r->Before)
-          << textField("After", r->After) << numberField("HandleSuffix", r->HandleSuffix);
+          << textField("After", r->After) << numberField("HandleSuffix", r->HandleSuffix)
+          << numberField("RegExp", r->RegExp) << numberField("IgnoreCase", r->IgnoreCase);
     }
     if (auto *r = qobject_cast<HMoveTextRule *>(rule)) {
         f << numberField("Refer", r->Refer) << numberField("SrcTextIndex", r->SrcTextIndex)
@@ -69,5 +72,7 @@ QList<RuleField> ruleFields(HBaseRule *rule)
           << numberField("StartPos", r->StartPos) << numberField("EndPos", r->EndPos)
           << numberField("DstPos", r->DstPos);
     }
+    if (auto *r = qobject_cast<HChangeCaseRule *>(rule))
+        f << numberField("Action", r->Action) << numberField("HandleSuffix", r->HandleSuffix);
     return f;
 }

@@ -11,9 +11,13 @@
 #endif
 
 #include "engine/hbaserule.h"
+#include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
 #include "tests/rulefields.h"
 #include "tests/testtree.h"
@@ -74,7 +78,8 @@ void comparePath(const HRenamePath &actual, const HRenamePath &expected)
 
 const QStringList allTypes = {QStringLiteral("AddText"),     QStringLiteral("AddNumber"),
                               QStringLiteral("AddTime"),     QStringLiteral("RemoveText"),
-                              QStringLiteral("ReplaceText"), QStringLiteral("MoveText")};
+                              QStringLiteral("ReplaceText"), QStringLiteral("MoveText"),
+                              QStringLiteral("ChangeCase")};
 
 // A configuration as a user could have saved it, with every element of every rule
 // type and the odd things a hand edit adds: the seed of the mutated files.
@@ -133,6 +138,8 @@ const char fuzzSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
    <ReferText2>)</ReferText2>
    <OccurIndex>-1</OccurIndex>
    <HandleSuffix>0</HandleSuffix>
+   <RegExp>1</RegExp>
+   <IgnoreCase>0</IgnoreCase>
   </rule>
   <rule>
    <RuleType>ReplaceText</RuleType>
@@ -141,6 +148,8 @@ const char fuzzSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
    <Before> </Before>
    <After>%1</After>
    <HandleSuffix>1</HandleSuffix>
+   <RegExp>0</RegExp>
+   <IgnoreCase>1</IgnoreCase>
   </rule>
   <rule>
    <RuleType>MoveText</RuleType>
@@ -154,6 +163,12 @@ const char fuzzSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
    <StartPos>1</StartPos>
    <EndPos>10</EndPos>
    <DstPos>20</DstPos>
+  </rule>
+  <rule>
+   <RuleType>ChangeCase</RuleType>
+   <RuleName>改变大小写</RuleName>
+   <Action>3</Action>
+   <HandleSuffix>0</HandleSuffix>
   </rule>
   <rule><RuleType>addtext</RuleType></rule>
  </rules>
@@ -229,6 +244,9 @@ private slots:
     void ruleChainRoundTrip_data();
     void ruleChainRoundTrip();
     void savedBytes();
+    void olderFilesRenameAsBefore_data();
+    void olderFilesRenameAsBefore();
+    void newSettingsFile();
     void charsXmlCannotHold();
     void textsOfHandwrittenFile_data();
     void textsOfHandwrittenFile();
@@ -305,8 +323,11 @@ void TestConfig::ruleChainRoundTrip()
     OwningMgr saved;
     saved.renamePath.filterText = text;
     // Each type twice, in an order that is not the order of the types.
-    const QStringList order = allTypes + QStringList{"MoveText", "AddText",    "ReplaceText",
-                                                     "AddTime",  "RemoveText", "AddNumber"};
+    const QStringList order =
+        allTypes + QStringList{"MoveText",   "AddText",    "ReplaceText", "AddTime",
+                               "ChangeCase", "RemoveText", "AddNumber"};
+    // Change Case is the one rule whose settings are all numbers.
+    const QStringList numbersOnly = {HChangeCaseRule::typeKey()};
     int k = 0;
     for (const QString &type : order) {
         HBaseRule *rule = HRuleMgr::createRule(type);
@@ -315,7 +336,10 @@ void TestConfig::ruleChainRoundTrip()
         const QList<RuleField> fields = ruleFields(rule);
         const auto texts = std::count_if(fields.cbegin(), fields.cend(),
                                          [](const RuleField &f) { return f.text != nullptr; });
-        QVERIFY(texts > 0 && texts < fields.size()); // texts and numbers both
+        if (numbersOnly.contains(type))
+            QVERIFY(texts == 0 && !fields.isEmpty());
+        else
+            QVERIFY(texts > 0 && texts < fields.size()); // texts and numbers both
         for (const RuleField &field : fields) {
             if (field.text)
                 *field.text = text.repeated(1 + k++ % 3);
@@ -354,7 +378,9 @@ void TestConfig::ruleChainRoundTrip()
 
 void TestConfig::savedBytes()
 {
-    const QString fixture = QFINDTESTDATA("data/replacetext.cfg");
+    // What this build writes: the file of data/replacetext.cfg, which is older, with
+    // the settings added since after the old ones.
+    const QString fixture = QFINDTESTDATA("data/replacetext-saved.cfg");
     QVERIFY(!fixture.isEmpty());
     QFile file(fixture);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -383,6 +409,114 @@ void TestConfig::savedBytes()
     QCOMPARE(back->Before, QStringLiteral(" "));
     QCOMPARE(back->After, QStringLiteral("_&<>"));
     QCOMPARE(back->HandleSuffix, 0);
+    QCOMPARE(back->RegExp, 0);
+    QCOMPARE(back->IgnoreCase, 0);
+}
+
+void TestConfig::olderFilesRenameAsBefore_data()
+{
+    // A file written before the regular expressions, case-insensitive search and Change
+    // Case's own suffix setting: every rule must rename exactly as it did then.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("renamed");
+
+    QFile file(QFINDTESTDATA("data/replacetext.cfg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTest::newRow("the fixture: the first space, as text") << file.readAll() << "a b c.jpg"
+                                                           << "a_&<>b c.jpg";
+    const auto rule = [](const QString &fields) {
+        return document(QStringLiteral("<rules><rule>%1</rule></rules>").arg(fields)).toUtf8();
+    };
+    QTest::newRow("replace: a dot is no pattern")
+        << rule("<RuleType>ReplaceText</RuleType><Action>1</Action><Before>.</Before>"
+                "<After>_</After><HandleSuffix>1</HandleSuffix>")
+        << "a.b.c"
+        << "a_b_c";
+    QTest::newRow("replace: \\1 is no group")
+        << rule("<RuleType>ReplaceText</RuleType><Action>1</Action><Before>(a)</Before>"
+                "<After>\\1</After><HandleSuffix>1</HandleSuffix>")
+        << "x(a)"
+        << "x\\1";
+    QTest::newRow("replace: case counts")
+        << rule("<RuleType>ReplaceText</RuleType><Action>1</Action><Before>a</Before>"
+                "<After>X</After><HandleSuffix>1</HandleSuffix>")
+        << "Aa"
+        << "AX";
+    QTest::newRow("remove text: .* is text")
+        << rule("<RuleType>RemoveText</RuleType><Refer>2</Refer><Target>.*</Target>"
+                "<HandleSuffix>1</HandleSuffix>")
+        << "a.*b.c"
+        << "ab.c";
+    QTest::newRow("remove characters: case counts")
+        << rule("<RuleType>RemoveText</RuleType><Refer>1</Refer><Target>a</Target>"
+                "<HandleSuffix>1</HandleSuffix>")
+        << "Aa.txt"
+        << "A.txt";
+    QTest::newRow("change case without its suffix setting takes the suffix along")
+        << rule("<RuleType>ChangeCase</RuleType><Action>2</Action>") << "a.b"
+        << "A.B";
+}
+
+void TestConfig::olderFilesRenameAsBefore()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+
+    TestTree tree;
+    QVERIFY(tree.file(cfgName, content));
+    OwningMgr mgr;
+    QCOMPARE(mgr.loadConfig(tree.path(cfgName)), 0);
+    QCOMPARE(mgr.ruleChain.size(), 1);
+    HRenameInfo record;
+    record.setOldPath(QStringLiteral("/d"));
+    record.setOldName(name);
+    record.setNewPath(record.oldPath());
+    record.setNewName(name);
+    HBaseRule *rule = mgr.ruleChain.first();
+    rule->process({&record});
+    QCOMPARE(rule->resultList.size(), 1);
+    QTEST(rule->resultList.first()->newName(), "renamed");
+    for (const RuleField &field : ruleFields(rule)) {
+        if (qstrcmp(field.name, "RegExp") == 0 || qstrcmp(field.name, "IgnoreCase") == 0)
+            QCOMPARE(field.value(), QVariant(0));
+    }
+}
+
+void TestConfig::newSettingsFile()
+{
+    // Every setting added for regular expressions, case, Change Case and the capture
+    // time, read from a file and written back byte for byte.
+    const QString fixture = QFINDTESTDATA("data/newsettings.cfg");
+    QVERIFY(!fixture.isEmpty());
+    QFile file(fixture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+
+    OwningMgr mgr;
+    QCOMPARE(mgr.loadConfig(fixture), 0);
+    QCOMPARE(typesAndNames(mgr.ruleChain),
+             QStringList({"ReplaceText/替换文本", "RemoveText/删除文本", "ChangeCase/改变大小写",
+                          "AddTime/添加时间"}));
+    auto *replace = qobject_cast<HReplaceTextRule *>(mgr.ruleChain.at(0));
+    auto *remove = qobject_cast<HRemoveTextRule *>(mgr.ruleChain.at(1));
+    auto *changeCase = qobject_cast<HChangeCaseRule *>(mgr.ruleChain.at(2));
+    auto *addTime = qobject_cast<HAddTimeRule *>(mgr.ruleChain.at(3));
+    QVERIFY(replace && remove && changeCase && addTime);
+    QCOMPARE(replace->Before, QStringLiteral("第(\\d+)集"));
+    QCOMPARE(replace->After, QStringLiteral("E\\1"));
+    QCOMPARE(replace->RegExp, 1);
+    QCOMPARE(replace->IgnoreCase, 1);
+    QCOMPARE(remove->Target, QStringLiteral("【.*?】"));
+    QCOMPARE(remove->RegExp, 1);
+    QCOMPARE(remove->IgnoreCase, 1);
+    QCOMPARE(changeCase->Action, 4);
+    QCOMPARE(changeCase->HandleSuffix, 0);
+    QCOMPARE(addTime->TimeSource, 5);
+
+    TestTree tree;
+    QCOMPARE(mgr.saveConfig(tree.path(cfgName)), 0);
+    QCOMPARE(tree.read(cfgName), expected);
 }
 
 void TestConfig::charsXmlCannotHold()
@@ -464,7 +598,7 @@ void TestConfig::loadRules_data()
         all += ruleXml(type, type + QStringLiteral(" name"));
         allExpected << type + QStringLiteral("/") + type + QStringLiteral(" name");
     }
-    QTest::newRow("all six types in order") << "<rules>" + all + "</rules>" << allExpected;
+    QTest::newRow("all seven types in order") << "<rules>" + all + "</rules>" << allExpected;
     QTest::newRow("addtext in the wrong case")
         << "<rules>" + ruleXml("addtext", "a") + ruleXml("AddText", "b") + "</rules>"
         << QStringList{"AddText/b"};
@@ -740,7 +874,7 @@ void TestConfig::mutatedFilesAreHandled()
         QCOMPARE(mgr.loadConfig(tree.path("none")), -1);
         QVERIFY(tree.file("mutated.cfg", seed));
         QCOMPARE(mgr.loadConfig(mutated), 0);
-        QCOMPARE(mgr.ruleChain.size(), 6);
+        QCOMPARE(mgr.ruleChain.size(), 7);
     }
 
     QRandomGenerator gen(20261215);

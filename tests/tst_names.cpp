@@ -19,8 +19,9 @@
 
 namespace {
 
-// "replace:B:A" (suffix included), "remove:T" (every T), "add:T" (at the
-// front), "append:T" (at the end), "number" (1 at the front), "move:S:E:D" (by positions).
+// "replace:B:A" (suffix included), "remove:T" (every T), "chars:C" (every
+// character of C), "add:T" (at the front), "append:T" (at the end), "insert:T:P"
+// (after P characters), "number" (1 at the front), "move:S:E:D" (by positions).
 std::unique_ptr<HBaseRule> ruleOf(const QString &spec)
 {
     const QStringList f = spec.split(QLatin1Char(':'));
@@ -41,6 +42,19 @@ std::unique_ptr<HBaseRule> ruleOf(const QString &spec)
         auto rule = std::make_unique<HAddTextRule>();
         rule->Refer = 1;
         rule->Position = f.at(0) == QLatin1String("add") ? 0 : -1;
+        rule->AddText = f.at(1);
+        return rule;
+    }
+    if (f.at(0) == QLatin1String("chars")) {
+        auto rule = std::make_unique<HRemoveTextRule>();
+        rule->Refer = 1;
+        rule->Target = f.at(1);
+        return rule;
+    }
+    if (f.at(0) == QLatin1String("insert")) {
+        auto rule = std::make_unique<HAddTextRule>();
+        rule->Refer = 1;
+        rule->Position = f.at(2).toInt();
         rule->AddText = f.at(1);
         return rule;
     }
@@ -105,6 +119,18 @@ void TestNames::backslash_data()
     QTest::newRow("only backslashes") << QStringList{"\\\\"} << ""
                                       << "replace:\\:\\\\"
                                       << "改名成功" << QStringList{"\\\\\\\\"};
+    // A character outside the Basic Multilingual Plane is one character: wrong
+    // before, its halves reached the disk as U+FFFD and the row said "改名成功".
+    QTest::newRow("emoji: a position after it")
+        << QStringList{QStringLiteral("😀x.txt")} << ""
+        << "insert:Z:1"
+        << "改名成功" << QStringList{QStringLiteral("😀Zx.txt")};
+    QTest::newRow("emoji: another one that shares its first unit stays")
+        << QStringList{QStringLiteral("😀.txt")} << "" << QStringLiteral("chars:😁") << "不需改名"
+        << QStringList{QStringLiteral("😀.txt")};
+    QTest::newRow("rare CJK ideograph removed whole")
+        << QStringList{QStringLiteral("𠀀a.txt")} << "" << QStringLiteral("chars:𠀀") << "改名成功"
+        << QStringList{QStringLiteral("a.txt")};
     QTest::newRow("a slash is still refused") << QStringList{"a\\b"} << ""
                                               << "replace:\\:/"
                                               << "名称无效" << QStringList{"a\\b"};

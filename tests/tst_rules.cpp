@@ -9,6 +9,7 @@
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -106,6 +107,19 @@ std::unique_ptr<HBaseRule> readRule(const QString &type, const QStringList &fiel
     return rule;
 }
 
+// One row of a table with the columns type, fields, input and expected: the rule
+// read from the fields renames input to expected.
+void checkReadRule()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    const std::unique_ptr<HBaseRule> rule = readRule(type, fields);
+    QVERIFY(rule);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(runRule(*rule, {input}), QStringList{expected});
+}
+
 // The rule's element as writeXml stores it, as "Name=text" fields.
 QStringList writtenFields(HBaseRule &rule)
 {
@@ -156,6 +170,12 @@ private slots:
     void replaceText();
     void moveText_data();
     void moveText();
+    void wholeCharacters_data();
+    void wholeCharacters();
+    void searchModes_data();
+    void searchModes();
+    void changeCase_data();
+    void changeCase();
     void description_data();
     void description();
     void xmlRoundTrip_data();
@@ -189,6 +209,9 @@ void TestRules::createRule_data()
     QTest::newRow("MoveText") << "MoveText"
                               << "HMoveTextRule"
                               << "移动文件名中的文字";
+    QTest::newRow("ChangeCase") << "ChangeCase"
+                                << "HChangeCaseRule"
+                                << "改变大小写";
     QTest::newRow("lower case") << "addtext"
                                 << ""
                                 << "";
@@ -743,7 +766,7 @@ void TestRules::addTimeOtherSources()
 
     // Current time, for 1 and for any value that names no source.
     rule.TimeFormat = 1;
-    for (int source : {1, 0, 5}) {
+    for (int source : {1, 0, 6}) {
         const QString before = QDate::currentDate().toString("yyyyMMdd");
         rule.TimeSource = source;
         rule.process({&record});
@@ -1146,6 +1169,316 @@ void TestRules::moveText()
     QCOMPARE(runRule(rule, {input}), QStringList{expected});
 }
 
+void TestRules::wholeCharacters_data()
+{
+    // 😀 U+1F600 and 😁 U+1F601 share their first UTF-16 unit, as do 𠀀 U+20000
+    // and 𠀁 U+20001; every row fails where a rule counts units instead of characters.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields"); // read into a fresh rule
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const QString lowHalf(QChar(0xDE00));  // the second unit of 😀
+    const QString highHalf(QChar(0xD83D)); // the first unit of 😀 and 😁
+
+    const auto add = [](const char *name, const QStringList &fields, const QString &input,
+                        const QString &expected) {
+        QTest::newRow(name) << "AddText" << fields + QStringList{"AddText=Z"} << input << expected;
+    };
+    add("add after the first character, an emoji", {"Position=1"}, "😀x.txt", "😀Zx.txt");
+    add("add at 0 before an emoji", {"Position=0"}, "😀x.txt", "Z😀x.txt");
+    add("add at the length counted in characters", {"Position=2"}, "😀𠀀", "😀𠀀Z");
+    add("add past the length counted in characters", {"Position=3"}, "😀𠀀", "😀𠀀");
+    add("add at -1 after a last emoji", {"Position=-1"}, "x.txt😀", "x.txt😀Z");
+    add("add at -2 in front of a last emoji", {"Position=-2"}, "x😀", "xZ😀");
+    add("add at -3, the start of two pairs", {"Position=-3"}, "😀𠀀", "Z😀𠀀");
+    add("add at -4, before the start of two pairs", {"Position=-4"}, "😀𠀀", "😀𠀀");
+    add("add between two pairs", {"Position=1"}, "𠀀😀", "𠀀Z😀");
+    add("add between texts, 1 counts a pair once",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=1"}, "[😀𠀀]", "[😀Z𠀀]");
+    add("add between texts, the stretch in characters",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=2"}, "[😀𠀀]", "[😀𠀀Z]");
+    add("add between texts, past the stretch in characters",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=3"}, "[😀𠀀]", "[😀𠀀]");
+    add("add between texts, -2 back from the closing text",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-2"}, "[😀𠀀]", "[😀Z𠀀]");
+    add("add between texts, -4 reaches the start",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-4"}, "[😀𠀀]", "Z[😀𠀀]");
+    add("add between texts, -5 before the start",
+        {"Refer=3", "ReferText=[", "ReferText2=]", "Position=-5"}, "[😀𠀀]", "[😀𠀀]");
+    add("add between emoji texts", {"Refer=3", "ReferText=😀", "ReferText2=😁", "Position=1"},
+        "😀𠀀𠀁😁", "😀𠀀Z𠀁😁");
+    add("add in front of an ideograph", {"Refer=2", "ReferText=𠀀"}, "😀𠀀", "😀Z𠀀");
+    add("add after an emoji", {"Refer=4", "ReferText=😀"}, "😀𠀀", "😀Z𠀀");
+    add("add in a directory path after an emoji", {"Position=-1"}, "/😀", "/😀Z");
+    add("add in a directory path in front of an emoji", {"Position=1"}, "/😀", "/Z😀");
+    QTest::newRow("number after the first character, an emoji")
+        << "AddNumber" << QStringList{"Position=1"} << "😀x"
+        << "😀1x";
+    QTest::newRow("number at -5 in front of the suffix")
+        << "AddNumber" << QStringList{"Position=-5"} << "😀.jpg"
+        << "😀1.jpg";
+    QTest::newRow("time after the first character, an emoji")
+        << "AddTime" << QStringList{"Position=1", "TimeFormat=10", "TimeFormatStr='T'"} << "😀x"
+        << "😀Tx";
+    QTest::newRow("time at -2 in front of a last ideograph")
+        << "AddTime" << QStringList{"Position=-2", "TimeFormat=10", "TimeFormatStr='T'"} << "x𠀀"
+        << "xT𠀀";
+
+    const auto remove = [](const char *name, const QStringList &fields, const QString &input,
+                           const QString &expected) {
+        QTest::newRow(name) << "RemoveText" << fields << input << expected;
+    };
+    remove("set: another emoji with the same first half stays", {"Refer=1", "Target=😁"}, "😀.txt",
+           "😀.txt");
+    remove("set: the emoji itself goes whole", {"Refer=1", "Target=😀"}, "😀a😁.txt", "a😁.txt");
+    remove("set: ideographs sharing a first half", {"Refer=1", "Target=𠀀a"}, "𠀀ab𠀁", "b𠀁");
+    remove("set: a one-unit set leaves pairs alone", {"Refer=1", "Target=a"}, "a😀a", "😀");
+    remove("set: a lone first half is no emoji", {"Refer=1", "Target=" + highHalf}, "😀x", "😀x");
+    remove("set: a lone first half goes as itself", {"Refer=1", "Target=" + highHalf},
+           highHalf + "😀", "😀");
+    remove("text: every emoji", {"Refer=2", "Target=😀"}, "a😀b😀", "ab");
+    remove("before 2 with an emoji first", {"Refer=3", "Position1=2"}, "😀𠀀x", "𠀀x");
+    remove("before -1 after two pairs", {"Refer=3", "Position1=-1"}, "😀𠀀", "𠀀");
+    remove("after 1, an emoji", {"Refer=4", "Position1=1"}, "😀𠀀x", "😀");
+    remove("after -2 behind an emoji", {"Refer=4", "Position1=-2"}, "x😀𠀀", "x😀");
+    remove("after 0 keeps the suffix apart", {"Refer=4", "Position1=0", "HandleSuffix=0"}, "😀.txt",
+           ".txt");
+    remove("between 1 and 3 takes the pair between", {"Refer=5", "Position1=1", "Position2=3"},
+           "😀𠀀x", "😀x");
+    remove("between -4 and -1", {"Refer=5", "Position1=-4", "Position2=-1"}, "😀𠀀xy", "😀y");
+    remove("before the 2nd ideograph", {"Refer=6", "ReferText1=𠀀", "OccurIndex=2"}, "a𠀀b𠀀c",
+           "𠀀c");
+    remove("before overlapping emoji pairs", {"Refer=6", "ReferText1=😀😀", "OccurIndex=2"}, "😀😀😀",
+           "😀😀");
+    remove("before the last overlapping emoji pair", {"Refer=6", "ReferText1=😀😀", "OccurIndex=-1"},
+           "😀😀😀x", "😀😀x");
+    remove("before a lone half, not the half of a pair",
+           {"Refer=6", "ReferText1=" + lowHalf, "OccurIndex=1"}, "😀a" + lowHalf + "b",
+           lowHalf + "b");
+    remove("before the last lone half, not the half of a pair",
+           {"Refer=6", "ReferText1=" + lowHalf, "OccurIndex=-1"}, "a" + lowHalf + "b😀",
+           lowHalf + "b😀");
+    remove("after the last emoji", {"Refer=7", "ReferText1=😀", "OccurIndex=-1"}, "😀a😀b", "😀a😀");
+    remove("between the last pair of texts",
+           {"Refer=8", "ReferText1=(", "ReferText2=)", "OccurIndex=-1"}, "😀(𠀀)😀(𠀁)", "😀(𠀀)😀()");
+    remove("between emoji texts, the second pair",
+           {"Refer=8", "ReferText1=😀", "ReferText2=😁", "OccurIndex=2"}, "😀a😁😀b😁", "😀a😁😀😁");
+    remove("between emoji texts, counted back",
+           {"Refer=8", "ReferText1=😀", "ReferText2=😁", "OccurIndex=-2"}, "😀a😁😀b😁", "😀😁😀b😁");
+
+    const auto replace = [](const char *name, const QStringList &fields, const QString &input,
+                            const QString &expected) {
+        QTest::newRow(name) << "ReplaceText" << fields << input << expected;
+    };
+    replace("replace the last emoji", {"Action=3", "Before=😀", "After=X"}, "😀😀", "😀X");
+    replace("replace the first ideograph", {"Action=2", "Before=𠀀", "After=X"}, "𠀁𠀀𠀀", "𠀁X𠀀");
+    replace("replace the first lone half, not the half of a pair",
+            {"Action=2", "Before=" + lowHalf, "After=X"}, "😀" + lowHalf, "😀X");
+    replace("replace the last lone half, not the half of a pair",
+            {"Action=3", "Before=" + highHalf, "After=X"}, highHalf + "😀", "X😀");
+
+    const auto move = [](const char *name, const QStringList &fields, const QString &input,
+                         const QString &expected) {
+        QTest::newRow(name) << "MoveText" << fields << input << expected;
+    };
+    move("move an emoji by positions", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=1"}, "😀𠀀x",
+         "𠀀😀x");
+    move("move an emoji to the front", {"Refer=2", "StartPos=1", "EndPos=2", "DstPos=0"}, "a😀b",
+         "😀ab");
+    move("move behind pairs", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=2"}, "a😀𠀀bc",
+         "😀𠀀abc");
+    move("positions past the characters", {"Refer=2", "StartPos=0", "EndPos=1", "DstPos=2"}, "a😀𠀀",
+         "a😀𠀀");
+    move("span keeps a whole emoji of the opening text",
+         {"SrcTextIndex=1", "SrcFrontText=😀", "SrcEndText=𠀀", "DstTextIndex=0", "DstText="},
+         "a😀b𠀀c", "😀b𠀀ac");
+    move("span keeps a whole emoji of the closing text",
+         {"SrcTextIndex=1", "SrcFrontText=[", "SrcEndText=😀", "DstTextIndex=0", "DstText="},
+         "x[a😀y", "[a😀xy");
+    move("empty closing text after an emoji at the end",
+         {"SrcTextIndex=1", "SrcFrontText=😀", "SrcEndText=", "DstTextIndex=0", "DstText="}, "ab😀",
+         "😀ab");
+    move("empty closing text takes a whole emoji",
+         {"SrcTextIndex=1", "SrcFrontText=a", "SrcEndText=", "DstTextIndex=1", "DstText=c"}, "a😀bc",
+         "bca😀");
+}
+
+void TestRules::wholeCharacters()
+{
+    checkReadRule();
+}
+
+void TestRules::searchModes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields"); // read into a fresh rule
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    const auto replace = [](const char *name, const QStringList &fields, const QString &input,
+                            const QString &expected) {
+        QTest::newRow(name) << "ReplaceText" << fields << input << expected;
+    };
+    // Regular expressions.
+    replace("regexp: every match, not the pattern as text", {"Before=\\d+", "After=#", "RegExp=1"},
+            "a1b22c333", "a#b#c#");
+    replace("regexp: the first match only", {"Action=2", "Before=\\d+", "After=#", "RegExp=1"},
+            "a1b22c333", "a#b22c333");
+    replace("regexp: the last match only", {"Action=3", "Before=\\d+", "After=#", "RegExp=1"},
+            "a1b22c333", "a1b22c#");
+    replace("regexp: groups in their new order",
+            {"Before=(\\w+)-(\\w+)", "After=\\2-\\1", "RegExp=1", "HandleSuffix=0"}, "abc-def.txt",
+            "def-abc.txt");
+    replace("regexp: a group the pattern lacks is empty",
+            {"Before=(a)", "After=[\\1\\2]", "RegExp=1"}, "xay", "x[a]y");
+    replace("regexp: \\10 is group 1, then a 0", {"Before=(a)", "After=\\10", "RegExp=1"}, "a",
+            "a0");
+    replace("regexp: a backslash before no digit stays", {"Before=a", "After=\\x", "RegExp=1"}, "a",
+            "\\x");
+    replace("regexp: groups of the first match",
+            {"Action=2", "Before=(\\d)(\\d)", "After=\\2\\1", "RegExp=1"}, "12-34", "21-34");
+    replace("regexp: groups of the last match",
+            {"Action=3", "Before=(\\d)(\\d)", "After=\\2\\1", "RegExp=1"}, "12-34", "12-43");
+    replace("regexp: ^ anchors at the start", {"Before=^", "After=X", "RegExp=1"}, "abc", "Xabc");
+    replace("regexp: $ anchors at the end of the base name",
+            {"Before=$", "After=X", "RegExp=1", "HandleSuffix=0"}, "abc.txt", "abcX.txt");
+    replace("regexp: an anchored pattern only at the start", {"Before=^a", "After=X", "RegExp=1"},
+            "aaa", "Xaa");
+    replace("regexp: a pattern matching the whole name", {"Before=^.*$", "After=new", "RegExp=1"},
+            "old.txt", "new");
+    replace("regexp: empty matches between all characters", {"Before=x*", "After=-", "RegExp=1"},
+            "ab", "-a-b-");
+    replace("regexp: the first empty match", {"Action=2", "Before=x*", "After=-", "RegExp=1"}, "ab",
+            "-ab");
+    replace("regexp: the last empty match", {"Action=3", "Before=x*", "After=-", "RegExp=1"}, "ab",
+            "ab-");
+    replace("regexp: no match changes nothing", {"Before=\\d", "After=#", "RegExp=1"}, "abc",
+            "abc");
+    replace("regexp: an invalid pattern changes nothing", {"Before=(a", "After=b", "RegExp=1"},
+            "a(a", "a(a");
+    replace("regexp: an invalid pattern changes nothing, first",
+            {"Action=2", "Before=[a", "After=b", "RegExp=1"}, "[a", "[a");
+    replace("regexp: an empty pattern changes nothing", {"Before=", "After=X", "RegExp=1"}, "ab",
+            "ab");
+    replace("regexp: chinese text and groups",
+            {"Before=第(\\d+)集", "After=E\\1", "RegExp=1", "HandleSuffix=0"}, "西游记第12集.mp4",
+            "西游记E12.mp4");
+    replace("regexp: \\w knows chinese letters", {"Action=2", "Before=\\w+", "After=X", "RegExp=1"},
+            "照片 001", "X 001");
+    replace("regexp: . takes an emoji whole", {"Before=.", "After=X", "RegExp=1"}, "😀a", "XX");
+    replace("regexp: the suffix takes part", {"Before=\\.jpg$", "After=.png", "RegExp=1"}, "a.jpg",
+            "a.png");
+    replace("regexp: the suffix set aside",
+            {"Before=\\.jpg$", "After=.png", "RegExp=1", "HandleSuffix=0"}, "a.jpg", "a.jpg");
+    replace("regexp: a directory path", {"Before=(\\d{4})", "After=Y\\1", "RegExp=1"}, "/2020/May",
+            "/Y2020/May");
+    replace("regexp: case-sensitive unless told", {"Before=jpg", "After=png", "RegExp=1"},
+            "photo.JPG", "photo.JPG");
+    replace("regexp: ignoring case", {"Before=jpg", "After=png", "RegExp=1", "IgnoreCase=1"},
+            "photo.JPG", "photo.png");
+    replace("regexp: ignoring case in a class",
+            {"Before=[a-c]+", "After=X", "RegExp=1", "IgnoreCase=1"}, "xABCy", "xXy");
+    // Literal text stays literal.
+    replace("literal: a dot is a dot", {"Before=.", "After=_", "HandleSuffix=0"}, "a.b.c", "a_b.c");
+    replace("literal: .* is text", {"Before=.*", "After=X"}, "a.*b.b", "aXb.b");
+    replace("literal: parentheses are text", {"Before=(1)", "After="}, "photo(1).jpg", "photo.jpg");
+    replace("literal: ^ is text", {"Before=^", "After=X"}, "a^b", "aXb");
+    replace("literal: \\1 in After is text", {"Before=a", "After=\\1"}, "a", "\\1");
+    replace("literal: ignoring case, every", {"Before=ab", "After=X", "IgnoreCase=1"}, "aBAbab",
+            "XXX");
+    replace("literal: ignoring case, first", {"Action=2", "Before=AB", "After=X", "IgnoreCase=1"},
+            "xaBab", "xXab");
+    replace("literal: ignoring case, last", {"Action=3", "Before=AB", "After=X", "IgnoreCase=1"},
+            "aBab", "aBX");
+    replace("literal: ignoring case leaves chinese alone",
+            {"Before=照片", "After=P", "IgnoreCase=1"}, "照片A", "PA");
+    replace("literal: ignoring case, accented letters", {"Before=É", "After=e", "IgnoreCase=1"},
+            "café", "cafe");
+
+    const auto remove = [](const char *name, const QStringList &fields, const QString &input,
+                           const QString &expected) {
+        QTest::newRow(name) << "RemoveText" << fields << input << expected;
+    };
+    remove("remove regexp: every match", {"Refer=2", "Target=\\d", "RegExp=1"}, "a1b2", "ab");
+    remove("remove regexp: an invalid pattern changes nothing",
+           {"Refer=2", "Target=[a", "RegExp=1"}, "[ab", "[ab");
+    remove("remove regexp: the whole base name",
+           {"Refer=2", "Target=.*", "RegExp=1", "HandleSuffix=0"}, "abc.txt", ".txt");
+    remove("remove regexp: an anchor", {"Refer=2", "Target=^\\d+_", "RegExp=1"}, "01_a_02_b",
+           "a_02_b");
+    remove("remove regexp: empty matches remove nothing", {"Refer=2", "Target=x*", "RegExp=1"},
+           "axxb", "ab");
+    remove("remove regexp: chinese brackets, lazily",
+           {"Refer=2", "Target=【.*?】", "RegExp=1", "HandleSuffix=0"}, "【高清】电影【国语】.mkv",
+           "电影.mkv");
+    remove("remove regexp: case-sensitive unless told", {"Refer=2", "Target=x+", "RegExp=1"},
+           "aXxb", "aXb");
+    remove("remove regexp: ignoring case", {"Refer=2", "Target=x+", "RegExp=1", "IgnoreCase=1"},
+           "aXxb", "ab");
+    remove("remove literal: .* is text", {"Refer=2", "Target=.*"}, "a.*b.c", "ab.c");
+    remove("remove literal: ignoring case", {"Refer=2", "Target=ab", "IgnoreCase=1"}, "xABaby",
+           "xy");
+    remove("remove set: ignoring case", {"Refer=1", "Target=ab", "IgnoreCase=1"}, "AaBbc", "c");
+    remove("remove set: ignoring case beside an emoji", {"Refer=1", "Target=a😀", "IgnoreCase=1"},
+           "A😀😁", "😁");
+    remove("remove set: RegExp makes no pattern of a set", {"Refer=1", "Target=.", "RegExp=1"},
+           "a.b", "ab");
+    remove("remove positions: the search settings change nothing",
+           {"Refer=3", "Position1=2", "RegExp=1", "IgnoreCase=1"}, "abc", "bc");
+}
+
+void TestRules::searchModes()
+{
+    checkReadRule();
+}
+
+void TestRules::changeCase_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields"); // read into a fresh rule
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, int action, int suffix, const QString &input,
+                        const QString &expected) {
+        QTest::newRow(name) << "ChangeCase"
+                            << QStringList{QStringLiteral("Action=%1").arg(action),
+                                           QStringLiteral("HandleSuffix=%1").arg(suffix)}
+                            << input << expected;
+    };
+    row("lower, suffix too", 1, 1, "Photo.JPG", "photo.jpg");
+    row("lower, suffix apart", 1, 0, "Photo.JPG", "photo.JPG");
+    row("upper, suffix too", 2, 1, "Photo.jpg", "PHOTO.JPG");
+    row("upper, suffix apart", 2, 0, "Photo.jpg", "PHOTO.jpg");
+    row("upper, a letter that becomes two", 2, 1, "straße", "STRASSE");
+    row("lower, greek", 1, 1, "ΑΒΓ", "αβγ");
+    row("upper leaves chinese alone", 2, 1, "照片a", "照片A");
+    row("words, suffix apart", 3, 0, "hello wORLD-foo_bar.txt", "Hello World-Foo_Bar.txt");
+    row("words, suffix too", 3, 1, "hello wORLD.txt", "Hello World.Txt");
+    row("words: digits belong to the word", 3, 1, "2nd place 3d", "2Nd Place 3D");
+    row("words: any other character starts one", 3, 1, "don't(stop)", "Don'T(Stop)");
+    row("words: chinese letters begin a word", 3, 1, "照片abc DEF", "照片abc Def");
+    row("words: accents written after a letter", 3, 1, "e\u0301cole e\u0301le\u0300ve",
+        "E\u0301cole E\u0301le\u0300ve");
+    row("words: accented letters", 3, 1, "éCOLE", "École");
+    row("words: after an emoji", 3, 1, "😀abc", "😀Abc");
+    row("words: letters outside the BMP", 3, 1, "𐐨𐐩 𐐨", "𐐀𐐩 𐐀");
+    row("name, suffix apart", 4, 0, "hELLO wORLD.TXT", "Hello world.TXT");
+    row("name, suffix too", 4, 1, "hELLO wORLD.TXT", "Hello world.txt");
+    row("name: the first letter after digits", 4, 0, "01 my song.mp3", "01 My song.mp3");
+    row("name: leading dot starts no suffix", 2, 0, ".bashrc", ".BASHRC");
+    row("directory, lower", 1, 1, "/A.B/C", "/a.b/c");
+    row("directory, words", 3, 0, "/my photos/2020 trip", "/My Photos/2020 Trip");
+    row("directory, no suffix apart", 2, 0, "/a.b/c", "/A.B/C");
+    row("action 0", 0, 1, "AbC", "AbC");
+    row("action 5", 5, 1, "AbC", "AbC");
+}
+
+void TestRules::changeCase()
+{
+    checkReadRule();
+}
+
 void TestRules::description_data()
 {
     QTest::addColumn<QString>("type");
@@ -1238,6 +1571,56 @@ void TestRules::description_data()
     QTest::newRow("replace 0") << "ReplaceText" << QStringList{"Action=0", "Before=_"} << "";
     QTest::newRow("replace marker in argument")
         << "ReplaceText" << QStringList{"Before=x", "After=%2"} << "用文字[x]替换全部的文字[x]";
+    QTest::newRow("replace regexp 1")
+        << "ReplaceText" << QStringList{"Before=\\d+", "After=#", "RegExp=1"}
+        << "用文字[#]替换全部匹配正则表达式[\\d+]的文字";
+    QTest::newRow("replace regexp 2")
+        << "ReplaceText" << QStringList{"Action=2", "Before=\\d+", "After=#", "RegExp=1"}
+        << "用文字[#]替换第一个匹配正则表达式[\\d+]的文字";
+    QTest::newRow("replace regexp 3")
+        << "ReplaceText" << QStringList{"Action=3", "Before=\\d+", "After=#", "RegExp=1"}
+        << "用文字[#]替换最后一个匹配正则表达式[\\d+]的文字";
+    QTest::newRow("replace regexp 4")
+        << "ReplaceText" << QStringList{"Action=4", "Before=a", "RegExp=1"} << "";
+    QTest::newRow("replace ignoring case")
+        << "ReplaceText" << QStringList{"Before=_", "After=-", "IgnoreCase=1"}
+        << "用文字[-]替换全部的文字[_]（忽略大小写）";
+    QTest::newRow("replace regexp ignoring case")
+        << "ReplaceText" << QStringList{"Action=3", "Before=a+", "RegExp=1", "IgnoreCase=1"}
+        << "用文字[]替换最后一个匹配正则表达式[a+]的文字（忽略大小写）";
+    QTest::newRow("replace invalid pattern")
+        << "ReplaceText" << QStringList{"Before=(a", "After=b", "RegExp=1"}
+        << "用文字[b]替换全部匹配正则表达式[(a]的文字（正则表达式无效）";
+    QTest::newRow("replace invalid pattern ignoring case")
+        << "ReplaceText" << QStringList{"Before=[a", "RegExp=1", "IgnoreCase=1"}
+        << "用文字[]替换全部匹配正则表达式[[a]的文字（忽略大小写，正则表达式无效）";
+    QTest::newRow("replace literal (a is no pattern")
+        << "ReplaceText" << QStringList{"Before=(a", "After=b"} << "用文字[b]替换全部的文字[(a]";
+    QTest::newRow("remove 1 ignoring case")
+        << "RemoveText" << QStringList{"Target=an", "IgnoreCase=1"}
+        << "删除包含[an]的字符（忽略大小写）";
+    QTest::newRow("remove 1 has no pattern")
+        << "RemoveText" << QStringList{"Target=(", "RegExp=1"} << "删除包含[(]的字符";
+    QTest::newRow("remove 2 regexp")
+        << "RemoveText" << QStringList{"Refer=2", "Target=\\d", "RegExp=1"}
+        << "删除匹配正则表达式[\\d]的字符";
+    QTest::newRow("remove 2 ignoring case")
+        << "RemoveText" << QStringList{"Refer=2", "Target=an", "IgnoreCase=1"}
+        << "删除等于[an]的字符（忽略大小写）";
+    QTest::newRow("remove 2 invalid pattern ignoring case")
+        << "RemoveText" << QStringList{"Refer=2", "Target=[a", "RegExp=1", "IgnoreCase=1"}
+        << "删除匹配正则表达式[[a]的字符（忽略大小写，正则表达式无效）";
+    QTest::newRow("remove 3 without search settings")
+        << "RemoveText" << QStringList{"Refer=3", "Position1=2", "RegExp=1", "IgnoreCase=1"}
+        << "删除第[2]个前面的字符";
+    QTest::newRow("change case initial") << "ChangeCase" << QStringList{} << "全部字母改为小写";
+    QTest::newRow("change case 2")
+        << "ChangeCase" << QStringList{"Action=2", "HandleSuffix=0"} << "全部字母改为大写";
+    QTest::newRow("change case 3")
+        << "ChangeCase" << QStringList{"Action=3"} << "每个单词的首字母改为大写，其余字母改为小写";
+    QTest::newRow("change case 4")
+        << "ChangeCase" << QStringList{"Action=4"} << "文件名的首字母改为大写，其余字母改为小写";
+    QTest::newRow("change case 0") << "ChangeCase" << QStringList{"Action=0"} << "";
     QTest::newRow("move initial") << "MoveText" << QStringList{}
                                   << "移动第[2]个文字[【]和[】]之间的文字到第[1]个文字[】]的后面";
     QTest::newRow("move 1") << "MoveText"
@@ -1275,10 +1658,15 @@ void TestRules::xmlRoundTrip_data()
     QTest::newRow("RemoveText") << QStringList{
         "RuleType=RemoveText", "RuleName=删除文本", "Refer=8",      "Target=ab",
         "Position1=-2",        "Position2=4",       "ReferText1=(", "ReferText2=)",
-        "OccurIndex=-1",       "HandleSuffix=0"};
+        "OccurIndex=-1",       "HandleSuffix=0",    "RegExp=1",     "IgnoreCase=0"};
     QTest::newRow("ReplaceText") << QStringList{
-        "RuleType=ReplaceText", "RuleName=替换文本", "Action=3",
-        "Before=jpg",           "After=png",         "HandleSuffix=0"};
+        "RuleType=ReplaceText", "RuleName=替换文本", "Action=3",    "Before=jpg", "After=png",
+        "HandleSuffix=0",       "RegExp=0",          "IgnoreCase=1"};
+    QTest::newRow("ReplaceText, both new settings")
+        << QStringList{"RuleType=ReplaceText", "RuleName=替换文本", "Action=2", "Before=(\\d+)",
+                       "After=<\\1>",          "HandleSuffix=1",    "RegExp=1", "IgnoreCase=1"};
+    QTest::newRow("ChangeCase") << QStringList{"RuleType=ChangeCase", "RuleName=大小写", "Action=3",
+                                               "HandleSuffix=0"};
     QTest::newRow("MoveText") << QStringList{"RuleType=MoveText", "RuleName=移动文件名中的文字",
                                              "Refer=2",           "SrcTextIndex=3",
                                              "SrcFrontText=<",    "SrcEndText=>",
@@ -1321,11 +1709,12 @@ void TestRules::xmlDefaults_data()
         << "RemoveText" << QStringList{} << QStringList{}
         << QStringList{"RuleType=RemoveText", "RuleName=删除文本", "Refer=1",     "Target=",
                        "Position1=0",         "Position2=0",       "ReferText1=", "ReferText2=",
-                       "OccurIndex=1",        "HandleSuffix=1"};
+                       "OccurIndex=1",        "HandleSuffix=1",    "RegExp=0",    "IgnoreCase=0"};
     QTest::newRow("ReplaceText")
         << "ReplaceText" << QStringList{} << QStringList{}
-        << QStringList{"RuleType=ReplaceText", "RuleName=替换文本", "Action=1", "Before=", "After=",
-                       "HandleSuffix=1"};
+        << QStringList{
+               "RuleType=ReplaceText", "RuleName=替换文本", "Action=1",    "Before=", "After=",
+               "HandleSuffix=1",       "RegExp=0",          "IgnoreCase=0"};
     QTest::newRow("MoveText") << "MoveText" << QStringList{} << QStringList{}
                               << QStringList{"RuleType=MoveText", "RuleName=移动文件名中的文字",
                                              "Refer=1",           "SrcTextIndex=2",
@@ -1339,12 +1728,28 @@ void TestRules::xmlDefaults_data()
                        "HandleSuffix=-0x1"}
         << QStringList{"RuleType=RemoveText", "RuleName=删除文本", "Refer=0",     "Target=",
                        "Position1=0",         "Position2=0",       "ReferText1=", "ReferText2=",
-                       "OccurIndex=0",        "HandleSuffix=0"};
+                       "OccurIndex=0",        "HandleSuffix=0",    "RegExp=0",    "IgnoreCase=0"};
     QTest::newRow("missing keeps the value read before")
         << "ReplaceText" << QStringList{"Action=2", "Before=a", "After=b", "HandleSuffix=0"}
         << QStringList{"RuleName=替换", "Before=c"}
-        << QStringList{"RuleType=ReplaceText", "RuleName=替换", "Action=2", "Before=c", "After=b",
-                       "HandleSuffix=0"};
+        << QStringList{
+               "RuleType=ReplaceText", "RuleName=替换", "Action=2",    "Before=c", "After=b",
+               "HandleSuffix=0",       "RegExp=0",      "IgnoreCase=0"};
+    QTest::newRow("ChangeCase") << "ChangeCase" << QStringList{} << QStringList{}
+                                << QStringList{"RuleType=ChangeCase", "RuleName=改变大小写",
+                                               "Action=1", "HandleSuffix=1"};
+    QTest::newRow("new settings missing keep the values read before")
+        << "RemoveText" << QStringList{"RegExp=1", "IgnoreCase=1"}
+        << QStringList{"Refer=2", "Target=a.b", "HandleSuffix=0"}
+        << QStringList{"RuleType=RemoveText", "RuleName=删除文本", "Refer=2",     "Target=a.b",
+                       "Position1=0",         "Position2=0",       "ReferText1=", "ReferText2=",
+                       "OccurIndex=1",        "HandleSuffix=0",    "RegExp=1",    "IgnoreCase=1"};
+    QTest::newRow("new settings as words read as 0")
+        << "ReplaceText" << QStringList{"RegExp=1", "IgnoreCase=1"}
+        << QStringList{"RegExp=yes", "IgnoreCase="}
+        << QStringList{
+               "RuleType=ReplaceText", "RuleName=替换文本", "Action=1",    "Before=", "After=",
+               "HandleSuffix=1",       "RegExp=0",          "IgnoreCase=0"};
     QTest::newRow("empty text element")
         << "MoveText" << QStringList{} << QStringList{"SrcFrontText=", "DstText="}
         << QStringList{"RuleType=MoveText", "RuleName=移动文件名中的文字",

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStringList>
 #include <QVariantMap>
@@ -373,6 +375,48 @@ inline void runCase(const QString &key)
         const QStringList wrongFields = fieldMismatches(fieldsOf(made.get()), expected);
         QVERIFY2(wrongFields.isEmpty(), qPrintable(wrongFields.join(QLatin1String("; "))));
     }
+}
+
+// Columns of a table of search patterns: widgets set as a user would, and the
+// error the form must then show under the pattern field (empty: none, OK enabled).
+inline void addPatternColumns()
+{
+    QTest::addColumn<QVariantMap>("typed");
+    QTest::addColumn<QString>("error");
+}
+
+inline void checkPattern(const QString &key)
+{
+    QFETCH(QVariantMap, typed);
+    QFETCH(QString, error);
+
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    QVERIFY(dialog);
+    dialog->setModal(true);
+    auto *label = dialog->findChild<QLabel *>(QStringLiteral("lbPatternError"));
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("pbOk"));
+    auto *regExp = dialog->findChild<QAbstractButton *>(QStringLiteral("cbRegExp"));
+    QVERIFY(label && ok && regExp);
+    QVERIFY(setWidgets(dialog.get(), typed));
+    QCOMPARE(label->text(), error);
+    QCOMPARE(label->isHidden(), error.isEmpty());
+    QCOMPARE(ok->isEnabled(), error.isEmpty());
+
+    // While the pattern is bad, OK makes no rule.
+    QCOMPARE(execAndPress(dialog.get(), "pbOk"), error.isEmpty() ? int(QDialog::Accepted) : -1);
+    std::unique_ptr<HBaseRule> made(dialog->getRule());
+    QCOMPARE(bool(made), error.isEmpty());
+    if (error.isEmpty())
+        return;
+
+    // As text the same pattern is fine, and the error comes back with the mode.
+    regExp->setChecked(false);
+    QVERIFY(label->isHidden());
+    QVERIFY(ok->isEnabled());
+    regExp->setChecked(true);
+    QCOMPARE(label->text(), error);
+    QVERIFY(!label->isHidden());
+    QVERIFY(!ok->isEnabled());
 }
 
 } // namespace RuleDialogTest

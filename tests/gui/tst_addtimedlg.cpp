@@ -41,7 +41,7 @@ void TestAddTimeDlg::form_data()
                                  {"minimumWidth", 120},
                                  {"currentIndex", 0},
                                  {"items", QStringList{"系统时间", "文件创建时间", "文件修改时间",
-                                                       "文件访问时间"}}});
+                                                       "文件访问时间", "拍摄时间"}}});
     addFormRows("label_10", {{"cell", "gridLayout_2 0,2"}, {"text", "时间格式："}});
     addFormRows(
         "cbTimeFormat",
@@ -96,6 +96,12 @@ void TestAddTimeDlg::cases_data()
         << 1 << none << freshForm
         << QVariantMap{{"cbTimeSource", 3}, {"cbTimeFormat", 9}, {"leTimeFormatStr", "yyyy"}}
         << "pbOk" << QVariantMap{{"TimeSource", 4}, {"TimeFormat", 10}, {"TimeFormatStr", "yyyy"}};
+    QTest::newRow("new: the capture time, last of the sources")
+        << 1 << none << freshForm << QVariantMap{{"cbTimeSource", 4}} << "pbOk"
+        << QVariantMap{{"TimeSource", 5}};
+    QTest::newRow("edit: the capture time round trip")
+        << 2 << QVariantMap{{"TimeSource", 5}, {"TimeFormat", 7}}
+        << QVariantMap{{"cbTimeSource", 4}} << none << "pbOk" << none;
     QTest::newRow("new: custom format is not checked")
         << 1 << none << freshForm
         << QVariantMap{{"cbTimeFormat", 9}, {"leTimeFormatStr", ""}, {"rbFront", true}} << "pbOk"

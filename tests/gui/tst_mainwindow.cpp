@@ -226,7 +226,7 @@ private slots:
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(entries,
                  (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-", "removeTextRule",
-                              "-", "replaceTextRule", "-", "moveTextRule"}));
+                              "-", "replaceTextRule", "-", "moveTextRule", "-", "changeCaseRule"}));
         QToolButton *about = child<QToolButton>("about");
         QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
         QVERIFY(about->menu());
@@ -545,6 +545,10 @@ private slots:
                                    << "MoveTextDlg"
                                    << "MoveText"
                                    << "移动文件名中的文字";
+        QTest::newRow("change case") << "changeCaseRule"
+                                     << "ChangeCaseDlg"
+                                     << "ChangeCase"
+                                     << "改变大小写";
     }
     void addRuleThroughMenu()
     {

@@ -13,6 +13,8 @@ private slots:
     void form();
     void cases_data();
     void cases();
+    void pattern_data();
+    void pattern();
 };
 
 void TestRemoveTextDlg::form_data()
@@ -35,6 +37,7 @@ void TestRemoveTextDlg::form_data()
     addFormRows("rbWhole",
                 {{"cell", "gridLayout_5 0,0"}, {"text", "删除连续的字符"}, {"checked", false}});
     addFormRows("leWhole", {{"cell", "gridLayout_5 0,1"}, {"text", ""}});
+    addFormRows("lbPatternError", {{"cell", "gridLayout_5 1,1"}, {"text", ""}, {"wordWrap", true}});
     addFormRows("gridLayout_9", {{"cell", "gridLayout 2,0"}});
     addFormRows("rbPosFront",
                 {{"cell", "gridLayout_9 0,0"}, {"text", "删除第"}, {"checked", false}});
@@ -82,8 +85,12 @@ void TestRemoveTextDlg::form_data()
     addFormRows("gridLayout_12", {{"cell", "gridLayout 8,0"}});
     addFormRows("cbHandleSuffix",
                 {{"cell", "gridLayout_12 0,0"}, {"text", "处理后缀名"}, {"checked", false}});
+    addFormRows("cbRegExp",
+                {{"cell", "gridLayout_12 0,1"}, {"text", "正则表达式"}, {"checked", false}});
+    addFormRows("cbIgnoreCase",
+                {{"cell", "gridLayout_12 0,2"}, {"text", "忽略大小写"}, {"checked", false}});
     addFormRows("horizontalLayout", {{"cell", "gridLayout 9,0"}});
-    addFormRows("pbOk", {{"cell", "horizontalLayout 1"}, {"text", "确定"}});
+    addFormRows("pbOk", {{"cell", "horizontalLayout 1"}, {"text", "确定"}, {"enabled", true}});
     addFormRows("pbCancel", {{"cell", "horizontalLayout 2"}, {"text", "取消"}});
 }
 
@@ -96,9 +103,10 @@ void TestRemoveTextDlg::cases_data()
 {
     addCaseColumns();
     const QVariantMap none;
-    const QVariantMap freshForm{{"rbInclude", true},      {"leInclude", ""}, {"sbPosFront", 1},
-                                {"sbPosMid2", 1},         {"sbTextMid", 1},  {"leTextMid2", ""},
-                                {"cbHandleSuffix", false}};
+    const QVariantMap freshForm{
+        {"rbInclude", true},       {"leInclude", ""},   {"sbPosFront", 1},
+        {"sbPosMid2", 1},          {"sbTextMid", 1},    {"leTextMid2", ""},
+        {"cbHandleSuffix", false}, {"cbRegExp", false}, {"cbIgnoreCase", false}};
 
     QTest::newRow("new: OK at once stores HandleSuffix 0")
         << 1 << none << freshForm << none << "pbOk"
@@ -183,6 +191,35 @@ void TestRemoveTextDlg::cases_data()
         << 2 << withRefer << QVariantMap{{"rbPosMid", true}}
         << QVariantMap{{"rbTextEnd", true}, {"leTextEnd", "z"}, {"sbTextEnd", 3}} << "pbOk"
         << QVariantMap{{"Refer", 7}, {"ReferText1", "z"}, {"OccurIndex", 3}};
+    QTest::newRow("new: a regular expression ignoring case") << 1 << none << freshForm
+                                                             << QVariantMap{{"rbWhole", true},
+                                                                            {"leWhole", "\\d+"},
+                                                                            {"cbRegExp", true},
+                                                                            {"cbIgnoreCase", true}}
+                                                             << "pbOk"
+                                                             << QVariantMap{{"Refer", 2},
+                                                                            {"Target", "\\d+"},
+                                                                            {"HandleSuffix", 0},
+                                                                            {"RegExp", 1},
+                                                                            {"IgnoreCase", 1}};
+    QTest::newRow("edit: both new settings round trip")
+        << 2 << QVariantMap{{"Refer", 2}, {"Target", "a+"}, {"RegExp", 1}, {"IgnoreCase", 1}}
+        << QVariantMap{{"rbWhole", true},
+                       {"leWhole", "a+"},
+                       {"cbRegExp", true},
+                       {"cbIgnoreCase", true}}
+        << none << "pbOk" << none;
+    QTest::newRow("edit: unchecked clears both")
+        << 2 << QVariantMap{{"Refer", 1}, {"RegExp", 1}, {"IgnoreCase", 1}}
+        << QVariantMap{{"cbRegExp", true}, {"cbIgnoreCase", true}}
+        << QVariantMap{{"cbRegExp", false}, {"cbIgnoreCase", false}} << "pbOk"
+        << QVariantMap{{"RegExp", 0}, {"IgnoreCase", 0}, {"Target", ""}};
+    QTest::newRow("edit: a stored bad pattern blocks OK until mended")
+        << 2 << QVariantMap{{"Refer", 2}, {"Target", "[a"}, {"RegExp", 1}}
+        << QVariantMap{{"leWhole", "[a"},
+                       {"pbOk.enabled", false},
+                       {"lbPatternError.text", "正则表达式无效（第2个字符后）：字符类缺少右方括号"}}
+        << QVariantMap{{"leWhole", "[a]"}} << "pbOk" << QVariantMap{{"Target", "[a]"}};
     QTest::newRow("edit: positions beyond the spin boxes are clamped")
         << 2 << QVariantMap{{"Refer", 5}, {"Position1", 1000000}, {"Position2", -1000000}}
         << QVariantMap{{"sbPosMid1", 999999}, {"sbPosMid2", -999999}} << none << "pbOk"
@@ -192,6 +229,28 @@ void TestRemoveTextDlg::cases_data()
 void TestRemoveTextDlg::cases()
 {
     runCase("RemoveText");
+}
+
+void TestRemoveTextDlg::pattern_data()
+{
+    addPatternColumns();
+    QTest::newRow("a valid pattern")
+        << QVariantMap{{"rbWhole", true}, {"leWhole", "\\d+"}, {"cbRegExp", true}} << "";
+    QTest::newRow("an unclosed class")
+        << QVariantMap{{"rbWhole", true}, {"leWhole", "[a"}, {"cbRegExp", true}}
+        << "正则表达式无效（第2个字符后）：字符类缺少右方括号";
+    QTest::newRow("another mode stores no pattern")
+        << QVariantMap{{"rbInclude", true}, {"leWhole", "[a"}, {"cbRegExp", true}} << "";
+    QTest::newRow("a bad pattern is fine as text")
+        << QVariantMap{{"rbWhole", true}, {"leWhole", "[a"}, {"cbRegExp", false}} << "";
+    QTest::newRow("a chinese pattern")
+        << QVariantMap{{"rbWhole", true}, {"leWhole", "【.*?】)"}, {"cbRegExp", true}}
+        << "正则表达式无效（第5个字符后）：多余的右括号";
+}
+
+void TestRemoveTextDlg::pattern()
+{
+    checkPattern("RemoveText");
 }
 
 QTEST_MAIN(TestRemoveTextDlg)

@@ -8,7 +8,7 @@
 
 using namespace RuleDialogTest;
 
-// What the six rule dialogs share: the factory, window settings, focus and the
+// What the seven rule dialogs share: the factory, window settings, focus and the
 // handling of modes and rules they cannot work with.
 class TestRuleDialogs : public QObject
 {
@@ -30,7 +30,8 @@ private slots:
 
 namespace {
 
-const QStringList keys{"AddText", "AddNumber", "AddTime", "RemoveText", "ReplaceText", "MoveText"};
+const QStringList keys{"AddText",     "AddNumber", "AddTime",   "RemoveText",
+                       "ReplaceText", "MoveText",  "ChangeCase"};
 
 void addKeyRows()
 {
@@ -57,6 +58,8 @@ void TestRuleDialogs::factory_data()
                                  << "ReplaceTextDlg";
     QTest::newRow("MoveText") << "MoveText"
                               << "MoveTextDlg";
+    QTest::newRow("ChangeCase") << "ChangeCase"
+                                << "ChangeCaseDlg";
     QTest::newRow("lower case") << "addtext" << QString();
     QTest::newRow("upper case") << "REPLACETEXT" << QString();
     QTest::newRow("mixed case") << "Movetext" << QString();
@@ -127,17 +130,21 @@ void TestRuleDialogs::window_data()
                "pbCancel",   "pbOk"};
     QTest::newRow("RemoveText") << "RemoveText"
                                 << "leInclude"
-                                << QStringList{
-                                       "leInclude",   "rbInclude",      "rbWhole",    "leWhole",
-                                       "rbPosFront",  "sbPosFront",     "sbPosEnd",   "rbPosEnd",
-                                       "rbPosMid",    "sbPosMid2",      "sbPosMid1",  "rbTextFront",
-                                       "leTextFront", "sbTextFront",    "sbTextEnd",  "leTextEnd",
-                                       "rbTextEnd",   "leTextMid2",     "leTextMid1", "sbTextMid",
-                                       "rbTextMid",   "cbHandleSuffix", "pbOk",       "pbCancel"};
+                                << QStringList{"leInclude",      "rbInclude",   "rbWhole",
+                                               "leWhole",        "rbPosFront",  "sbPosFront",
+                                               "sbPosEnd",       "rbPosEnd",    "rbPosMid",
+                                               "sbPosMid2",      "sbPosMid1",   "rbTextFront",
+                                               "leTextFront",    "sbTextFront", "sbTextEnd",
+                                               "leTextEnd",      "rbTextEnd",   "leTextMid2",
+                                               "leTextMid1",     "sbTextMid",   "rbTextMid",
+                                               "cbHandleSuffix", "cbRegExp",    "cbIgnoreCase",
+                                               "pbOk",           "pbCancel"};
     QTest::newRow("ReplaceText") << "ReplaceText"
                                  << "leBefore"
-                                 << QStringList{"leBefore", "leAfter",        "rbAll", "rbFirst",
-                                                "rbLast",   "cbHandleSuffix", "pbOk",  "pbCancel"};
+                                 << QStringList{"leBefore", "leAfter",      "rbAll",
+                                                "rbFirst",  "rbLast",       "cbHandleSuffix",
+                                                "cbRegExp", "cbIgnoreCase", "pbOk",
+                                                "pbCancel"};
     QTest::newRow("MoveText") << "MoveText"
                               << "sbSrcTextIndex" << QStringList{"leRuleType",     "leRuleName",
                                                                  "leDstText",      "sbDstTextIndex",
@@ -146,6 +153,11 @@ void TestRuleDialogs::window_data()
                                                                  "sbEndPos",       "rbPosition",
                                                                  "sbDstPos",       "sbStartPos",
                                                                  "pbCancel",       "pbOk"};
+    QTest::newRow("ChangeCase") << "ChangeCase"
+                                << "rbLower"
+                                << QStringList{"leRuleType",     "leRuleName", "rbLower",
+                                               "rbUpper",        "rbWords",    "rbFirst",
+                                               "cbHandleSuffix", "pbOk",       "pbCancel"};
 }
 
 void TestRuleDialogs::window()
@@ -280,6 +292,21 @@ void TestRuleDialogs::madeRuleRenamesFiles_data()
                                                                       {"cbHandleSuffix", true}}
                                                        << "aa.a"
                                                        << "aa.b";
+    QTest::newRow("replace by a regular expression")
+        << "ReplaceText"
+        << QVariantMap{{"leBefore", "(\\d+)"}, {"leAfter", "<\\1>"}, {"cbRegExp", true}}
+        << "a12.txt"
+        << "a<12>.txt";
+    QTest::newRow("remove a text ignoring case")
+        << "RemoveText" << QVariantMap{{"rbWhole", true}, {"leWhole", "x"}, {"cbIgnoreCase", true}}
+        << "aXxb.x"
+        << "ab.x";
+    QTest::newRow("change case, every word, suffix untouched as the form starts")
+        << "ChangeCase" << QVariantMap{{"rbWords", true}} << "my photo.JPG"
+        << "My Photo.JPG";
+    QTest::newRow("change case to upper, suffix included")
+        << "ChangeCase" << QVariantMap{{"rbUpper", true}, {"cbHandleSuffix", true}} << "a.jpg"
+        << "A.JPG";
 }
 
 // A rule made through its dialog renames a real file as the form said.

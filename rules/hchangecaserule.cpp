@@ -1,0 +1,92 @@
+#include "rules/hchangecaserule.h"
+
+#include "engine/hrenameinfo.h"
+#include "engine/hxmlfield.h"
+#include "rules/hcharindex.h"
+#include "rules/hruletext.h"
+
+HChangeCaseRule::HChangeCaseRule(QObject *parent) : HBaseRule(parent)
+{
+    m_ruleType = typeKey();
+    m_ruleName = QStringLiteral("改变大小写");
+}
+
+int HChangeCaseRule::readXml(const QDomElement &rule)
+{
+    readCommon(rule);
+    readIntElement(rule, QStringLiteral("Action"), Action);
+    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
+}
+
+int HChangeCaseRule::writeXml(QDomElement &rules)
+{
+    QDomElement rule = appendRuleElement(rules);
+    appendIntElement(rule, QStringLiteral("Action"), Action);
+    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
+    return 0;
+}
+
+QString HChangeCaseRule::description()
+{
+    switch (Action) {
+    case 1:
+        return QStringLiteral("全部字母改为小写");
+    case 2:
+        return QStringLiteral("全部字母改为大写");
+    case 3:
+        return QStringLiteral("每个单词的首字母改为大写，其余字母改为小写");
+    case 4:
+        return QStringLiteral("文件名的首字母改为大写，其余字母改为小写");
+    default:
+        return QLatin1String("");
+    }
+}
+
+int HChangeCaseRule::renameOne(HRenameInfo *info)
+{
+    editRecord(info, HandleSuffix <= 0, [this](QString &text) { changeCase(text); });
+    return 0;
+}
+
+void HChangeCaseRule::changeCase(QString &text) const
+{
+    switch (Action) {
+    case 1:
+        text = text.toLower();
+        break;
+    case 2:
+        text = text.toUpper();
+        break;
+    case 3:
+    case 4:
+        text = capitalise(text, Action == 3);
+        break;
+    default:
+        break;
+    }
+}
+
+QString HChangeCaseRule::capitalise(const QString &text, bool everyWord)
+{
+    QString out;
+    out.reserve(text.size());
+    bool upNext = true; // the next letter is the first of its word, or of the text
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype n = HCharIndex::length(text, at);
+        const char32_t c = HCharIndex::codePoint(text, at);
+        // Whole strings, so that a letter whose case takes two characters (ß) gets them.
+        const QString one = text.mid(at, n);
+        if (QChar::isLetter(c)) {
+            out += upNext ? one.toUpper() : one.toLower();
+            upNext = false;
+        } else {
+            out += one;
+            // Digits belong to the word, and so do the accents written after a letter.
+            if (everyWord && !QChar::isDigit(c) && !QChar::isMark(c))
+                upNext = true;
+        }
+        at += n;
+    }
+    return out;
+}

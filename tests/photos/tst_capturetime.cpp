@@ -1,0 +1,226 @@
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+#include <exiv2/exiv2.hpp>
+
+#include "engine/hrenameinfo.h"
+#include "rules/haddtimerule.h"
+#include "rules/hcapturetime.h"
+#include "tests/testtree.h"
+
+namespace {
+
+// What becomes of the photo after it is written.
+enum Damage
+{
+    Whole,
+    CutInExif,     // the file ends inside the EXIF block
+    CutAfterStart, // only the JPEG start marker is left
+    CutInImage,    // the file ends in the compressed image data
+    BrokenExif,    // the TIFF header inside the EXIF block overwritten
+};
+
+// A small photo written by Qt, then the "Key=value" EXIF tags written into it by exiv2.
+bool writePhoto(const QString &path, const char *format, const QStringList &tags)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    if (!image.save(path, format))
+        return false;
+    if (tags.isEmpty())
+        return true;
+    try {
+        auto photo = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        photo->readMetadata();
+        Exiv2::ExifData exif;
+        for (const QString &tag : tags) {
+            const qsizetype eq = tag.indexOf(QLatin1Char('='));
+            exif[tag.left(eq).toStdString()] = tag.mid(eq + 1).toStdString();
+        }
+        photo->setExifData(exif);
+        photo->writeMetadata();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool damage(const QString &path, Damage how)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray data = file.readAll();
+    const qsizetype exif = data.indexOf("Exif");
+    const qsizetype scan = data.indexOf("\xff\xda");
+    switch (how) {
+    case Whole:
+        return true;
+    case CutInExif:
+        return exif > 0 && file.resize(exif + 20);
+    case CutAfterStart:
+        return file.resize(2);
+    case CutInImage:
+        return scan > 0 && scan + 20 < data.size() && file.resize(scan + 20);
+    case BrokenExif:
+        return exif > 0 && file.seek(exif + 6) && file.write("\x12\x34\x56\x78\x9a") == 5;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCaptureTime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void captureTime_data();
+    void captureTime();
+    void notAPhoto_data();
+    void notAPhoto();
+    void directoryRecord();
+};
+
+void TestCaptureTime::captureTime_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("expected"); // the new name of p.jpg
+
+    const QString original = QStringLiteral("Exif.Photo.DateTimeOriginal=");
+    const QString digitized = QStringLiteral("Exif.Photo.DateTimeDigitized=");
+    const QString image = QStringLiteral("Exif.Image.DateTime=");
+    QTest::newRow("the time taken")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 04:05:06"} << int(Whole)
+        << "p20210203040506.jpg";
+    QTest::newRow("taken wins over digitized and the image time")
+        << QByteArray("JPG")
+        << QStringList{image + "2023:01:01 00:00:01", digitized + "2022:01:01 00:00:01",
+                       original + "2021:02:03 04:05:06"}
+        << int(Whole) << "p20210203040506.jpg";
+    QTest::newRow("digitized without the time taken")
+        << QByteArray("JPG")
+        << QStringList{image + "2023:01:01 00:00:01", digitized + "2022:05:06 07:08:09"}
+        << int(Whole) << "p20220506070809.jpg";
+    QTest::newRow("the image time last")
+        << QByteArray("JPG") << QStringList{image + "2023:11:12 13:14:15"} << int(Whole)
+        << "p20231112131415.jpg";
+    QTest::newRow("the hour as written, 24 hours, no zone applied")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 16:05:06"} << int(Whole)
+        << "p20210203160506.jpg";
+    QTest::newRow("zeros for an unknown time give way to the next tag")
+        << QByteArray("JPG")
+        << QStringList{original + "0000:00:00 00:00:00", image + "2023:11:12 13:14:15"}
+        << int(Whole) << "p20231112131415.jpg";
+    QTest::newRow("blanks for an unknown time give way to the next tag")
+        << QByteArray("JPG")
+        << QStringList{original + "    :  :     :  :  ", digitized + "2022:05:06 07:08:09"}
+        << int(Whole) << "p20220506070809.jpg";
+    QTest::newRow("no EXIF") << QByteArray("JPG") << QStringList{} << int(Whole) << "p.jpg";
+    QTest::newRow("EXIF without a time")
+        << QByteArray("JPG") << QStringList{"Exif.Image.Make=Zelvane"} << int(Whole) << "p.jpg";
+    QTest::newRow("only the header is needed: image data cut short")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 04:05:06"} << int(CutInImage)
+        << "p20210203040506.jpg";
+    QTest::newRow("truncated inside the EXIF block")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 04:05:06"} << int(CutInExif)
+        << "p.jpg";
+    QTest::newRow("truncated after the start marker")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 04:05:06"} << int(CutAfterStart)
+        << "p.jpg";
+    QTest::newRow("a damaged EXIF block")
+        << QByteArray("JPG") << QStringList{original + "2021:02:03 04:05:06"} << int(BrokenExif)
+        << "p.jpg";
+    QTest::newRow("a PNG image with EXIF")
+        << QByteArray("PNG") << QStringList{original + "2021:02:03 04:05:06"} << int(Whole)
+        << "p20210203040506.jpg";
+}
+
+void TestCaptureTime::captureTime()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, tags);
+    QFETCH(int, damage);
+
+    TestTree tree;
+    QVERIFY(tree.dir("d"));
+    const QString path = tree.path("d/p.jpg");
+    QVERIFY(writePhoto(path, format.constData(), tags));
+    QVERIFY(::damage(path, Damage(damage)));
+
+    HAddTimeRule rule;
+    rule.TimeSource = 5;
+    rule.TimeFormat = 7;
+    rule.Position = -5;
+    HRenameInfo record;
+    record.setFileInfo(QFileInfo(path));
+    record.setTopPath(tree.path());
+    QVERIFY(record.fillOldFromFileInfo());
+    record.setNewPath(record.oldPath());
+    record.setNewName(record.oldName());
+    rule.process({&record});
+    QCOMPARE(rule.resultList.size(), 1);
+    QTEST(rule.resultList.first()->newName(), "expected");
+    QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d"));
+}
+
+void TestCaptureTime::notAPhoto_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a text file named .jpg") << QByteArray("not an image\n") << "t.jpg";
+    QTest::newRow("an empty file named .jpg") << QByteArray() << "e.jpg";
+    QTest::newRow("a JPEG start marker and nothing more") << QByteArray("\xff\xd8\xff") << "s.jpg";
+    QTest::newRow("a TIFF header and nothing more") << QByteArray("II*\0", 4) << "t.tif";
+    QTest::newRow("a missing file") << QByteArray("gone") << "gone.jpg";
+}
+
+void TestCaptureTime::notAPhoto()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+
+    TestTree tree;
+    const bool missing = content == "gone";
+    if (!missing)
+        QVERIFY(tree.file(name, content));
+    QVERIFY(!readCaptureTime(tree.path(name)).isValid());
+
+    HAddTimeRule rule;
+    rule.TimeSource = 5;
+    HRenameInfo record;
+    record.setFileInfo(QFileInfo(tree.path(name)));
+    record.setOldPath(QStringLiteral("/"));
+    record.setOldName(name);
+    record.setNewPath(record.oldPath());
+    record.setNewName(name);
+    rule.process({&record});
+    QCOMPARE(rule.resultList.size(), 1);
+    QCOMPARE(rule.resultList.first()->newName(), name);
+}
+
+void TestCaptureTime::directoryRecord()
+{
+    // A directory has no photo, even one named like a photo.
+    TestTree tree;
+    QVERIFY(tree.dir("d/a.jpg"));
+    HAddTimeRule rule;
+    rule.TimeSource = 5;
+    rule.Position = -1;
+    HRenameInfo record;
+    record.setFileInfo(QFileInfo(tree.path("d/a.jpg")));
+    record.setTopPath(tree.path());
+    QVERIFY(record.fillOldFromFileInfo());
+    record.setNewPath(record.oldPath());
+    record.setNewName(record.oldName());
+    QVERIFY(record.oldName().isEmpty());
+    rule.process({&record});
+    QCOMPARE(rule.resultList.size(), 1);
+    QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d/a.jpg"));
+}
+
+QTEST_GUILESS_MAIN(TestCaptureTime)
+#include "tst_capturetime.moc"
