@@ -77,6 +77,10 @@ QString statusKey(HOutcome outcome)
         return QStringLiteral("conflict");
     case HOutcome::Invalid:
         return QStringLiteral("invalid");
+    case HOutcome::Undone:
+        return QStringLiteral("undone");
+    case HOutcome::UndoFailed:
+        return QStringLiteral("undo-failed");
     case HOutcome::Original:
     case HOutcome::Preview:
         break;

@@ -22,6 +22,10 @@ QString statusText(HOutcome outcome)
         return QStringLiteral("名称冲突");
     case HOutcome::Invalid:
         return QStringLiteral("名称无效");
+    case HOutcome::Undone:
+        return QStringLiteral("已撤销");
+    case HOutcome::UndoFailed:
+        return QStringLiteral("撤销失败");
     }
     return QString();
 }
@@ -30,6 +34,7 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
 {
     switch (outcome) {
     case HOutcome::Renamed:
+    case HOutcome::Undone:
         *color = Qt::black;
         return true;
     case HOutcome::Unchanged:
@@ -38,6 +43,7 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
     case HOutcome::Failed:
     case HOutcome::Conflict:
     case HOutcome::Invalid:
+    case HOutcome::UndoFailed:
         *color = Qt::red;
         return true;
     case HOutcome::Original:

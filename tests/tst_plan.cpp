@@ -9,6 +9,7 @@
 #include "engine/hrenameplan.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 // The rename plan on real trees: what each row is predicted to do, what it
@@ -52,6 +53,8 @@ QString word(HOutcome outcome)
         return QStringLiteral("invalid");
     case HOutcome::Original:
     case HOutcome::Preview:
+    case HOutcome::Undone:
+    case HOutcome::UndoFailed:
         break;
     }
     return QStringLiteral("-");
@@ -132,6 +135,8 @@ struct Run
 class TestPlan : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void cleanup() { HFileSystem::setNoReplaceRefused(false); }

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -16,11 +17,17 @@ struct Run
     QByteArray stdoutBytes;
 };
 
+// Where the program's journals go: the test's own state directory.
+QString g_stateHome;
+
 Run runCli(const QStringList &args, const QString &workDir = QString())
 {
     QProcess p;
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZELVANE_CLI_BINARY), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -70,7 +77,14 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
+    TempStateHome stateHome;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(stateHome.isValid());
+        g_stateHome = stateHome.path();
+    }
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void previewChangesNothing();

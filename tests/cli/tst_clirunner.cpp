@@ -5,6 +5,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/hrenameinfo.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 Q_DECLARE_METATYPE(CliCounts)
@@ -40,6 +41,8 @@ QByteArray prefixConfig(const QString &prefix)
 class TestCliRunner : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void order_data();

@@ -35,6 +35,7 @@
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
 #include "tests/modalanswer.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -56,6 +57,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
+    TempStateHome stateHome; // the window's executions journal there
     QTemporaryDir workDir;
     QString startDir;
     std::unique_ptr<MainWindow> window;
