@@ -388,15 +388,15 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
     text += '\n';
 
     // Time first, so that the names sort as the executions ran; the process
-    // id keeps two processes apart.
+    // id keeps two processes apart, the serial two executions in one millisecond.
     static int serial = 0;
     const QString stem = dir + QLatin1Char('/') +
                          m_time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
-                         QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+                         QStringLiteral("-%1-").arg(QCoreApplication::applicationPid());
     auto file = std::make_unique<HAppendFile>();
     int failure = EEXIST;
     for (int tries = 0; tries < 100 && failure == EEXIST; ++tries) {
-        m_path = stem + (serial++ == 0 ? QString() : QStringLiteral("-%1").arg(serial)) + kSuffix;
+        m_path = stem + QStringLiteral("%1").arg(++serial, 6, 10, QLatin1Char('0')) + kSuffix;
         failure = file->create(QFile::encodeName(m_path));
     }
     for (qsizetype at = 0; failure == 0 && at < text.size(); at += kChunk) {
