@@ -171,6 +171,37 @@ bool HJournal::list(QStringList *paths, QString *error)
     return true;
 }
 
+QStringList HJournal::unfinished()
+{
+    QStringList paths;
+    QString ignored;
+    if (!list(&paths, &ignored))
+        return QStringList();
+    QStringList result;
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The marks that settle it are the last lines; "begin" or a "done"
+        // there says the renames had started.
+        const qint64 size = file.size();
+        file.seek(qMax<qint64>(0, size - 4096));
+        QByteArray tail = file.read(4096);
+        tail.truncate(tail.lastIndexOf('\n') + 1);
+        if (size > 4096)
+            tail.remove(0, tail.indexOf('\n') + 1); // begins inside a line
+        bool started = false;
+        bool settled = false;
+        for (const QByteArray &line : tail.split('\n')) {
+            settled = settled || line == "complete" || line == "undone" || line == "kept";
+            started = started || line.startsWith("begin ") || line.startsWith("done ");
+        }
+        if (started && !settled && !HFileSystem::isLocked(QFile::encodeName(path)))
+            result << path;
+    }
+    return result;
+}
+
 bool HJournal::load(const QString &path, QString *error)
 {
     QFile file(path);

@@ -57,6 +57,10 @@ public:
     // How many journals are kept; the oldest beyond go when a new one is written.
     static constexpr int kKept = 20;
 
+    // The journals whose execution died half-way and that nobody has undone or
+    // chosen to keep since, oldest first. Reads only their ends.
+    static QStringList unfinished();
+
     // Reads a journal file or its bytes; false with the reason (naming the
     // line) when it is no journal or a step could reach outside its top directory.
     bool load(const QString &path, QString *error);
