@@ -171,6 +171,39 @@ bool HJournal::list(QStringList *paths, QString *error)
     return true;
 }
 
+namespace {
+
+struct Marks
+{
+    bool started = false; // "begin" or a "done" among the last lines
+    bool complete = false;
+    bool undone = false;
+    bool kept = false;
+};
+
+// The marks that settle a journal's state are its last lines.
+bool readMarks(const QString &path, Marks *marks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    file.seek(qMax<qint64>(0, size - 4096));
+    QByteArray tail = file.read(4096);
+    tail.truncate(tail.lastIndexOf('\n') + 1);
+    if (size > 4096)
+        tail.remove(0, tail.indexOf('\n') + 1); // begins inside a line
+    for (const QByteArray &line : tail.split('\n')) {
+        marks->complete = marks->complete || line == "complete";
+        marks->undone = marks->undone || line == "undone";
+        marks->kept = marks->kept || line == "kept";
+        marks->started = marks->started || line.startsWith("begin ") || line.startsWith("done ");
+    }
+    return true;
+}
+
+} // namespace
+
 QStringList HJournal::unfinished()
 {
     QStringList paths;
@@ -179,27 +212,25 @@ QStringList HJournal::unfinished()
         return QStringList();
     QStringList result;
     for (const QString &path : std::as_const(paths)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // The marks that settle it are the last lines; "begin" or a "done"
-        // there says the renames had started.
-        const qint64 size = file.size();
-        file.seek(qMax<qint64>(0, size - 4096));
-        QByteArray tail = file.read(4096);
-        tail.truncate(tail.lastIndexOf('\n') + 1);
-        if (size > 4096)
-            tail.remove(0, tail.indexOf('\n') + 1); // begins inside a line
-        bool started = false;
-        bool settled = false;
-        for (const QByteArray &line : tail.split('\n')) {
-            settled = settled || line == "complete" || line == "undone" || line == "kept";
-            started = started || line.startsWith("begin ") || line.startsWith("done ");
-        }
-        if (started && !settled && !HFileSystem::isLocked(QFile::encodeName(path)))
+        Marks marks;
+        if (readMarks(path, &marks) && marks.started && !marks.complete && !marks.undone &&
+            !marks.kept && !HFileSystem::isLocked(QFile::encodeName(path)))
             result << path;
     }
     return result;
+}
+
+QString HJournal::latestUndoable()
+{
+    QStringList paths;
+    QString ignored;
+    if (!list(&paths, &ignored) || paths.isEmpty())
+        return QString();
+    Marks marks;
+    if (!readMarks(paths.last(), &marks) || marks.undone ||
+        !(marks.started || marks.complete || marks.kept))
+        return QString();
+    return paths.last();
 }
 
 bool HJournal::load(const QString &path, QString *error)

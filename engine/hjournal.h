@@ -60,6 +60,8 @@ public:
     // The journals whose execution died half-way and that nobody has undone or
     // chosen to keep since, oldest first. Reads only their ends.
     static QStringList unfinished();
+    // The latest journal when it has begun and is not undone; empty otherwise.
+    static QString latestUndoable();
 
     // Reads a journal file or its bytes; false with the reason (naming the
     // line) when it is no journal or a step could reach outside its top directory.

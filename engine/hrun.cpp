@@ -144,8 +144,9 @@ HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
 
 int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                   const QList<HRenameInfo *> &records, const QList<bool> &visible,
-                  const std::function<void(qsizetype, HOutcome, const QString &)> &done)
+                  const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+                  HExecuted *executed)
 {
     HRenamePlan plan = preview(mgr, rules, records, visible);
-    return plan.execute(done);
+    return plan.execute(done, executed);
 }
