@@ -336,6 +336,8 @@ void TestJournal::parse_data()
         << journalText("/t", step + "step f 1 3 32768 c d -\nbeg") << 0 << 2;
     QTest::newRow("killed in the middle of a mark")
         << journalText("/t", step + "begin 1\ndone 0\ncompl") << 0 << 1;
+    QTest::newRow("killed after its first line: a journal of nothing")
+        << QByteArray("zelvane-journal 1\ntime 2e 20p @TOP") << 0 << 0;
     QTest::newRow("no journal at all") << QByteArray("<?xml version=\"1.0\"?>\n") << 1 << 0;
     QTest::newRow("empty") << QByteArray() << 1 << 0;
     QTest::newRow("top directory relative") << journalText("t", step) << 3 << 0;
