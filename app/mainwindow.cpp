@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -35,9 +36,11 @@
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"
 #include "engine/hbaserule.h"
+#include "engine/hjournal.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
+#include "engine/hundo.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
 // would drop unless something refers to it.
@@ -158,6 +161,22 @@ QString seconds(const QElapsedTimer &clock)
     return QString::number(clock.elapsed() / 1000.0, 'f', 2);
 }
 
+QString localTime(const QDateTime &time)
+{
+    return time.toLocalTime().toString(timeFormat);
+}
+
+// A question with the buttons "是" and "否", "是" the default; true for "是".
+bool askYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::ActionRole);
+    box.addButton(QStringLiteral("否"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 // Rows are addressed by number in the loops over all of them: announcing a
 // changed cell makes the model look up the item's row, a linear search once the
 // rows were sorted. So the model stays quiet while the cells change, and the
@@ -264,6 +283,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         if (rule)
             addRuleItem(rule);
     }
+
+    // Another order of the rows is no longer the order of the last execution.
+    connect(ui->fileList->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { forgetExecutedRows(); });
+    updateUndoButton();
+    QTimer::singleShot(0, this, &MainWindow::offerUndoOfUnfinished);
 }
 
 MainWindow::~MainWindow()
@@ -361,6 +386,7 @@ void MainWindow::on_findFile_clicked()
     searchSettingsFromUi();
     list->setUpdatesEnabled(false);
     list->clear();
+    forgetExecutedRows();
     HRecords found = HRun::search(*mgr);
 
     // One batch insert with sorting off; sorting again once is far cheaper than
@@ -534,6 +560,8 @@ void MainWindow::moveItemUp(QTreeWidget *tree)
         return;
     // A sorted list would put the row straight back; the user's order wins.
     tree->setSortingEnabled(false);
+    if (tree == ui->fileList)
+        forgetExecutedRows();
     const bool hidden = item->isHidden();
     tree->takeTopLevelItem(i);
     tree->insertTopLevelItem(i - 1, item);
@@ -552,6 +580,8 @@ void MainWindow::moveItemDown(QTreeWidget *tree)
     if (i < 0 || i >= tree->topLevelItemCount() - 1)
         return;
     tree->setSortingEnabled(false);
+    if (tree == ui->fileList)
+        forgetExecutedRows();
     const bool hidden = item->isHidden();
     tree->takeTopLevelItem(i);
     tree->insertTopLevelItem(i + 1, item);
@@ -565,6 +595,8 @@ void MainWindow::deleteSelectedItems(QTreeWidget *tree)
     // Collect first: deleting while an iterator walks the rows would leave it
     // pointing at a row that is gone.
     const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    if (tree == ui->fileList && !selected.isEmpty())
+        forgetExecutedRows();
     for (QTreeWidgetItem *item : selected) {
         const int i = tree->indexOfTopLevelItem(item);
         if (i >= 0)
@@ -712,18 +744,13 @@ void MainWindow::on_executeRename_clicked()
         planned =
             HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows()).counts();
     }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
-                    QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。\n"
-                                   "将改名 %1 项，%2 项不需改名；%3 项名称冲突或无效，不会改名。")
-                        .arg(planned.rename)
-                        .arg(planned.unchanged)
-                        .arg(planned.refused),
-                    QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::ActionRole);
-    box.addButton(QStringLiteral("否"), QMessageBox::ActionRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() != yes)
+    if (!askYesNo(
+            this, QStringLiteral("确认"),
+            QStringLiteral("你确认要对文件进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
+                           "将改名 %1 项，%2 项不需改名；%3 项名称冲突或无效，不会改名。")
+                .arg(planned.rename)
+                .arg(planned.unchanged)
+                .arg(planned.refused)))
         return;
 
     WaitCursor wait;
@@ -731,18 +758,25 @@ void MainWindow::on_executeRename_clicked()
     clock.start();
     QTreeWidget *list = ui->fileList;
     list->setSortingEnabled(false);
-    int counts[7] = {};
+    int counts[int(HOutcome::UndoFailed) + 1] = {};
+    HExecuted executed;
     {
         QuietCells quiet(list);
-        HRun::execute(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows(),
-                      [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
-                          Qt::GlobalColor color = Qt::black;
-                          statusColor(outcome, &color);
-                          ++counts[int(outcome)];
-                          showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color,
-                                           why);
-                      });
+        HRun::execute(
+            *ruleMgr(), rulesFromList(), filesFromList(), visibleRows(),
+            [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
+                Qt::GlobalColor color = Qt::black;
+                statusColor(outcome, &color);
+                ++counts[int(outcome)];
+                showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color, why);
+            },
+            &executed);
     }
+    if (!executed.journal.isEmpty()) {
+        lastJournal = executed.journal;
+        journalRows.assign(executed.rows.begin(), executed.rows.end());
+    }
+    updateUndoButton();
     statusBar()->showMessage(
         QStringLiteral("执行：%1 %2 项，%3 %4 项，%5 %6 项，%7 项名称冲突或无效未改名（%8 秒）")
             .arg(statusText(HOutcome::Renamed))
@@ -753,4 +787,102 @@ void MainWindow::on_executeRename_clicked()
             .arg(counts[int(HOutcome::Failed)])
             .arg(counts[int(HOutcome::Conflict)] + counts[int(HOutcome::Invalid)])
             .arg(seconds(clock)));
+}
+
+void MainWindow::forgetExecutedRows()
+{
+    journalRows.clear();
+}
+
+void MainWindow::updateUndoButton()
+{
+    ui->undoRename->setEnabled(!HJournal::latestUndoable().isEmpty());
+}
+
+void MainWindow::on_undoRename_clicked()
+{
+    const QString path = HJournal::latestUndoable();
+    HJournal journal;
+    QString error;
+    if (path.isEmpty() || !journal.load(path, &error)) {
+        statusBar()->showMessage(
+            QStringLiteral("撤销：%1")
+                .arg(path.isEmpty() ? QStringLiteral("没有可撤销的改名") : error));
+        updateUndoButton();
+        return;
+    }
+    if (!askYesNo(
+            this, QStringLiteral("确认"),
+            QStringLiteral("你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
+                .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
+                .arg(journal.steps().size())))
+        return;
+    undoJournal(path);
+}
+
+void MainWindow::undoJournal(const QString &path)
+{
+    WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
+    HJournal journal;
+    QString error;
+    HUndo::Counts counts;
+    bool held = journal.load(path, &error);
+    if (held) {
+        QTreeWidget *list = ui->fileList;
+        const bool ourRows = path == lastJournal && journalRows.size() == journal.steps().size();
+        QuietCells quiet(list);
+        held = HUndo::undo(
+            journal,
+            [&](qsizetype s, HOutcome outcome, const QString &why) {
+                if (!ourRows)
+                    return;
+                QTreeWidgetItem *item = list->topLevelItem(journalRows[size_t(s)]);
+                if (!item)
+                    return;
+                Qt::GlobalColor color = Qt::black;
+                statusColor(outcome, &color);
+                showRenameResult(statusText(outcome), item, color, why);
+            },
+            &counts, &error);
+    }
+    if (!held) {
+        statusBar()->showMessage(QStringLiteral("撤销：%1").arg(error));
+    } else {
+        statusBar()->showMessage(
+            QStringLiteral("撤销：%1 %2 项，%3 %4 项%5（%6 秒）")
+                .arg(statusText(HOutcome::Undone))
+                .arg(counts.undone)
+                .arg(statusText(HOutcome::UndoFailed))
+                .arg(counts.failed)
+                .arg(error.isEmpty() ? QString() : QStringLiteral("；") + error)
+                .arg(seconds(clock)));
+    }
+    updateUndoButton();
+}
+
+void MainWindow::offerUndoOfUnfinished()
+{
+    const QStringList unfinished = HJournal::unfinished();
+    for (const QString &path : unfinished) {
+        HJournal journal;
+        QString error;
+        if (!journal.load(path, &error))
+            continue;
+        const bool undo =
+            askYesNo(this, QStringLiteral("改名未完成"),
+                     QStringLiteral(
+                         "%1 在 %2 中的改名没有完成（%3 项中已改名 %4 项），程序可能中途退出了。\n"
+                         "要撤销这次改名，恢复原来的名字吗？选“否”则保留它的日志。")
+                         .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
+                         .arg(journal.steps().size())
+                         .arg(journal.doneCount()));
+        if (undo) {
+            undoJournal(path);
+        } else if (!journal.markKept(&error)) {
+            statusBar()->showMessage(error);
+        }
+    }
+    updateUndoButton();
 }

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <vector>
+
 class BaseRuleDialog;
 class HBaseRule;
 class HRenameInfo;
@@ -58,9 +60,18 @@ private slots:
     void on_deleteRule_clicked();
     void on_previewRename_clicked();
     void on_executeRename_clicked();
+    void on_undoRename_clicked();
 
 private:
     HRuleMgr *ruleMgr() const;
+    // Offered once the window is up: executions that died half-way.
+    void offerUndoOfUnfinished();
+    // Undoes a journal; the rows show each entry's outcome while they are
+    // still the rows of that execution.
+    void undoJournal(const QString &path);
+    void updateUndoButton();
+    // The rows no longer stand for the last execution's entries.
+    void forgetExecutedRows();
     void searchSettingsFromUi();
 
     QTreeWidgetItem *addFileItem(HRenameInfo *info);
@@ -90,6 +101,9 @@ private:
     // Set while the search panel is filled from the loaded settings: the change
     // slots must neither search nor copy half-restored widgets into the settings.
     bool restoring = false;
+    // The last execution of this window: its journal and the row of each step.
+    QString lastJournal;
+    std::vector<int> journalRows;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/hjournal.h"
 #include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrenameplan.h"
@@ -297,6 +298,40 @@ int main(int argc, char *argv[])
         }
         std::printf("%.3f %d\n", best, rename);
         return rename == rows.size() ? 0 : 1;
+    }
+    if (cmd == QLatin1String("journal") && args.size() == 3) {
+        // What an execution prefixing every file writes to its journal: the
+        // steps flushed to disk before the first rename, a mark per rename,
+        // the final mark.
+        HRecords records;
+        timeSearch(mgr, top, 1, &records);
+        std::vector<HJournalStep> steps;
+        steps.reserve(records.size());
+        for (const auto &r : records) {
+            HJournalStep step;
+            step.dir = QFile::encodeName(joinPath(r->topPath(), r->oldPath()));
+            step.from = QFile::encodeName(r->oldName());
+            step.to = "P" + step.from;
+            step.stamp = r->stamp();
+            steps.push_back(std::move(step));
+        }
+        double best = 1e300;
+        for (int r = 0; r < args.at(2).toInt(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            HJournal journal;
+            QString error;
+            if (!journal.begin(QFile::encodeName(top), steps, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            for (qsizetype i = 0; i < qsizetype(steps.size()); ++i)
+                journal.markDone(i);
+            journal.finish();
+            best = qMin(best, t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%.3f %d\n", best, int(steps.size()));
+        return 0;
     }
     if (cmd == QLatin1String("batch") && args.size() == 4) {
         // N files in one fresh directory, then one batch: every name dealt out

@@ -32,6 +32,8 @@ PHOTOS=$BUILD/bench/zelvane-bench-photos
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 TREE=$WORK/tree
+# Every execution journals; the bench's journals stay in its own folder.
+export XDG_STATE_HOME=$WORK/state
 
 now() { date +%s%N; }
 # Best of ROUNDS runs of the first number a command prints (a time in ms);
@@ -139,6 +141,13 @@ r=$(ratio "$cli_best" "$loop_best")
 row "execute: zelvane-cli vs rename(2) loop" "$cli_best ms" "$loop_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
 r=$(ratio "$cli_best" "$perl_best")
 row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "< 1.0" "$(verdict "$r" 1.0 "<")"
+
+# Journal: what an execution of every file writes for its undo (the steps
+# flushed to disk before the first rename, a mark per rename), against the
+# execution itself; the execution above includes it.
+journal_ms=$(best_printed "$BENCH" journal "$TREE" 1)
+r=$(ratio "$journal_ms" "$cli_best")
+row "journal: writing it vs zelvane-cli" "$journal_ms ms" "$cli_best ms" "$r" "<= 0.10" "$(verdict "$r" 0.10 "<=")"
 
 # Window: the real main window on the offscreen platform.
 if [ -x "$WINDOW" ]; then

@@ -13,7 +13,9 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "cli/clitranslator.h"
+#include "engine/hjournal.h"
 #include "engine/hprocess.h"
+#include "engine/hundo.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ enum ExitCode
 {
     ExitOk = 0,
     ExitRenameFailed = 1,
-    ExitUsage = 2
+    ExitUsage = 2,
+    ExitSomeStayed = 1,   // --undo: some entries could not go back
+    ExitNothingToUndo = 2 // --undo: no journal, or one that cannot be read
 };
 
 // Shown after the options: examples to start from, and what scripts can test for.
@@ -99,6 +103,118 @@ private:
     QElapsedTimer m_clock;
 };
 
+int nothingToUndo(const QString &message)
+{
+    fail(message);
+    return ExitNothingToUndo;
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+}
+
+QString localTime(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// One line per journal, oldest first: time, state, renames, top directory, file.
+int listJournals()
+{
+    QStringList paths;
+    QString error;
+    if (!HJournal::list(&paths, &error))
+        return fail(error);
+    if (paths.isEmpty())
+        say(QStringLiteral("没有改名日志（%1）").arg(HJournal::directory()));
+    for (const QString &path : std::as_const(paths)) {
+        HJournal journal;
+        const QString name = QFileInfo(path).fileName();
+        if (!journal.load(path, &error)) {
+            say(QStringLiteral("%1\t无法读取：%2").arg(name, error));
+            continue;
+        }
+        say(QStringLiteral("%1\t%2\t%3 项\t%4\t%5")
+                .arg(localTime(journal.time()), HJournal::stateText(journal.state()))
+                .arg(journal.steps().size())
+                .arg(QFile::decodeName(journal.top()), name));
+    }
+    return ExitOk;
+}
+
+// The latest journal, or the one named (a path, or a file name in the journal directory).
+int undo(const QString &named)
+{
+    QString path = named;
+    QString error;
+    if (path.isEmpty()) {
+        QStringList paths;
+        if (!HJournal::list(&paths, &error))
+            return nothingToUndo(error);
+        if (paths.isEmpty())
+            return nothingToUndo(
+                QStringLiteral("没有可撤销的改名（%1 中没有日志）").arg(HJournal::directory()));
+        path = paths.last();
+    } else if (!QFileInfo::exists(path) && !path.contains(QLatin1Char('/'))) {
+        path = HJournal::directory() + QLatin1Char('/') + path;
+    }
+    HJournal journal;
+    if (!journal.load(path, &error))
+        return nothingToUndo(error);
+    if (journal.undone())
+        return nothingToUndo(QStringLiteral("这次改名已经撤销过：%1").arg(path));
+    if (!journal.begun())
+        return nothingToUndo(QStringLiteral("这次改名没有开始，没有需要撤销的改名：%1").arg(path));
+
+    const QString top = QFile::decodeName(journal.top());
+    HUndo::Counts counts;
+    QStringList stayed;
+    const bool held = HUndo::undo(
+        journal,
+        [&](qsizetype s, HOutcome outcome, const QString &why) {
+            if (outcome == HOutcome::Undone)
+                return;
+            const HJournalStep &step = journal.steps()[size_t(s)];
+            QString where = QFile::decodeName(step.dir + '/' + step.to);
+            if (where.startsWith(top + QLatin1Char('/')))
+                where = where.mid(top.size() + 1);
+            stayed << QStringLiteral("%1：%2：%3").arg(statusText(outcome), where, why);
+        },
+        &counts, &error);
+    if (!held)
+        return nothingToUndo(error);
+    for (const QString &line : std::as_const(stayed))
+        say(line);
+    say(QStringLiteral("撤销 %1 中 %2 的改名：%3 %4 项，%5 %6 项")
+            .arg(top, localTime(journal.time()), statusText(HOutcome::Undone))
+            .arg(counts.undone)
+            .arg(statusText(HOutcome::UndoFailed))
+            .arg(counts.failed));
+    if (!error.isEmpty())
+        fail(error);
+    return counts.failed > 0 ? ExitSomeStayed : ExitOk;
+}
+
+// An execution that died half-way is worth one line, every time until it is
+// undone or kept.
+void warnUnfinished()
+{
+    const QStringList unfinished = HJournal::unfinished();
+    if (unfinished.isEmpty())
+        return;
+    HJournal journal;
+    QString error;
+    if (!journal.load(unfinished.last(), &error))
+        return;
+    std::fprintf(stderr, "zelvane-cli: %s\n",
+                 QStringLiteral("%1 在 %2 中的改名没有完成，可以用 --undo %3 撤销")
+                     .arg(localTime(journal.time()), QFile::decodeName(journal.top()),
+                          QFileInfo(unfinished.last()).fileName())
+                     .toLocal8Bit()
+                     .constData());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -132,10 +248,17 @@ int main(int argc, char *argv[])
                                         QStringLiteral("真正改名（否则只预览）。"));
     const QCommandLineOption jsonOpt(QStringLiteral("json"),
                                      QStringLiteral("以一个 JSON 文档输出，供脚本使用。"));
-    parser.addOptions({configOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt});
+    const QCommandLineOption undoOpt(
+        QStringLiteral("undo"),
+        QStringLiteral("撤销最近一次改名（或给出的日志 JOURNAL 中的改名），恢复原来的名字。"));
+    const QCommandLineOption journalsOpt(
+        QStringLiteral("journals"), QStringLiteral("列出改名日志：时间、状态、改名项数、目录。"));
+    parser.addOptions(
+        {configOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt, undoOpt, journalsOpt});
     parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("要查找的目录（默认为配置文件中的目录）。"),
-                                 QStringLiteral("[DIR]"));
+                                 QStringLiteral("要查找的目录（默认为配置文件中的目录）；"
+                                                "与 --undo 一起时为要撤销的日志。"),
+                                 QStringLiteral("[DIR|JOURNAL]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(QStringLiteral("用法错误：%1（见 --help）").arg(parser.errorText()));
@@ -150,6 +273,23 @@ int main(int argc, char *argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return fail(QStringLiteral("用法错误：只能给出一个目录（见 --help）"));
+    if (parser.isSet(undoOpt) || parser.isSet(journalsOpt)) {
+        for (const QCommandLineOption *other :
+             {&configOpt, &targetOpt, &depthOpt, &filterOpt, &executeOpt, &jsonOpt}) {
+            if (parser.isSet(*other))
+                return fail(QStringLiteral("用法错误：--undo 和 --journals 不能与 --%1 同用")
+                                .arg(other->names().first()));
+        }
+        if (parser.isSet(undoOpt) && parser.isSet(journalsOpt))
+            return fail(QStringLiteral("用法错误：--undo 和 --journals 只能选一个"));
+        if (parser.isSet(journalsOpt)) {
+            if (!positional.isEmpty())
+                return fail(QStringLiteral("用法错误：--journals 不接受参数"));
+            return listJournals();
+        }
+        return undo(positional.isEmpty() ? QString() : positional.first());
+    }
+    warnUnfinished();
 
     // Every usage error is reported before any file is read.
     int target = -1;

@@ -57,8 +57,10 @@ QString HFileSystem::errorText(int error)
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +195,110 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
 int HFileSystem::nameMax()
 {
     return NAME_MAX;
+}
+
+int HFileSystem::syncDir(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+QByteArray HFileSystem::realPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    const QByteArray result(resolved);
+    ::free(resolved);
+    return result;
+}
+
+bool HFileSystem::isLocked(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+HAppendFile::~HAppendFile()
+{
+    close();
+}
+
+int HAppendFile::create(const QByteArray &path)
+{
+    close();
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+int HAppendFile::open(const QByteArray &path)
+{
+    close();
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+int HAppendFile::append(const char *data, qsizetype size)
+{
+    if (m_fd < 0)
+        return EBADF;
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+int HAppendFile::sync()
+{
+    if (m_fd < 0)
+        return EBADF;
+    return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+int HAppendFile::truncate(qint64 size)
+{
+    if (m_fd < 0)
+        return EBADF;
+    return ::ftruncate(m_fd, off_t(size)) == 0 ? 0 : errno;
+}
+
+void HAppendFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 namespace {
@@ -343,6 +449,79 @@ int HFileSystem::nameMax()
 }
 
 void HFileSystem::setNoReplaceRefused(bool) {}
+
+int HFileSystem::syncDir(const QByteArray &)
+{
+    return 0;
+}
+
+QByteArray HFileSystem::realPath(const QByteArray &path)
+{
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).canonicalFilePath());
+}
+
+bool HFileSystem::isLocked(const QByteArray &)
+{
+    return false;
+}
+
+// Without a lock of the system: the file is only held open.
+HAppendFile::~HAppendFile()
+{
+    close();
+}
+
+int HAppendFile::create(const QByteArray &path)
+{
+    close();
+    if (QFileInfo::exists(QFile::decodeName(path)))
+        return EEXIST;
+    auto *file = new QFile(QFile::decodeName(path));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        delete file;
+        return EACCES;
+    }
+    m_file = file;
+    m_fd = 0;
+    return 0;
+}
+
+int HAppendFile::open(const QByteArray &path)
+{
+    close();
+    auto *file = new QFile(QFile::decodeName(path));
+    if (!file->exists() || !file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        delete file;
+        return ENOENT;
+    }
+    m_file = file;
+    m_fd = 0;
+    return 0;
+}
+
+int HAppendFile::append(const char *data, qsizetype size)
+{
+    if (!m_file)
+        return EBADF;
+    return m_file->write(data, size) == size && m_file->flush() ? 0 : EIO;
+}
+
+int HAppendFile::sync()
+{
+    return m_file ? 0 : EBADF;
+}
+
+int HAppendFile::truncate(qint64 size)
+{
+    return m_file && m_file->resize(size) ? 0 : EIO;
+}
+
+void HAppendFile::close()
+{
+    delete m_file;
+    m_file = nullptr;
+    m_fd = -1;
+}
 
 HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)
 {

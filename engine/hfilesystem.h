@@ -90,6 +90,15 @@ QString errorText(int error);
 // check-then-rename fallback runs.
 void setNoReplaceRefused(bool refused);
 
+// Flushes a directory's entries to disk (a file just created in it): 0 or the error number.
+int syncDir(const QByteArray &path);
+
+// The path with every symbolic link, "." and ".." resolved; empty when it cannot be.
+QByteArray realPath(const QByteArray &path);
+
+// Whether another process holds the lock of the file (see HAppendFile).
+bool isLocked(const QByteArray &path);
+
 } // namespace HFileSystem
 
 // A directory held open: lookups and renames inside it are relative to the
@@ -116,6 +125,38 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
+};
+
+// A file only ever appended to, held open and locked against other processes
+// for as long as it is open: a process that dies loses the lock with it, so a
+// lock held tells a running writer from a dead one.
+class HAppendFile
+{
+public:
+    HAppendFile() = default;
+    ~HAppendFile();
+    HAppendFile(const HAppendFile &) = delete;
+    HAppendFile &operator=(const HAppendFile &) = delete;
+
+    // Creates path, which must not exist yet, and locks it: 0 or the error number.
+    int create(const QByteArray &path);
+    // Opens an existing file and locks it: 0, EWOULDBLOCK while another
+    // process holds it, or the error number.
+    int open(const QByteArray &path);
+    bool isOpen() const { return m_fd >= 0; }
+    // Writes all of data at the end: 0 or the error number.
+    int append(const char *data, qsizetype size);
+    // Flushes what was written to disk: 0 or the error number.
+    int sync();
+    // Cuts the file to size bytes: 0 or the error number.
+    int truncate(qint64 size);
+    void close();
+
+private:
+    int m_fd = -1;
+#ifndef Q_OS_LINUX
+    class QFile *m_file = nullptr;
+#endif
 };
 
 #endif

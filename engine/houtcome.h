@@ -13,7 +13,9 @@ enum class HOutcome
     Unchanged,
     Failed,
     Conflict, // refused before anything was touched: its name is taken
-    Invalid   // refused before anything was touched: no name it may have
+    Invalid,  // refused before anything was touched: no name it may have
+    Undone,   // back under its old name
+    UndoFailed
 };
 
 // The word the file list and zelvane-cli show for an outcome.

@@ -1,13 +1,16 @@
 #include "engine/hrenameplan.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
+#include "engine/hjournal.h"
 #include "engine/hrenameinfo.h"
 
 namespace {
@@ -62,6 +65,8 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
         const HRenameInfo *r = records.at(row);
         if (!r || row >= taking.size() || !taking.at(row))
             continue;
+        if (m_topPath.isEmpty())
+            m_topPath = joinPath(r->topPath(), QString());
         Step step;
         step.record = r;
         step.row = row;
@@ -348,7 +353,58 @@ HRenamePlan::Counts HRenamePlan::counts() const
     return c;
 }
 
-int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done)
+namespace {
+
+// An absolute spelling of a directory for the journal: the real top directory
+// and the names below it as the listing found them.
+class JournalDirs
+{
+public:
+    explicit JournalDirs(const QString &topPath)
+    {
+        m_top = QFile::encodeName(topPath);
+        if (!m_top.startsWith('/'))
+            m_top = QFile::encodeName(QDir::currentPath()) + '/' + m_top;
+        m_real = HFileSystem::realPath(m_top);
+        if (m_real.isEmpty())
+            m_real = m_top;
+    }
+
+    const QByteArray &top() const { return m_real; }
+
+    QByteArray of(const QByteArray &dir)
+    {
+        const QByteArray absolute =
+            dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
+        if (absolute == m_top)
+            return m_real;
+        if (absolute.startsWith(m_top + '/'))
+            return m_real + absolute.mid(m_top.size());
+        const QByteArray real = HFileSystem::realPath(absolute);
+        return real.isEmpty() ? absolute : real;
+    }
+
+    // The deepest directory that holds all of dirs.
+    static QByteArray commonTop(QByteArray top, const std::vector<HJournalStep> &steps)
+    {
+        for (const HJournalStep &step : steps) {
+            while (top != "/" && step.dir != top && !step.dir.startsWith(top + '/')) {
+                const qsizetype slash = top.lastIndexOf('/');
+                top = slash <= 0 ? QByteArray("/") : top.left(slash);
+            }
+        }
+        return top;
+    }
+
+private:
+    QByteArray m_top;
+    QByteArray m_real;
+};
+
+} // namespace
+
+int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+                         HExecuted *executed)
 {
     std::vector<HOutcome> result(m_steps.size(), HOutcome::Preview);
     std::vector<QString> why(m_steps.size());
@@ -383,142 +439,250 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
             frees[size_t(m_steps[size_t(s)].freedBy)] = s;
     }
 
+    // Every rename is known before the first one: chains first, each starting
+    // where the target is free and ending at the step whose name nobody
+    // wanted; what is left are cycles. The journal needs all of them, with
+    // their temporary names, before anything moves.
+    std::vector<qsizetype> run;
+    run.reserve(order.size());
+    std::vector<Group> groups;
+    std::vector<QByteArray> temp(m_steps.size());
+    std::vector<HEntryStamp> stamp(m_steps.size());
+    std::vector<char> placed(m_steps.size(), 0);
     int tempNumber = 0;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin;
-        const int dir = m_steps[size_t(order[begin])].dir;
-        while (end < order.size() && m_steps[size_t(order[end])].dir == dir)
+        const int dirIndex = m_steps[size_t(order[begin])].dir;
+        const QByteArray &dir = m_dirs[size_t(dirIndex)];
+        while (end < order.size() && m_steps[size_t(order[end])].dir == dirIndex)
             ++end;
-        const HDirHandle handle(m_dirs[size_t(dir)]);
+        const size_t firstGroup = groups.size();
+        for (size_t i = begin; i < end; ++i) {
+            const qsizetype head = order[i];
+            if (m_steps[size_t(head)].freedBy >= 0 || placed[size_t(head)])
+                continue;
+            Group group{false, run.size(), 0};
+            for (qsizetype s = head; s >= 0 && !placed[size_t(s)]; s = frees[size_t(s)]) {
+                placed[size_t(s)] = 1;
+                run.push_back(s);
+            }
+            group.end = run.size();
+            groups.push_back(group);
+        }
+        for (size_t i = begin; i < end; ++i) {
+            const qsizetype first = order[i];
+            if (placed[size_t(first)])
+                continue;
+            Group group{true, run.size(), 0};
+            placed[size_t(first)] = 1;
+            run.push_back(first);
+            for (qsizetype s = frees[size_t(first)]; s >= 0 && s != first; s = frees[size_t(s)]) {
+                placed[size_t(s)] = 1;
+                run.push_back(s);
+            }
+            group.end = run.size();
+            groups.push_back(group);
+        }
+
+        // Temporary names and the identity of entries no listing pinned: one
+        // look each, only where needed.
+        std::unique_ptr<HDirHandle> handle;
+        QSet<QByteArray> wanted;
+        for (size_t g = firstGroup; g < groups.size(); ++g) {
+            for (size_t k = groups[g].begin; k < groups[g].end; ++k) {
+                const qsizetype s = run[k];
+                const Step &step = m_steps[size_t(s)];
+                const bool aside = step.throughTemp || (groups[g].cycle && k == groups[g].begin);
+                if (step.pinned)
+                    stamp[size_t(s)] = step.stamp;
+                if (!aside && step.pinned)
+                    continue;
+                if (!handle) {
+                    handle = std::make_unique<HDirHandle>(dir);
+                    for (size_t i = begin; i < end; ++i)
+                        wanted.insert(m_steps[size_t(order[i])].to);
+                }
+                if (!step.pinned)
+                    handle->stampOf(step.from, stamp[size_t(s)]);
+                if (!aside)
+                    continue;
+                // A short name of our own in the same directory, never one that
+                // exists or that a step of this batch will take.
+                for (int tries = 0; tries < 1000; ++tries) {
+                    QByteArray name = ".zelvane-" + QByteArray::number(++tempNumber);
+                    HEntryStamp there;
+                    if (!wanted.contains(name) && handle->stampOf(name, there) == ENOENT) {
+                        temp[size_t(s)] = name;
+                        wanted.insert(name);
+                        break;
+                    }
+                }
+            }
+        }
+        begin = end;
+    }
+
+    // The journal: steps in the order they complete, a cycle's first one last.
+    std::vector<qsizetype> journalIndex(m_steps.size(), -1);
+    HJournal journal;
+    QString journalError;
+    if (!run.empty()) {
+        JournalDirs dirs(m_topPath);
+        std::vector<HJournalStep> entries;
+        entries.reserve(run.size());
+        std::vector<qsizetype> rows;
+        rows.reserve(run.size());
+        const QByteArray *lastDir = nullptr;
+        const auto add = [&](qsizetype s) {
+            const Step &step = m_steps[size_t(s)];
+            journalIndex[size_t(s)] = qsizetype(entries.size());
+            HJournalStep entry;
+            // One spelling per directory, shared by its steps.
+            const QByteArray &stepDir = m_dirs[size_t(step.dir)];
+            entry.dir = lastDir && *lastDir == stepDir ? entries.back().dir : dirs.of(stepDir);
+            lastDir = &stepDir;
+            entry.from = step.from;
+            entry.to = step.to;
+            entry.temp = temp[size_t(s)];
+            entry.stamp = stamp[size_t(s)];
+            entry.isDir = step.isDir;
+            entries.push_back(std::move(entry));
+            rows.push_back(step.row);
+        };
+        for (const Group &group : groups) {
+            for (size_t k = group.begin + (group.cycle ? 1 : 0); k < group.end; ++k)
+                add(run[k]);
+            if (group.cycle)
+                add(run[group.begin]);
+        }
+        const QByteArray top = JournalDirs::commonTop(dirs.top(), entries);
+        if (journal.begin(top, std::move(entries), &journalError)) {
+            if (executed) {
+                executed->journal = journal.path();
+                executed->rows = std::move(rows);
+            }
+        } else {
+            for (const qsizetype s : run)
+                finish(s, HOutcome::Failed, journalError);
+            run.clear();
+            groups.clear();
+        }
+    }
+    if (executed)
+        executed->journalError = journalError;
+
+    std::unique_ptr<HDirHandle> handle;
+    for (const Group &group : groups) {
+        const QByteArray &dir = m_dirs[size_t(m_steps[size_t(run[group.begin])].dir)];
+        if (!handle || handle->path() != dir)
+            handle = std::make_unique<HDirHandle>(dir);
 
         // One rename: the pin first, so that only the entry that was found moves.
         const auto move = [&](qsizetype s, const QByteArray &from, const QByteArray &to,
                               bool checkPin) -> int {
+            HJournal::testPoint(HJournal::TestPoint::BeforeRename);
             const Step &step = m_steps[size_t(s)];
-            if (!handle.isOpen())
+            if (!handle->isOpen())
                 return ENOENT;
+            if (to.isEmpty())
+                return EEXIST; // no temporary name was free
             if (checkPin && step.pinned) {
                 HEntryStamp now;
-                const int error = handle.stampOf(from, now);
+                const int error = handle->stampOf(from, now);
                 if (error != 0)
                     return error;
                 if (now.device != step.stamp.device || now.inode != step.stamp.inode ||
                     now.type != step.stamp.type)
                     return -1;
             }
-            return handle.renameNoReplace(from, to, step.isDir);
+            return handle->renameNoReplace(from, to, step.isDir);
         };
         const auto failText = [](int error) {
             return error == -1 ? QStringLiteral("条目已被移动或替换")
                                : HFileSystem::errorText(error);
         };
-        // A short name of our own in the same directory, never one that exists.
-        const auto toTemp = [&](qsizetype s, QByteArray &temp) -> int {
-            for (int tries = 0; tries < 1000; ++tries) {
-                temp = ".zelvane-" + QByteArray::number(++tempNumber);
-                const int error = move(s, m_steps[size_t(s)].from, temp, true);
-                if (error != EEXIST)
-                    return error;
-            }
-            return EEXIST;
+        const auto toTemp = [&](qsizetype s) -> int {
+            const int error = move(s, m_steps[size_t(s)].from, temp[size_t(s)], true);
+            if (error == 0)
+                HJournal::testPoint(HJournal::TestPoint::UnderTempName);
+            return error;
         };
-        // Takes an entry back from its temporary name: to its old name, or where
-        // something took that meanwhile, to its new one. Empty, or why it is
-        // still under the temporary name.
-        const auto fromTemp = [&](qsizetype s, const QByteArray &temp) -> QString {
-            const Step &step = m_steps[size_t(s)];
-            if (move(s, temp, step.from, false) == 0 || move(s, temp, step.to, false) == 0)
-                return QString();
-            return QStringLiteral("条目仍在临时名称%1下").arg(quoted(QFile::decodeName(temp)));
-        };
-        // Marks the rest of a chain that waited for s's name as failed, untouched.
-        const auto failChain = [&](qsizetype s, const QString &reason) {
-            for (qsizetype w = frees[size_t(s)]; w >= 0 && result[size_t(w)] == HOutcome::Preview;
-                 w = frees[size_t(w)])
-                finish(w, HOutcome::Failed, QStringLiteral("新名称未能腾出：%1").arg(reason));
+        const auto renamed = [&](qsizetype s) {
+            finish(s, HOutcome::Renamed);
+            journal.markDone(journalIndex[size_t(s)]);
         };
 
-        // Chains first: each starts where the target is free and ends at the
-        // step whose name nobody wanted.
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype head = order[i];
-            const Step &step = m_steps[size_t(head)];
-            if (step.freedBy >= 0 || result[size_t(head)] != HOutcome::Preview)
-                continue;
-            for (qsizetype s = head; s >= 0 && result[size_t(s)] == HOutcome::Preview;
-                 s = frees[size_t(s)]) {
+        if (!group.cycle) {
+            for (size_t k = group.begin; k < group.end; ++k) {
+                const qsizetype s = run[k];
                 const Step &current = m_steps[size_t(s)];
                 int error = 0;
-                QString stuck;
                 if (current.throughTemp) {
-                    QByteArray temp;
-                    error = toTemp(s, temp);
+                    error = toTemp(s);
                     if (error == 0) {
-                        error = move(s, temp, current.to, false);
+                        error = move(s, temp[size_t(s)], current.to, false);
                         if (error != 0)
-                            stuck = fromTemp(s, temp);
+                            move(s, temp[size_t(s)], current.from, false);
                     }
                 } else {
                     error = move(s, current.from, current.to, true);
                 }
                 if (error != 0) {
-                    finish(s, HOutcome::Failed,
-                           stuck.isEmpty() ? failText(error)
-                                           : failText(error) + QStringLiteral("；") + stuck);
-                    failChain(s, failText(error));
+                    // The rest of the chain waited for this name: failed, untouched.
+                    finish(s, HOutcome::Failed, failText(error));
+                    for (size_t w = k + 1; w < group.end; ++w)
+                        finish(run[w], HOutcome::Failed,
+                               QStringLiteral("新名称未能腾出：%1").arg(failText(error)));
                     break;
                 }
-                finish(s, HOutcome::Renamed);
+                renamed(s);
             }
+            continue;
         }
 
-        // What is left are cycles: the first one steps aside under a temporary
-        // name, the others follow round, and it takes the last freed name.
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype first = order[i];
-            if (result[size_t(first)] != HOutcome::Preview)
-                continue;
-            std::vector<qsizetype> cycle{first};
-            for (qsizetype s = frees[size_t(first)]; s >= 0 && s != first; s = frees[size_t(s)])
-                cycle.push_back(s);
-            QByteArray temp;
-            int error = toTemp(first, temp);
-            std::vector<qsizetype> moved;
-            qsizetype failedAt = first;
-            if (error == 0) {
-                for (size_t k = 1; k < cycle.size() && error == 0; ++k) {
-                    failedAt = cycle[k];
-                    error = move(cycle[k], m_steps[size_t(cycle[k])].from,
-                                 m_steps[size_t(cycle[k])].to, true);
-                    if (error == 0)
-                        moved.push_back(cycle[k]);
-                }
-                if (error == 0) {
-                    failedAt = first;
-                    error = move(first, temp, m_steps[size_t(first)].to, false);
-                }
+        // The first one steps aside under a temporary name, the others follow
+        // round, and it takes the last freed name.
+        const qsizetype first = run[group.begin];
+        const QByteArray &aside = temp[size_t(first)];
+        int error = toTemp(first);
+        const bool isAside = error == 0;
+        std::vector<qsizetype> moved;
+        qsizetype failedAt = first;
+        if (error == 0) {
+            for (size_t k = group.begin + 1; k < group.end && error == 0; ++k) {
+                const qsizetype s = run[k];
+                failedAt = s;
+                error = move(s, m_steps[size_t(s)].from, m_steps[size_t(s)].to, true);
+                if (error == 0)
+                    moved.push_back(s);
             }
             if (error == 0) {
-                for (const qsizetype s : cycle)
-                    finish(s, HOutcome::Renamed);
-                continue;
-            }
-            // Back as it was, last step first: no entry stays under a temporary name.
-            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-                move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
-            const bool firstAside = failedAt != first || moved.size() + 1 == cycle.size();
-            const QString stuck = firstAside ? fromTemp(first, temp) : QString();
-            const QString text =
-                stuck.isEmpty() ? failText(error) : failText(error) + QStringLiteral("；") + stuck;
-            for (const qsizetype s : cycle) {
-                finish(s, HOutcome::Failed,
-                       s == failedAt ? text
-                                     : QStringLiteral("循环改名中%1失败（%2），已还原")
-                                           .arg(quoted(shown(failedAt)), text));
+                failedAt = first;
+                error = move(first, aside, m_steps[size_t(first)].to, false);
             }
         }
-        begin = end;
+        if (error == 0) {
+            for (size_t k = group.begin + 1; k < group.end; ++k)
+                renamed(run[k]);
+            renamed(first);
+            continue;
+        }
+        // Back as it was, last step first: no entry stays under a temporary name.
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
+        if (isAside)
+            move(first, aside, m_steps[size_t(first)].from, false);
+        const QString text = failText(error);
+        for (size_t k = group.begin; k < group.end; ++k) {
+            const qsizetype s = run[k];
+            finish(s, HOutcome::Failed,
+                   s == failedAt ? text
+                                 : QStringLiteral("循环改名中%1失败（%2），已还原")
+                                       .arg(quoted(shown(failedAt)), text));
+        }
     }
+    if (!groups.empty())
+        journal.finish();
 
     int notAsPlanned = 0;
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {

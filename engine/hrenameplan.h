@@ -14,6 +14,14 @@
 
 class HRenameInfo;
 
+// What an execution left to take it back with.
+struct HExecuted
+{
+    QString journal;             // its journal file; empty when nothing was to be renamed
+    QString journalError;        // why no journal could be written (then nothing was renamed)
+    std::vector<qsizetype> rows; // the row of each step of the journal
+};
+
 // Every rename of one execution, decided before anything is touched. Each row
 // taking part gets one prediction: Renamed, Unchanged, or refused as Conflict
 // or Invalid with a reason. Executing follows the plan, not the row order:
@@ -41,10 +49,13 @@ public:
     };
     Counts counts() const;
 
-    // Renames as planned; done gets every row that takes part once, with its
-    // outcome (Renamed, Unchanged, Failed, or the refusal) and the reason of a
-    // failure or refusal. Returns how many rows did not end as planned or were refused.
-    int execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done);
+    // Renames as planned, after a journal of every rename is on disk (HJournal);
+    // without one nothing is renamed. done gets every row that takes part once,
+    // with its outcome (Renamed, Unchanged, Failed, or the refusal) and the
+    // reason of a failure or refusal. Returns how many rows did not end as
+    // planned or were refused.
+    int execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+                HExecuted *executed = nullptr);
 
 private:
     struct Step
@@ -66,6 +77,15 @@ private:
             parents; // steps renaming a directory above, whose new name it assumes
     };
 
+    // A chain runs its steps in order, each freeing the next one's name; a
+    // cycle's first step stands aside under a temporary name.
+    struct Group
+    {
+        bool cycle = false;
+        size_t begin = 0; // into the run order
+        size_t end = 0;
+    };
+
     // A row's relative path, for reasons that name it.
     QString shown(qsizetype step) const;
     int dirId(const QByteArray &dir);
@@ -78,6 +98,7 @@ private:
     std::vector<QByteArray> m_dirs;     // as the system spells them
     std::vector<int> m_depth;           // of each directory, for children-before-parents
     QHash<QByteArray, int> m_dirIds;
+    QString m_topPath;
 };
 
 #endif

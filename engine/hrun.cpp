@@ -22,6 +22,10 @@ QString statusText(HOutcome outcome)
         return QStringLiteral("名称冲突");
     case HOutcome::Invalid:
         return QStringLiteral("名称无效");
+    case HOutcome::Undone:
+        return QStringLiteral("已撤销");
+    case HOutcome::UndoFailed:
+        return QStringLiteral("撤销失败");
     }
     return QString();
 }
@@ -39,6 +43,10 @@ QString outcomeKey(HOutcome outcome)
         return QStringLiteral("conflict");
     case HOutcome::Invalid:
         return QStringLiteral("invalid");
+    case HOutcome::Undone:
+        return QStringLiteral("undone");
+    case HOutcome::UndoFailed:
+        return QStringLiteral("undo-failed");
     case HOutcome::Original:
     case HOutcome::Preview:
         break;
@@ -50,6 +58,7 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
 {
     switch (outcome) {
     case HOutcome::Renamed:
+    case HOutcome::Undone:
         *color = Qt::black;
         return true;
     case HOutcome::Unchanged:
@@ -58,6 +67,7 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
     case HOutcome::Failed:
     case HOutcome::Conflict:
     case HOutcome::Invalid:
+    case HOutcome::UndoFailed:
         *color = Qt::red;
         return true;
     case HOutcome::Original:
@@ -158,8 +168,9 @@ HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
 
 int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                   const QList<HRenameInfo *> &records, const QList<bool> &visible,
-                  const std::function<void(qsizetype, HOutcome, const QString &)> &done)
+                  const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+                  HExecuted *executed)
 {
     HRenamePlan plan = preview(mgr, rules, records, visible);
-    return plan.execute(done);
+    return plan.execute(done, executed);
 }

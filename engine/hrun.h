@@ -68,11 +68,12 @@ HRenamePlan preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
 
 // Runs the chain and the plan anew (the rules may have changed since a
 // preview) and renames as planned; done gets every visible record's index,
-// outcome and the reason of a failure or refusal. Returns how many visible
-// rows were refused or failed.
+// outcome and the reason of a failure or refusal; executed, if given, where
+// the journal is. Returns how many visible rows were refused or failed.
 int execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
             const QList<bool> &visible,
-            const std::function<void(qsizetype, HOutcome, const QString &)> &done);
+            const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+            HExecuted *executed = nullptr);
 
 } // namespace HRun
 

@@ -284,5 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     g_dir = new QTemporaryDir;
+    // The executions' journals stay in the scratch folder, not in ~/.local/state.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(g_dir->filePath(QStringLiteral("state"))));
     return g_dir->isValid() ? 0 : 1;
 }

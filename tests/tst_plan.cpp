@@ -9,6 +9,7 @@
 #include "engine/hrenameplan.h"
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 // The rename plan on real trees: what each row is predicted to do, what it
@@ -112,6 +113,8 @@ struct Run
 class TestPlan : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void cleanup() { HFileSystem::setNoReplaceRefused(false); }

@@ -23,6 +23,7 @@
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 // Random trees, random rule chains, executed as the window executes them:
@@ -266,6 +267,8 @@ void makeTree(TestTree &tree, Random &rnd)
 class TestProperty : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void randomChainsKeepEveryEntry();

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -16,11 +17,17 @@ struct Run
     QByteArray stdoutBytes;
 };
 
+// Where the program's journals go: the test's own state directory.
+QString g_stateHome;
+
 Run runCli(const QStringList &args, const QString &workDir = QString())
 {
     QProcess p;
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZELVANE_CLI_BINARY), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -70,7 +77,14 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
+    TempStateHome stateHome;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(stateHome.isValid());
+        g_stateHome = stateHome.path();
+    }
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void previewChangesNothing();
@@ -86,6 +100,13 @@ private slots:
     void helpExamplesRun();
     void usageErrorsInChinese_data();
     void usageErrorsInChinese();
+    void undoRestoresTheLatest();
+    void undoLeavesANewcomer();
+    void undoNamedJournal_data();
+    void undoNamedJournal();
+    void nothingToUndo_data();
+    void nothingToUndo();
+    void unfinishedExecutionIsMentioned();
 };
 
 void TestCli::errorsChangeNothing_data()
@@ -441,6 +462,166 @@ void TestCli::usageErrorsInChinese()
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err, QStringList{"zelvane-cli: 用法错误：" + message + "（见 --help）"});
+}
+
+void TestCli::undoRestoresTheLatest()
+{
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "b.txt", "d/c.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    const QStringList before = tree.entries();
+    QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    QVERIFY(tree.entries() != before);
+
+    Run list = runCli({"--journals"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out.size(), 1);
+    QStringList fields = list.out.first().split('\t');
+    QCOMPARE(fields.size(), 5);
+    QVERIFY(QDateTime::fromString(fields.at(0), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    QCOMPARE(fields.mid(1, 3), (QStringList{"已完成", "3 项", tree.path()}));
+    QVERIFY(fields.at(4).endsWith(QLatin1String(".journal")));
+
+    const Run undo = runCli({"--undo"});
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.out.size(), 1);
+    QVERIFY2(undo.out.first().endsWith(QStringLiteral("的改名：已撤销 3 项，撤销失败 0 项")),
+             qPrintable(undo.out.first()));
+    QVERIFY(undo.err.isEmpty());
+    QCOMPARE(tree.entries(), before);
+    QCOMPARE(tree.read("d/c.txt"), QByteArray("d/c.txt"));
+
+    // Twice: nothing left to undo, nothing changes.
+    const Run again = runCli({"--undo"});
+    QCOMPARE(again.exitCode, 2);
+    QVERIFY2(again.err.first().startsWith(QStringLiteral("zelvane-cli: 这次改名已经撤销过")),
+             qPrintable(again.err.join('|')));
+    QCOMPARE(tree.entries(), before);
+    list = runCli({"--journals"});
+    QCOMPARE(list.out.first().split('\t').at(1), QStringLiteral("已撤销"));
+}
+
+void TestCli::undoLeavesANewcomer()
+{
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    QVERIFY(tree.file("b.txt", "newcomer"));
+
+    const Run undo = runCli({"--undo"});
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(undo.out.size(), 2);
+    QCOMPARE(undo.out.first(),
+             QStringLiteral("撤销失败：n_b.txt：原名称“b.txt”已被另一个条目占用"));
+    QVERIFY(undo.out.last().endsWith(QStringLiteral("已撤销 2 项，撤销失败 1 项")));
+    QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.txt", "c.txt", "n_b.txt"}));
+    QCOMPARE(tree.read("b.txt"), QByteArray("newcomer"));
+    QCOMPARE(tree.read("n_b.txt"), QByteArray("b.txt"));
+}
+
+void TestCli::undoNamedJournal_data()
+{
+    QTest::addColumn<bool>("byFileName"); // or by its path
+    QTest::addColumn<bool>("older");      // a later execution exists
+
+    QTest::newRow("by its path, the latest") << false << false;
+    QTest::newRow("by its file name: found in the journal directory") << true << false;
+    QTest::newRow("an older one by name: the later execution is left alone") << true << true;
+}
+
+void TestCli::undoNamedJournal()
+{
+    QFETCH(bool, byFileName);
+    QFETCH(bool, older);
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"one/a.txt", "two/b.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path("one"), addTextRule("n_"))));
+    QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    const QString first = QDir(stateHome.journalDir()).entryList(QDir::Files).first();
+    if (older)
+        QCOMPARE(runCli({"--execute", tree.path("two")}, cfg.path()).exitCode, 0);
+
+    const QString named = byFileName ? first : stateHome.journalDir() + QLatin1Char('/') + first;
+    const Run undo = runCli({"--undo", named});
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(tree.read("one/a.txt"), QByteArray("one/a.txt"));
+    QCOMPARE(tree.exists("two/n_b.txt"), older);
+}
+
+void TestCli::nothingToUndo_data()
+{
+    QTest::addColumn<QByteArray>("journal"); // written as the only journal; empty: none
+    QTest::addColumn<QString>("error");      // start of the one stderr line
+
+    QTest::newRow("no journal") << QByteArray() << "zelvane-cli: 没有可撤销的改名";
+    QTest::newRow("not a journal") << QByteArray("hello\n") << "zelvane-cli: 日志 ";
+    QTest::newRow("a step that leaves its directory")
+        << QByteArray("zelvane-journal 1\ntime 2025-03-01T08:00:00.000Z\ntop /tmp\ndir /tmp\n"
+                      "step f 1 2 32768 a %2Fetc%2Fpasswd -\nbegin 1\n")
+        << "zelvane-cli: 日志 ";
+    QTest::newRow("killed while the journal was written: nothing renamed yet")
+        << QByteArray("zelvane-journal 1\ntime 2025-03-01T08:00:00.000Z\ntop /tmp\ndir /tmp\n"
+                      "step f 1 2 32768 a b -\nstep f 1 3 32")
+        << "zelvane-cli: 这次改名没有开始";
+}
+
+void TestCli::nothingToUndo()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, error);
+    stateHome.clear();
+    if (!journal.isEmpty()) {
+        QVERIFY(QDir().mkpath(stateHome.journalDir()));
+        QFile file(stateHome.journalDir() +
+                   QStringLiteral("/20250301-080000-000-1-000001.journal"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(journal);
+    }
+    const Run undo = runCli({"--undo"});
+    QCOMPARE(undo.exitCode, 2);
+    QCOMPARE(undo.err.size(), 1);
+    QVERIFY2(undo.err.first().startsWith(error), qPrintable(undo.err.first()));
+    QVERIFY(undo.out.isEmpty());
+}
+
+void TestCli::unfinishedExecutionIsMentioned()
+{
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "b.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    // As a killed execution leaves it: no "complete" mark.
+    const QString path = stateHome.journalDir() + QLatin1Char('/') +
+                         QDir(stateHome.journalDir()).entryList(QDir::Files).first();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.endsWith("complete\n"));
+    text.chop(int(qstrlen("complete\n")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    const Run preview = runCli({}, cfg.path());
+    QCOMPARE(preview.exitCode, 0);
+    QCOMPARE(preview.err.size(), 1);
+    QVERIFY2(preview.err.first().contains(QStringLiteral("的改名没有完成，可以用 --undo ")),
+             qPrintable(preview.err.first()));
+    QCOMPARE(runCli({"--journals"}).out.first().split('\t').at(1), QStringLiteral("未完成"));
+
+    QCOMPARE(runCli({"--undo"}).exitCode, 0);
+    QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.txt"}));
+    QVERIFY(runCli({}, cfg.path()).err.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

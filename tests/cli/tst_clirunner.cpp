@@ -5,6 +5,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/hrenameinfo.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 Q_DECLARE_METATYPE(CliCounts)
@@ -69,6 +70,8 @@ QByteArray reportOf(const TestTree &tree, const QString &prefix, int target,
 class TestCliRunner : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void order_data();

@@ -36,6 +36,7 @@
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
 #include "tests/modalanswer.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -57,6 +58,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
+    TempStateHome stateHome; // the window's executions journal there
     QTemporaryDir workDir;
     QString startDir;
     std::unique_ptr<MainWindow> window;
@@ -157,6 +159,43 @@ private:
                 box->reject();
         });
         click("executeRename");
+    }
+
+    // Clicks undoRename and answers its box; returns the box's text.
+    QString undo(const QString &answer)
+    {
+        QString text;
+        whenShown<QMessageBox>(answers.get(), [answer, &text](QMessageBox *box) {
+            text = box->windowTitle() + QLatin1Char('|') + box->text();
+            if (QAbstractButton *b = buttonWithText(box, answer))
+                b->click();
+            else
+                box->reject();
+        });
+        click("undoRename");
+        return text;
+    }
+    // Strips the "complete" mark of the only journal, as a killed execution leaves it.
+    bool makeUnfinished()
+    {
+        const QStringList names = QDir(stateHome.journalDir()).entryList(QDir::Files);
+        if (names.size() != 1)
+            return false;
+        QFile file(stateHome.journalDir() + QLatin1Char('/') + names.first());
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray text = file.readAll();
+        if (!text.endsWith("complete\n"))
+            return false;
+        text.chop(9);
+        return file.resize(0) && file.seek(0) && file.write(text) == text.size();
+    }
+    // A search of tree with one Replace Text rule, executed.
+    void executeReplace(const TestTree &tree, const QString &rule)
+    {
+        search(tree.path());
+        addReplaceRule(rule);
+        execute(QStringLiteral("是"));
     }
 
 private slots:
@@ -488,8 +527,9 @@ private slots:
         });
         click("executeRename");
         QCOMPARE(title, QStringLiteral("确认"));
-        QCOMPARE(text, QStringLiteral("你确认要对文件进行改名吗？\n文件改名后无法恢复原来的名字。\n"
-                                      "将改名 0 项，2 项不需改名；0 项名称冲突或无效，不会改名。"));
+        QCOMPARE(text, QStringLiteral(
+                           "你确认要对文件进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
+                           "将改名 0 项，2 项不需改名；0 项名称冲突或无效，不会改名。"));
         QCOMPARE(icon, QMessageBox::Question);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
@@ -822,6 +862,161 @@ private slots:
         QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
         QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void undoButton()
+    {
+        stateHome.clear();
+        newWindow();
+        QToolButton *button = child<QToolButton>("undoRename");
+        QCOMPARE(button->text(), QStringLiteral("撤销改名"));
+        QVERIFY(!button->isEnabled());
+        // Right of executeRename.
+        QVERIFY(button->geometry().left() >
+                child<QToolButton>("executeRename")->geometry().right());
+        QCOMPARE(button->parentWidget(), child<QToolButton>("executeRename")->parentWidget());
+
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt"}));
+        executeReplace(tree, QStringLiteral("_>-"));
+        QVERIFY(button->isEnabled());
+        // A new window knows it too: the journal is this user's.
+        newWindow();
+        QVERIFY(child<QToolButton>("undoRename")->isEnabled());
+        QCOMPARE(undo(QStringLiteral("是")).isEmpty(), false);
+        QVERIFY(!child<QToolButton>("undoRename")->isEnabled());
+        QCOMPARE(tree.entries(), (QStringList{"a_1.txt", "b_2.txt"}));
+    }
+
+    void undoConfirmationAndRows_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("no: nothing changes")
+            << "否" << QStringList{"改名成功", "改名成功", "不需改名"}
+            << QStringList{"a-1.txt", "c.txt", "d/", "d/b-2.txt"};
+        QTest::newRow("yes: every renamed row back")
+            << "是" << QStringList{"已撤销", "已撤销", "不需改名"}
+            << QStringList{"a_1.txt", "c.txt", "d/", "d/b_2.txt"};
+    }
+    void undoConfirmationAndRows()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, statuses);
+        QFETCH(QStringList, after);
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "c.txt", "d/b_2.txt"}));
+        executeReplace(tree, QStringLiteral("_>-"));
+        QCOMPARE(column(9), (QStringList{"改名成功", "改名成功", "不需改名"}));
+
+        const QString text = undo(answer);
+        QVERIFY2(text.startsWith(QStringLiteral("确认|你确认要撤销改名吗？\n将把 ")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" 中改名的 2 项恢复为原来的名字。")),
+                 qPrintable(text));
+        QVERIFY(text.contains(tree.path()));
+        QCOMPARE(column(9), statuses);
+        QCOMPARE(tree.entries(), after);
+        if (answer == QLatin1String("是")) {
+            for (int i = 0; i < 2; ++i) {
+                const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+                QCOMPARE(row->foreground(9).color(), QColor(Qt::black));
+                QVERIFY(row->toolTip(9).isEmpty());
+            }
+            QVERIFY2(window->statusBar()->currentMessage().startsWith(
+                         QStringLiteral("撤销：已撤销 2 项，撤销失败 0 项（")),
+                     qPrintable(window->statusBar()->currentMessage()));
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void undoFailedRowSaysWhy()
+    {
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt"}));
+        executeReplace(tree, QStringLiteral("_>-"));
+        QVERIFY(tree.file("b_2.txt", "newcomer"));
+        undo(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"已撤销", "撤销失败"}));
+        const QTreeWidgetItem *failed = fileList()->topLevelItem(1);
+        QCOMPARE(failed->foreground(9).color(), QColor(Qt::red));
+        QCOMPARE(failed->toolTip(9), QStringLiteral("原名称“b_2.txt”已被另一个条目占用"));
+        QCOMPARE(tree.read("b_2.txt"), QByteArray("newcomer"));
+        QCOMPARE(tree.entries(), (QStringList{"a_1.txt", "b-2.txt", "b_2.txt"}));
+        QVERIFY(window->statusBar()->currentMessage().startsWith(
+            QStringLiteral("撤销：已撤销 1 项，撤销失败 1 项（")));
+    }
+
+    void undoAfterANewSearchLeavesTheRows()
+    {
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt"}));
+        executeReplace(tree, QStringLiteral("_>-"));
+        search(tree.path()); // rows of the entries as they are now
+        QCOMPARE(column(9), (QStringList{"原始", "原始"}));
+        undo(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"原始", "原始"}));
+        QCOMPARE(tree.entries(), (QStringList{"a_1.txt", "b_2.txt"}));
+    }
+
+    void startAfterAnUnfinishedExecution_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("undoEnabled");
+
+        QTest::newRow("yes: undone at once") << "是" << QStringList{"a_1.txt", "b_2.txt"} << false;
+        QTest::newRow("no: kept, and not asked again")
+            << "否" << QStringList{"a-1.txt", "b-2.txt"} << true;
+    }
+    void startAfterAnUnfinishedExecution()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, after);
+        QFETCH(bool, undoEnabled);
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt"}));
+        executeReplace(tree, QStringLiteral("_>-"));
+        QVERIFY(makeUnfinished());
+
+        QString title, text;
+        QStringList buttons;
+        whenShown<QMessageBox>(answers.get(), [&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            buttonWithText(box, answer)->click();
+        });
+        newWindow();
+        QTRY_VERIFY(!title.isEmpty());
+        QCOMPARE(title, QStringLiteral("改名未完成"));
+        QVERIFY2(text.contains(QStringLiteral(" 中的改名没有完成（2 项中已改名 2 项），")),
+                 qPrintable(text));
+        QVERIFY(text.contains(tree.path()));
+        QVERIFY(text.endsWith(
+            QStringLiteral("要撤销这次改名，恢复原来的名字吗？选“否”则保留它的日志。")));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"否", "是"}));
+        QCOMPARE(tree.entries(), after);
+        QCOMPARE(child<QToolButton>("undoRename")->isEnabled(), undoEnabled);
+
+        // Settled either way: the next start asks nothing.
+        bool askedAgain = false;
+        whenShown<QMessageBox>(answers.get(), [&](QMessageBox *box) {
+            askedAgain = true;
+            box->reject();
+        });
+        newWindow();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!askedAgain);
     }
 
     void executeAfterHeaderSort()

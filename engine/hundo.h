@@ -1,0 +1,36 @@
+#ifndef ZELVANE_ENGINE_HUNDO_H
+#define ZELVANE_ENGINE_HUNDO_H
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+#include "engine/houtcome.h"
+
+class HJournal;
+
+// Takes an execution back from its journal, last step first. Each entry is
+// found by its device and inode under its new, temporary or old name; it goes
+// back only when it is still the entry that was renamed and its old name is
+// free (or freed by another step of the same journal), never replacing
+// anything and never leaving its directory. What cannot go back stays where it
+// is, with the reason. Undoing again changes nothing.
+namespace HUndo {
+
+struct Counts
+{
+    int undone = 0;
+    int failed = 0;
+};
+
+// done gets every step of the journal once, by its number: Undone, or
+// UndoFailed with the reason. False, with the reason and nothing touched, when
+// the journal cannot be held (its execution still runs); true otherwise, with
+// error set when the journal could not be marked as undone.
+bool undo(HJournal &journal, const std::function<void(qsizetype, HOutcome, const QString &)> &done,
+          Counts *counts, QString *error);
+
+} // namespace HUndo
+
+#endif
