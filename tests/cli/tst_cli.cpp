@@ -107,6 +107,7 @@ private slots:
     void nothingToUndo_data();
     void nothingToUndo();
     void unfinishedExecutionIsMentioned();
+    void unreadableStateDirectory();
 };
 
 void TestCli::errorsChangeNothing_data()
@@ -622,6 +623,24 @@ void TestCli::unfinishedExecutionIsMentioned()
     QCOMPARE(runCli({"--undo"}).exitCode, 0);
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.txt"}));
     QVERIFY(runCli({}, cfg.path()).err.isEmpty());
+}
+
+void TestCli::unreadableStateDirectory()
+{
+    TestTree tree;
+    QVERIFY(tree.file("state", "a file where the state directory should be"));
+    const QString saved = g_stateHome;
+    g_stateHome = tree.path("state");
+    const Run list = runCli({"--journals"});
+    const Run undo = runCli({"--undo"});
+    g_stateHome = saved;
+    for (const Run &r : {list, undo}) {
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().startsWith(QStringLiteral("zelvane-cli: 无法读取日志目录 ")),
+                 qPrintable(r.err.first()));
+    }
+    QCOMPARE(tree.entries(), QStringList{"state"});
 }
 
 QTEST_GUILESS_MAIN(TestCli)
