@@ -235,23 +235,19 @@ HAppendFile::~HAppendFile()
 int HAppendFile::create(const QByteArray &path)
 {
     close();
-    const int fd =
-        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
-    return 0;
+    return keepLocked(
+        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
 }
 
 int HAppendFile::open(const QByteArray &path)
 {
     close();
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    return keepLocked(::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+}
+
+// The file is ours only while nobody else holds it: an execution or an undo.
+int HAppendFile::keepLocked(int fd)
+{
     if (fd < 0)
         return errno;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

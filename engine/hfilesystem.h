@@ -153,6 +153,8 @@ public:
     void close();
 
 private:
+    // 0 and the descriptor kept when it could be locked; else the error, and closed.
+    int keepLocked(int fd);
     int m_fd = -1;
 #ifndef Q_OS_LINUX
     class QFile *m_file = nullptr;

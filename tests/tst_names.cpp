@@ -12,6 +12,7 @@
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 // Names as Linux has them: a backslash is an ordinary character of a name,
@@ -73,6 +74,8 @@ std::unique_ptr<HBaseRule> ruleOf(const QString &spec)
 class TestNames : public QObject
 {
     Q_OBJECT
+
+    TempStateHome stateHome; // executions journal there
 
 private slots:
     void initTestCase()

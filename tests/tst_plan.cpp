@@ -10,33 +10,13 @@
 #include "engine/hrulemgr.h"
 #include "engine/hrun.h"
 #include "tests/statehome.h"
+#include "tests/tablerun.h"
 #include "tests/testtree.h"
 
 // The rename plan on real trees: what each row is predicted to do, what it
 // then does, and the tree it leaves.
 
 namespace {
-
-// Renames by a table: a file by its name, a directory by its relative path.
-class TableRule : public HBaseRule
-{
-public:
-    explicit TableRule(const QHash<QString, QString> &table) : m_table(table) {}
-
-    int renameOne(HRenameInfo *info) override
-    {
-        info->setNewPath(info->oldPath());
-        info->setNewName(info->oldName());
-        if (info->oldName().isEmpty())
-            info->setNewPath(m_table.value(info->oldPath(), info->oldPath()));
-        else
-            info->setNewName(m_table.value(info->oldName(), info->oldName()));
-        return 0;
-    }
-
-private:
-    QHash<QString, QString> m_table;
-};
 
 // Every entry below the top, sorted: "dir/" for a directory, "path=content" for a file.
 QStringList treeWithContents(const TestTree &tree)
@@ -54,16 +34,6 @@ QStringList treeWithContents(const TestTree &tree)
     }
     result.sort();
     return result;
-}
-
-QHash<QString, QString> tableOf(const QStringList &pairs)
-{
-    QHash<QString, QString> table;
-    for (const QString &pair : pairs) {
-        const qsizetype at = pair.indexOf(QLatin1Char('>'));
-        table.insert(pair.left(at), pair.mid(at + 1));
-    }
-    return table;
 }
 
 // One run over a tree as the window makes it: search, plan, and then what
@@ -242,7 +212,7 @@ void TestPlan::plan()
 
     Run run;
     run.search(tree, target, filter);
-    TableRule rule(tableOf(table));
+    TableRule rule(renameTable(table));
     HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
     QTEST(run.execute(plan), "rows");
     QFETCH(QStringList, after);
@@ -274,7 +244,7 @@ void TestPlan::permutationOfAThousand()
     QVERIFY(tree.make(entries));
     Run run;
     run.search(tree, 0, QString());
-    TableRule rule(tableOf(table));
+    TableRule rule(renameTable(table));
     HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
     QCOMPARE(plan.counts().rename, 1000);
     for (const QString &row : run.execute(plan))
@@ -288,7 +258,7 @@ void TestPlan::entryAppearsAtTargetAfterPreview()
     QVERIFY(tree.make({"a.txt", "b.txt"}));
     Run run;
     run.search(tree, 0, QString());
-    TableRule rule(tableOf({"a.txt>c.txt", "b.txt>d.txt"}));
+    TableRule rule(renameTable({"a.txt>c.txt", "b.txt>d.txt"}));
     HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
     QVERIFY(tree.file("c.txt", "newcomer"));
     // Predicted to rename, but the name was taken since: that row fails, the
@@ -305,7 +275,7 @@ void TestPlan::cycleRestoredWhenAStepFails()
         QVERIFY(tree.make({"a", "b", "c"}));
         Run run;
         run.search(tree, 0, QString());
-        TableRule rule(tableOf({"a>b", "b>c", "c>a"}));
+        TableRule rule(renameTable({"a>b", "b>c", "c>a"}));
         HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
         // c is replaced by another file after the preview: its step fails on the
         // pin, and the steps of the cycle already done are taken back.
@@ -325,7 +295,7 @@ void TestPlan::reasonsNameWhatStandsInTheWay()
     QVERIFY(tree.make({"a.txt", "b.txt", "c.txt", "x/"}));
     Run run;
     run.search(tree, 0, QString());
-    TableRule rule(tableOf({"a.txt>z.txt", "b.txt>z.txt", "c.txt>x"}));
+    TableRule rule(renameTable({"a.txt>z.txt", "b.txt>z.txt", "c.txt>x"}));
     const HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
     QHash<QString, QString> reasons;
     for (qsizetype i = 0; i < run.rows.size(); ++i)
