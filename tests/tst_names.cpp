@@ -23,9 +23,9 @@ namespace {
 // "replace:B:A" (suffix included), "remove:T" (every T), "chars:C" (every
 // character of C), "add:T" (at the front), "append:T" (at the end), "insert:T:P"
 // (after P characters), "number" (1 at the front), "move:S:E:D" (by positions).
-std::unique_ptr<HBaseRule> ruleOf(const QString &spec)
+std::unique_ptr<HBaseRule> ruleOf(const QString &recipe)
 {
-    const QStringList f = spec.split(QLatin1Char(':'));
+    const QStringList f = recipe.split(QLatin1Char(':'));
     if (f.at(0) == QLatin1String("replace")) {
         auto rule = std::make_unique<HReplaceTextRule>();
         rule->Before = f.at(1);
