@@ -16,14 +16,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
-#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/aboutmedlg.h"
 #include "app/qfiletreeitem.h"
@@ -58,20 +57,6 @@ namespace {
 const QString configFile = QStringLiteral("./quorlin.cfg");
 const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-enum FileColumn
-{
-    ColPath,
-    ColName,
-    ColNewPath,
-    ColNewName,
-    ColSize,
-    ColModified,
-    ColCreated,
-    ColTop,
-    ColDepth,
-    ColStatus
-};
-
 class WaitCursor
 {
 public:
@@ -80,81 +65,6 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-// "yyyy-MM-dd hh:mm:ss", as QDateTime::toString gives it, without parsing the
-// format again for each of 100,000 rows; an invalid time shows as empty text.
-QString timeText(const QDateTime &time)
-{
-    if (!time.isValid())
-        return QString();
-    const QDate d = time.date();
-    const QTime t = time.time();
-    if (d.year() < 0 || d.year() > 9999)
-        return time.toString(timeFormat);
-    char buf[20];
-    auto put = [&buf](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            buf[at + i] = char('0' + value % 10);
-    };
-    put(0, d.year(), 4);
-    buf[4] = '-';
-    put(5, d.month(), 2);
-    buf[7] = '-';
-    put(8, d.day(), 2);
-    buf[10] = ' ';
-    put(11, t.hour(), 2);
-    buf[13] = ':';
-    put(14, t.minute(), 2);
-    buf[16] = ':';
-    put(17, t.second(), 2);
-    return QString::fromLatin1(buf, 19);
-}
-
-QString fileColumnText(const HRenameInfo *info, int column)
-{
-    const QFileInfo *fileInfo = info->getFileInfo();
-    switch (column) {
-    case ColPath:
-        return HRun::shownPath(info->oldPath());
-    case ColName:
-        return info->oldName();
-    case ColNewPath:
-        return HRun::shownPath(info->newPath());
-    case ColNewName:
-        return info->newName();
-    case ColSize:
-        return QString::number(fileInfo->size());
-    case ColModified:
-        return timeText(fileInfo->fileTime(QFileDevice::FileModificationTime));
-    case ColCreated:
-        return timeText(fileInfo->fileTime(QFileDevice::FileBirthTime));
-    case ColTop:
-        return info->topPath();
-    case ColDepth:
-        return QString::number(info->depth());
-    default:
-        return QString();
-    }
-}
-
-void setChangedText(QTreeWidgetItem *item, int column, const QString &text)
-{
-    if (item->text(column) != text)
-        item->setText(column, text);
-}
-
-// Only the path and name columns can differ from what the search showed: size,
-// times, top directory and depth come from the entry as found, which no rule
-// changes, and re-reading them for every row would touch the disk again.
-void refreshNameCells(QTreeWidgetItem *item, const HRenameInfo *info, const QString &status)
-{
-    for (int column = ColPath; column <= ColNewName; ++column)
-        setChangedText(item, column, fileColumnText(info, column));
-    setChangedText(item, ColStatus, status);
-    // A reason belongs to the status it explains.
-    if (!item->toolTip(ColStatus).isEmpty())
-        item->setToolTip(ColStatus, QString());
-}
 
 QString seconds(const QElapsedTimer &clock)
 {
@@ -177,50 +87,38 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
-// Rows are addressed by number in the loops over all of them: announcing a
-// changed cell makes the model look up the item's row, a linear search once the
-// rows were sorted. So the model stays quiet while the cells change, and the
-// view repaints once afterwards; with sorting off and rows of one height it
-// needs nothing else.
-class QuietCells
+// The rows draw their cells from their records and outcomes, so after a
+// preview, an execution or an undo it is enough to tell the view once, for
+// the rows it shows: the others draw their new cells when they come into
+// sight. (A change of all 100,000 rows makes the view measure every row.)
+void announceShownRows(QTreeWidget *list)
 {
-public:
-    explicit QuietCells(QTreeWidget *tree) : m_tree(tree), m_blocker(tree->model()) {}
-    ~QuietCells()
-    {
-        m_blocker.unblock();
-        m_tree->viewport()->update();
-    }
-    QuietCells(const QuietCells &) = delete;
-    QuietCells &operator=(const QuietCells &) = delete;
+    const QRect area = list->viewport()->rect();
+    const QModelIndex first = list->indexAt(area.topLeft());
+    if (!first.isValid())
+        return;
+    const QModelIndex last = list->indexAt(QPoint(area.left(), area.bottom()));
+    const int lastRow = last.isValid() ? last.row() : list->topLevelItemCount() - 1;
+    QAbstractItemModel *model = list->model();
+    emit model->dataChanged(model->index(first.row(), 0),
+                            model->index(lastRow, FileColumnCount - 1));
+}
 
-private:
-    QTreeWidget *m_tree;
-    QSignalBlocker m_blocker;
-};
+QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
+{
+    return item && item->type() == QFileTreeItem::FileRowType ? static_cast<QFileTreeItem *>(item)
+                                                              : nullptr;
+}
 
 HRenameInfo *recordOf(QTreeWidgetItem *item)
 {
-    auto *row = dynamic_cast<QFileTreeItem *>(item);
+    QFileTreeItem *row = fileRowOf(item);
     return row ? row->getRenameInfo() : nullptr;
 }
 
-// Texts of the row made before, so that equal cells of neighbouring rows (a
-// folder's path, files saved in the same second) share one string.
-using RowTexts = std::array<QString, ColStatus>;
-
-QFileTreeItem *createFileItem(HRenameInfo *info, RowTexts &previous)
+QFileTreeItem *createFileItem(HRenameInfo *info)
 {
     auto *row = new QFileTreeItem;
-    // The last column first: the row's cell lists then grow once, not ten times.
-    row->setText(ColStatus, statusText(HOutcome::Original));
-    for (int column = ColPath; column < ColStatus; ++column) {
-        const QString text = fileColumnText(info, column);
-        QString &last = previous[column];
-        if (text != last)
-            last = text;
-        row->setText(column, last);
-    }
     row->setRenameInfo(info, true);
     return row;
 }
@@ -238,6 +136,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // Every row is one line of the same font: without this the view measures all
     // ten cells of a row again each time one of them changes.
     ui->fileList->setUniformRowHeights(true);
+    // Fitting a column to its contents lays out the texts of the rows in sight
+    // and of this many more, not of all 100,000.
+    ui->fileList->header()->setResizeContentsPrecision(100);
     // The order a search shows until the user clicks a header: the engine's
     // (HRun::search), which zelvane-cli shows too.
     ui->fileList->sortByColumn(ColPath, Qt::DescendingOrder);
@@ -391,15 +292,21 @@ void MainWindow::on_findFile_clicked()
 
     // One batch insert with sorting off; sorting again once is far cheaper than
     // a sorted insert per row. The records come in the order the header starts
-    // with, so enabling sorting keeps them there until the user picks another.
+    // with, so switching sorting on leaves them there; a column the user chose
+    // sorts them anew.
     list->setSortingEnabled(false);
     QList<QTreeWidgetItem *> rows;
     rows.reserve(qsizetype(found.size()));
-    RowTexts previous;
     for (auto &info : found)
-        rows.append(createFileItem(info.release(), previous));
+        rows.append(createFileItem(info.release()));
     list->addTopLevelItems(rows);
-    list->setSortingEnabled(true);
+    {
+        std::optional<QFileTreeItem::KeepOrder> keep;
+        if (list->header()->sortIndicatorSection() == ColPath &&
+            list->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            keep.emplace();
+        list->setSortingEnabled(true);
+    }
 
     const int shown = applyNameFilter(ui->filterText->text());
     list->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -412,8 +319,7 @@ void MainWindow::on_findFile_clicked()
 
 QTreeWidgetItem *MainWindow::addFileItem(HRenameInfo *info)
 {
-    RowTexts none;
-    QFileTreeItem *row = createFileItem(info, none);
+    QFileTreeItem *row = createFileItem(info);
     ui->fileList->addTopLevelItem(row);
     return row;
 }
@@ -475,25 +381,11 @@ QList<HRenameInfo *> MainWindow::filesFromList() const
     return infos;
 }
 
-void MainWindow::refreshFileItems(const QString &status)
+// The caller announces the change once it has shown all its results.
+void MainWindow::showRenameResult(HOutcome outcome, QTreeWidgetItem *item, const QString &reason)
 {
-    QuietCells quiet(ui->fileList);
-    const int count = ui->fileList->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *item = ui->fileList->topLevelItem(i);
-        if (const HRenameInfo *info = recordOf(item))
-            refreshNameCells(item, info, status);
-    }
-}
-
-void MainWindow::showRenameResult(const QString &status, QTreeWidgetItem *item,
-                                  Qt::GlobalColor color, const QString &reason)
-{
-    if (const HRenameInfo *info = recordOf(item))
-        refreshNameCells(item, info, status);
-    item->setForeground(ColStatus, QBrush(color, Qt::SolidPattern));
-    if (!reason.isEmpty())
-        item->setToolTip(ColStatus, reason);
+    if (QFileTreeItem *row = fileRowOf(item))
+        row->setOutcome(outcome, reason);
 }
 
 QList<bool> MainWindow::visibleRows() const
@@ -710,21 +602,15 @@ void MainWindow::on_previewRename_clicked()
     ui->fileList->setSortingEnabled(false);
     const HRenamePlan plan =
         HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows());
-    refreshFileItems(statusText(HOutcome::Preview));
-    {
-        // Rows the execution would refuse say so now, with the reason.
-        QuietCells quiet(ui->fileList);
-        const int count = ui->fileList->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            const HOutcome outcome = plan.predicted(i);
-            if (outcome != HOutcome::Conflict && outcome != HOutcome::Invalid)
-                continue;
-            Qt::GlobalColor color = Qt::red;
-            statusColor(outcome, &color);
-            showRenameResult(statusText(outcome), ui->fileList->topLevelItem(i), color,
-                             plan.reason(i));
-        }
+    // Rows the execution would refuse say so now, with the reason.
+    const int count = ui->fileList->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        const HOutcome outcome = plan.predicted(i);
+        const bool refused = outcome == HOutcome::Conflict || outcome == HOutcome::Invalid;
+        showRenameResult(refused ? outcome : HOutcome::Preview, ui->fileList->topLevelItem(i),
+                         refused ? plan.reason(i) : QString());
     }
+    announceShownRows(ui->fileList);
     const HRenamePlan::Counts c = plan.counts();
     statusBar()->showMessage(
         QStringLiteral("预览：%1 项将改名，%2 项不需改名，%3 项名称冲突或无效（%4 秒）")
@@ -737,12 +623,14 @@ void MainWindow::on_previewRename_clicked()
 
 void MainWindow::on_executeRename_clicked()
 {
-    // The counts the box names come from the same plan the execution makes.
+    // The box names the counts of the plan that is then executed: nothing can
+    // change the rules or the rows while it is up.
+    std::optional<HRenamePlan> plan;
     HRenamePlan::Counts planned;
     {
         WaitCursor wait;
-        planned =
-            HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows()).counts();
+        plan.emplace(HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows()));
+        planned = plan->counts();
     }
     if (!askYesNo(
             this, QStringLiteral("确认"),
@@ -760,18 +648,13 @@ void MainWindow::on_executeRename_clicked()
     list->setSortingEnabled(false);
     int counts[int(HOutcome::UndoFailed) + 1] = {};
     HExecuted executed;
-    {
-        QuietCells quiet(list);
-        HRun::execute(
-            *ruleMgr(), rulesFromList(), filesFromList(), visibleRows(),
-            [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
-                Qt::GlobalColor color = Qt::black;
-                statusColor(outcome, &color);
-                ++counts[int(outcome)];
-                showRenameResult(statusText(outcome), list->topLevelItem(int(row)), color, why);
-            },
-            &executed);
-    }
+    plan->execute(
+        [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
+            ++counts[int(outcome)];
+            showRenameResult(outcome, list->topLevelItem(int(row)), why);
+        },
+        &executed);
+    announceShownRows(list);
     if (!executed.journal.isEmpty()) {
         lastJournal = executed.journal;
         journalRows.assign(executed.rows.begin(), executed.rows.end());
@@ -832,7 +715,6 @@ void MainWindow::undoJournal(const QString &path)
     if (held) {
         QTreeWidget *list = ui->fileList;
         const bool ourRows = path == lastJournal && journalRows.size() == journal.steps().size();
-        QuietCells quiet(list);
         held = HUndo::undo(
             journal,
             [&](qsizetype s, HOutcome outcome, const QString &why) {
@@ -841,11 +723,10 @@ void MainWindow::undoJournal(const QString &path)
                 QTreeWidgetItem *item = list->topLevelItem(journalRows[size_t(s)]);
                 if (!item)
                     return;
-                Qt::GlobalColor color = Qt::black;
-                statusColor(outcome, &color);
-                showRenameResult(statusText(outcome), item, color, why);
+                showRenameResult(outcome, item, why);
             },
             &counts, &error);
+        announceShownRows(list);
     }
     if (!held) {
         statusBar()->showMessage(QStringLiteral("撤销：%1").arg(error));

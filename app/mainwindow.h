@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "engine/houtcome.h"
+
 class BaseRuleDialog;
 class HBaseRule;
 class HRenameInfo;
@@ -78,9 +80,7 @@ private:
     // Returns how many rows stay visible.
     int applyNameFilter(const QString &text);
     QList<HRenameInfo *> filesFromList() const;
-    void refreshFileItems(const QString &status);
-    void showRenameResult(const QString &status, QTreeWidgetItem *item, Qt::GlobalColor color,
-                          const QString &reason = QString());
+    void showRenameResult(HOutcome outcome, QTreeWidgetItem *item, const QString &reason);
     // Which rows the name filter leaves visible, row for row.
     QList<bool> visibleRows() const;
     void fitNewNameColumns();

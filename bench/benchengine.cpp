@@ -171,6 +171,14 @@ QList<HBaseRule *> sixRules()
 }
 
 // What a user previews in the window: a prefix, a replacement and a number.
+// The first of the three: a text before every name.
+QList<HBaseRule *> oneRule()
+{
+    auto *add = new HAddTextRule;
+    add->AddText = QStringLiteral("2024_");
+    return {add};
+}
+
 QList<HBaseRule *> threeRules()
 {
     auto *add = new HAddTextRule;
@@ -225,8 +233,8 @@ int timeBatch(const QString &dir, const QHash<QString, QString> &table)
 int usage()
 {
     std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
-                         " | chain DIR REPEAT six|three | plan DIR REPEAT"
-                         " | batch DIR N permute|prefix | config DIR FILE three|prefix:TEXT\n");
+                         " | chain DIR REPEAT six|three|one | plan DIR REPEAT"
+                         " | batch DIR N permute|prefix | config DIR FILE three|one|prefix:TEXT\n");
     return 2;
 }
 
@@ -259,8 +267,9 @@ int main(int argc, char *argv[])
         HRecords records;
         timeSearch(mgr, top, 1, &records);
         const int count = int(records.size());
-        const QList<HBaseRule *> rules =
-            args.at(3) == QLatin1String("three") ? threeRules() : sixRules();
+        const QList<HBaseRule *> rules = args.at(3) == QLatin1String("three") ? threeRules()
+                                         : args.at(3) == QLatin1String("one")  ? oneRule()
+                                                                               : sixRules();
         HLend lend(mgr, rules, HRun::pointers(records));
         double best = 1e300;
         for (int r = 0; r < args.at(2).toInt(); ++r) {
@@ -353,6 +362,8 @@ int main(int argc, char *argv[])
         QList<HBaseRule *> rules;
         if (args.at(3) == QLatin1String("three")) {
             rules = threeRules();
+        } else if (args.at(3) == QLatin1String("one")) {
+            rules = oneRule();
         } else if (args.at(3).startsWith(QLatin1String("prefix:"))) {
             auto *add = new HAddTextRule;
             add->AddText = args.at(3).mid(7);

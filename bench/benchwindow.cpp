@@ -1,10 +1,16 @@
 // Window figures for the bench script: the real main window on the offscreen
 // platform searches DIR, previews the chain of ./quorlin.cfg and executes it.
-// Prints: search ms, preview ms, execution ms, peak KiB, rows, rows renamed.
+// Prints: search ms, preview ms, execution ms (from the answer to the
+// confirmation), peak KiB after search and preview, rows, rows renamed, peak
+// KiB at the end.
+// With "views": searches DIR, then scrolls, sorts by every column both ways and
+// filters; prints one line per step ("name ms"), each until the view is painted.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QTreeWidget>
 #include <cstdio>
@@ -16,14 +22,53 @@
 
 namespace {
 
-// Until the rows are shown: the click and the paint it causes.
-double timedClick(QAbstractButton *button)
+long peakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A step and the paint it causes.
+template<typename F>
+double timed(F step)
 {
     QElapsedTimer t;
     t.start();
-    button->click();
+    step();
     QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
+}
+
+// Until the rows are shown: the click and the paint it causes.
+double timedClick(QAbstractButton *button)
+{
+    return timed([button] { button->click(); });
+}
+
+int views(MainWindow &window, QTreeWidget *fileList)
+{
+    auto *filter = window.findChild<QLineEdit *>(QStringLiteral("filterText"));
+    if (!filter)
+        return 1;
+    QScrollBar *bar = fileList->verticalScrollBar();
+    std::printf("scroll-bottom %.1f\n", timed([&] { fileList->scrollToBottom(); }));
+    std::printf("scroll-middle %.1f\n", timed([&] { bar->setValue(bar->maximum() / 2); }));
+    std::printf("scroll-page %.1f\n", timed([&] { bar->triggerAction(QScrollBar::SliderPageStepAdd); }));
+    std::printf("scroll-top %.1f\n", timed([&] { fileList->scrollToTop(); }));
+    QHeaderView *header = fileList->header();
+    for (int column = 0; column < fileList->columnCount(); ++column) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            // As a click on the header does.
+            const double ms = timed([&] { header->setSortIndicator(column, order); });
+            std::printf("sort-%d-%s %.1f\n", column, order == Qt::AscendingOrder ? "up" : "down",
+                        ms);
+        }
+    }
+    // About a third of the names hold it.
+    std::printf("filter-on %.1f\n", timed([&] { filter->setText(QStringLiteral("IMG")); }));
+    std::printf("filter-off %.1f\n", timed([&] { filter->setText(QString()); }));
+    return 0;
 }
 
 } // namespace
@@ -33,12 +78,14 @@ int main(int argc, char *argv[])
     // As the application's own start does.
     prepareProcess();
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zelvane-bench-window DIR\n");
+    const bool viewSteps = argc == 3 && qstrcmp(argv[2], "views") == 0;
+    if (argc != 2 && !viewSteps) {
+        std::fprintf(stderr, "usage: zelvane-bench-window DIR [views]\n");
         return 2;
     }
     double searchMs = 0, previewMs = 0, executeMs = 0;
     int rows = 0, renamed = 0;
+    long previewPeak = 0;
     {
         MainWindow window;
         window.show();
@@ -55,7 +102,10 @@ int main(int argc, char *argv[])
         topPath->setText(QString::fromLocal8Bit(argv[1]));
         searchMs = timedClick(findFile);
         rows = fileList->topLevelItemCount();
+        if (viewSteps)
+            return views(window, fileList);
         previewMs = timedClick(preview);
+        previewPeak = peakKiB();
 
         // Says yes to the confirmation as soon as it is up; the clock starts there.
         QElapsedTimer clock;
@@ -74,9 +124,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < rows; ++i)
             renamed += fileList->topLevelItem(i)->text(9) == QStringLiteral("改名成功");
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.1f %.1f %.1f %ld %d %d\n", searchMs, previewMs, executeMs, usage.ru_maxrss, rows,
-                renamed);
+    std::printf("%.1f %.1f %.1f %ld %d %d %ld\n", searchMs, previewMs, executeMs, previewPeak, rows,
+                renamed, peakKiB());
     return 0;
 }

@@ -149,31 +149,55 @@ journal_ms=$(best_printed "$BENCH" journal "$TREE" 1)
 r=$(ratio "$journal_ms" "$cli_best")
 row "journal: writing it vs zelvane-cli" "$journal_ms ms" "$cli_best ms" "$r" "<= 0.10" "$(verdict "$r" 0.10 "<=")"
 
-# Window: the real main window on the offscreen platform.
+# Window: the real main window on the offscreen platform, once with one rule
+# and once with three; zelvane-cli executes the same three for the reference.
 if [ -x "$WINDOW" ]; then
+    chain1_ms=$(best_printed "$BENCH" chain "$TREE" 1 one)
     chain3_ms=$(best_printed "$BENCH" chain "$TREE" 1 three)
-    mkdir -p "$WORK/window"
-    "$BENCH" config "$TREE" "$WORK/window/quorlin.cfg" three
-    wsearch_ms="" wpreview_ms="" wexec_ms="" peak_kib=""
-    for _ in $(seq "$ROUNDS"); do
+    for rules in one three; do
+        mkdir -p "$WORK/window-$rules"
+        "$BENCH" config "$TREE" "$WORK/window-$rules/quorlin.cfg" "$rules"
+    done
+    window() {
         # Qt's notes about the offscreen platform go to a file, shown on failure.
-        if ! out=$(cd "$WORK/window" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$TREE" 2>"$WORK/window.err"); then
+        if ! (cd "$WORK/window-$1" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$TREE" ${2:-} 2>"$WORK/window.err"); then
             cat "$WORK/window.err" >&2
             exit 1
         fi
-        read -r s p e k entries renamed <<<"$out"
+    }
+    wsearch_ms="" wpreview1_ms="" wpreview3_ms="" wexec_ms="" wcli_ms="" peak_kib=""
+    views=""
+    for _ in $(seq "$ROUNDS"); do
+        read -r s p _ _ _ _ _ <<<"$(window one)"
         keep_best wsearch_ms "$s"
-        keep_best wpreview_ms "$p"
+        keep_best wpreview1_ms "$p"
+        read -r _ p e k entries renamed _ <<<"$(window three)"
+        keep_best wpreview3_ms "$p"
         keep_best wexec_ms "$e"
         keep_best peak_kib "$k"
+        s=$(now); "$CLI" --config "$WORK/window-three/quorlin.cfg" --execute >/dev/null; e=$(now)
+        keep_best wcli_ms "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+        views+="$(window three views)"$'\n'
     done
     r=$(ratio "$wsearch_ms" "$search_ms")
-    row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 3" "$(verdict "$r" 3 "<=")"
-    r=$(ratio "$wpreview_ms" "$chain3_ms")
-    row "window: preview (3 rules) vs engine" "$wpreview_ms ms" "$chain3_ms ms" "$r" "<= 3" "$(verdict "$r" 3 "<=")"
-    row "window: execution" "$wexec_ms ms" "-" "-" "-" "$renamed of $entries renamed"
+    row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    r=$(ratio "$wpreview1_ms" "$chain1_ms")
+    row "window: preview (1 rule) vs engine" "$wpreview1_ms ms" "$chain1_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    r=$(ratio "$wpreview3_ms" "$chain3_ms")
+    row "window: preview (3 rules) vs engine" "$wpreview3_ms ms" "$chain3_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    r=$(ratio "$wexec_ms" "$wcli_ms")
+    row "window: execution vs zelvane-cli" "$wexec_ms ms" "$wcli_ms ms" "$r" "<= 1.5" "$(verdict "$r" 1.5 "<=") $renamed of $entries renamed"
     per=$(awk -v k="$peak_kib" -v n="$entries" 'BEGIN { printf "%.2f", k / n }')
-    row "window: peak memory per entry" "$per KiB" "-" "-" "<= 2" "$(verdict "$per" 2 "<=") ($peak_kib KiB peak)"
+    row "window: peak memory per entry" "$per KiB" "-" "-" "<= 2" "$(verdict "$per" 2 "<=") ($peak_kib KiB after search and preview)"
+    # Each step's best round; the slowest step of each kind is the figure.
+    best_steps=$(awk 'NF == 2 { if (!($1 in b) || $2 < b[$1]) b[$1] = $2 }
+        END { for (k in b) print k, b[k] }' <<<"$views" | sort)
+    for kind in scroll sort filter; do
+        read -r step ms < <(awk -v k="$kind" 'index($1, k "-") == 1 && $2 > m { m = $2; s = $1 }
+            END { print s, m }' <<<"$best_steps")
+        row "window: $kind, slowest step" "$ms ms" "-" "-" "< 100" "$(verdict "$ms" 100 "<") ($step)"
+    done
+    echo "$best_steps" | awk '{ printf "  %s %s ms", $1, $2 } NR % 5 == 0 { print "" } END { print "" }'
 else
     row "window figures" "missing" "" "" "" "no main window in this tree"
 fi

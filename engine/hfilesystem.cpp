@@ -20,12 +20,17 @@ bool listedBefore(const HListedEntry &a, const HListedEntry &b)
     return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
 }
 
-QString childPath(const QString &dir, const QString &name)
+} // namespace
+
+QString HFileSystem::childPath(const QString &dir, const QString &name)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-} // namespace
+QString HListedEntry::path() const
+{
+    return HFileSystem::childPath(dir, name);
+}
 
 QString HFileSystem::errorText(int error)
 {
@@ -128,7 +133,7 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
         if (oddDir || !roundTrips(name))
             entry.native = native;
         entry.name = QFile::decodeName(name);
-        entry.info = QFileInfo(childPath(dirPath, entry.name));
+        entry.dir = dirPath;
         result.append(entry);
     }
     ::closedir(dir);
@@ -410,7 +415,7 @@ QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArra
     result.reserve(entries.size());
     for (const QFileInfo &info : entries) {
         HListedEntry entry;
-        entry.info = info;
+        entry.dir = dirPath;
         entry.name = info.fileName();
         entry.kind = info.isFile()  ? HEntryKind::File
                      : info.isDir() ? HEntryKind::Dir

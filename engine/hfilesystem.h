@@ -28,7 +28,8 @@ struct HEntryStamp
 // One entry of a directory listing.
 struct HListedEntry
 {
-    QFileInfo info;
+    // The listed directory's path, shared by all entries of one listing.
+    QString dir;
     QString name;
     // The entry's path as the system spells it; set only where that path is no
     // valid UTF-8 and cannot be rebuilt from the QString one.
@@ -37,11 +38,16 @@ struct HListedEntry
     bool isLink = false;
     bool stamped = false; // stamp holds the entry's identity
     HEntryStamp stamp;
+
+    QString path() const;
 };
 
 // The engine's only door to the operating system's file interface: listing,
 // identifying and renaming entries. Everything else goes through Qt.
 namespace HFileSystem {
+
+// dir and name joined by one '/'.
+QString childPath(const QString &dir, const QString &name);
 
 // Lists dirPath (or nativeDir, where its name is no valid UTF-8): files by name
 // ignoring case, then directories; hidden entries and anything that is neither

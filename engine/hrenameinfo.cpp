@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 int trimChars(QString &str, const QString &chars)
 {
@@ -94,13 +95,60 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
     return joinParts({&part1, &part2, &part3});
 }
 
+QFileInfo *HRenameInfo::getFileInfo()
+{
+    return const_cast<QFileInfo *>(std::as_const(*this).getFileInfo());
+}
+
+const QFileInfo *HRenameInfo::getFileInfo() const
+{
+    if (!m_fileInfo) {
+        if (m_entryName.isNull())
+            m_fileInfo.emplace();
+        else
+            m_fileInfo.emplace(entryPath());
+    }
+    return &*m_fileInfo;
+}
+
+void HRenameInfo::setFileInfo(const QFileInfo &info)
+{
+    m_fileInfo = info;
+    m_entryDir = QString();
+    m_entryName = QString();
+}
+
+void HRenameInfo::setEntry(const QString &dir, const QString &name)
+{
+    m_fileInfo.reset();
+    m_entryDir = dir;
+    m_entryName = name;
+}
+
+QString HRenameInfo::entryPath() const
+{
+    if (!m_entryName.isNull())
+        return HFileSystem::childPath(m_entryDir, m_entryName);
+    return m_fileInfo ? m_fileInfo->filePath() : QString();
+}
+
+bool HRenameInfo::sameEntry(const HRenameInfo &other) const
+{
+    // Copies share the strings of the record they came from: comparing the
+    // parts is enough for them and allocates nothing.
+    if (!m_entryName.isNull() && m_entryName == other.m_entryName && m_entryDir == other.m_entryDir)
+        return true;
+    return entryPath() == other.entryPath();
+}
+
 HEntryKind HRenameInfo::kind() const
 {
     if (m_pin.kind != HEntryKind::Unknown)
         return m_pin.kind;
-    if (fileInfo.isFile())
+    const QFileInfo *info = getFileInfo();
+    if (info->isFile())
         return HEntryKind::File;
-    return fileInfo.isDir() ? HEntryKind::Dir : HEntryKind::Unknown;
+    return info->isDir() ? HEntryKind::Dir : HEntryKind::Unknown;
 }
 
 bool HRenameInfo::fillOldFromFileInfo()
@@ -108,11 +156,19 @@ bool HRenameInfo::fillOldFromFileInfo()
     QString full;
     switch (kind()) {
     case HEntryKind::File:
-        full = fileInfo.path();
-        m_oldName = fileInfo.fileName();
+        if (m_entryName.isNull()) {
+            full = getFileInfo()->path();
+            m_oldName = getFileInfo()->fileName();
+        } else {
+            // As QFileInfo::path() gives it: without a separator at the end.
+            full = m_entryDir;
+            if (full.size() > 1 && full.endsWith(QLatin1Char('/')))
+                full.chop(1);
+            m_oldName = m_entryName;
+        }
         break;
     case HEntryKind::Dir:
-        full = fileInfo.filePath();
+        full = entryPath();
         m_oldName = QLatin1String("");
         break;
     case HEntryKind::Unknown:
@@ -124,7 +180,9 @@ bool HRenameInfo::fillOldFromFileInfo()
 
 void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
 {
-    fileInfo = previous.fileInfo;
+    m_fileInfo = previous.m_fileInfo;
+    m_entryDir = previous.m_entryDir;
+    m_entryName = previous.m_entryName;
     m_depth = previous.m_depth;
     m_topPath = previous.m_topPath;
     m_oldPath = previous.m_newPath;
@@ -136,11 +194,21 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
 
 void HRenameInfo::copyResult(const HRenameInfo &result)
 {
-    fileInfo = result.fileInfo;
+    m_fileInfo = result.m_fileInfo;
+    m_entryDir = result.m_entryDir;
+    m_entryName = result.m_entryName;
     m_depth = result.m_depth;
     m_topPath = result.m_topPath;
     m_pin = result.m_pin;
+    // The old values made anew equal the ones the record has: keeping those
+    // keeps one directory's path shared by all its records.
+    const QString keptPath = m_oldPath;
+    const QString keptName = m_oldName;
     fillOldFromFileInfo();
+    if (m_oldPath == keptPath)
+        m_oldPath = keptPath;
+    if (m_oldName == keptName)
+        m_oldName = keptName;
     m_newPath = result.m_newPath;
     m_newName = result.m_newName;
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <optional>
+
 #include "engine/hfilesystem.h"
 
 // Removes characters of `chars` from both ends of `str`; returns how many went.
@@ -26,9 +28,17 @@ public:
     HRenameInfo &operator=(const HRenameInfo &) = default;
     virtual ~HRenameInfo() = default;
 
-    QFileInfo *getFileInfo() { return &fileInfo; }
-    const QFileInfo *getFileInfo() const { return &fileInfo; }
-    void setFileInfo(const QFileInfo &info) { fileInfo = info; }
+    // The entry's QFileInfo, made when first asked for: most records of a
+    // large search never need one (it weighs about half a kilobyte).
+    QFileInfo *getFileInfo();
+    const QFileInfo *getFileInfo() const;
+    void setFileInfo(const QFileInfo &info);
+    // The entry as a listing found it: the directory's path, shared by the
+    // records of one listing, and the entry's name.
+    void setEntry(const QString &dir, const QString &name);
+    // The path of the entry as found.
+    QString entryPath() const;
+    bool sameEntry(const HRenameInfo &other) const;
 
     int depth() const { return m_depth; }
     void setDepth(int depth) { m_depth = depth; }
@@ -43,7 +53,7 @@ public:
     QString newName() const { return m_newName; }
     void setNewName(const QString &name) { m_newName = name; }
 
-    // Fills the old values from fileInfo and topPath as the search does;
+    // Fills the old values from the entry and topPath as the search does;
     // returns false (and changes nothing) when the entry is neither file nor directory.
     bool fillOldFromFileInfo();
 
@@ -67,7 +77,9 @@ public:
     const QByteArray &nativePath() const { return m_pin.nativePath; }
 
 private:
-    QFileInfo fileInfo;
+    mutable std::optional<QFileInfo> m_fileInfo;
+    QString m_entryDir;
+    QString m_entryName; // null when the entry came as a QFileInfo
     int m_depth = 0;
     QString m_topPath;
     QString m_oldPath;

@@ -94,7 +94,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         const bool isDir = entry.kind == HEntryKind::Dir;
         if ((isFile && wantFiles) || (isDir && wantDirs)) {
             auto info = std::make_unique<HRenameInfo>();
-            info->setFileInfo(entry.info);
+            info->setEntry(entry.dir, entry.name);
             info->setTopPath(settings.topPath);
             info->setDepth(level);
             info->pinListed(entry);
@@ -102,7 +102,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             // the string is shared, which spares two allocations per file of a large tree.
             if (isFile && !current.filesPath.isNull()) {
                 info->setOldPath(current.filesPath);
-                info->setOldName(entry.info.fileName());
+                info->setOldName(entry.name);
             } else if (info->fillOldFromFileInfo() && isFile) {
                 current.filesPath = info->oldPath().isNull() ? QLatin1String("") : info->oldPath();
             }
@@ -112,7 +112,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
         if (isDir && !entry.isLink)
-            enter(entry.info.filePath(), entry.native, level + 1);
+            enter(entry.path(), entry.native, level + 1);
     }
 }
 
@@ -131,21 +131,29 @@ int HRuleMgr::runRules()
         info->setNewName(info->oldName());
     }
 
+    // A rule's copies are read only by the next rule and, for the last one,
+    // copied back below; each set goes as soon as it has been read, so that a
+    // chain holds two sets at most and none once it is done.
     QList<HRenameInfo *> last = renameInfos;
+    HBaseRule *previous = nullptr;
     for (HBaseRule *rule : std::as_const(ruleChain)) {
         if (!rule)
             continue;
         rule->process(last);
         last = rule->resultList;
+        if (previous && previous != rule)
+            previous->clearResults();
+        previous = rule;
     }
-    if (last.size() != renameInfos.size())
-        return 0;
-
-    for (qsizetype j = 0; j < last.size(); ++j) {
-        HRenameInfo *info = renameInfos.at(j);
-        const HRenameInfo *result = last.at(j);
-        if (result != info && result->getFileInfo()->filePath() == info->getFileInfo()->filePath())
-            info->copyResult(*result);
+    if (last.size() == renameInfos.size()) {
+        for (qsizetype j = 0; j < last.size(); ++j) {
+            HRenameInfo *info = renameInfos.at(j);
+            const HRenameInfo *result = last.at(j);
+            if (result != info && result->sameEntry(*info))
+                info->copyResult(*result);
+        }
     }
+    if (previous)
+        previous->clearResults();
     return 0;
 }

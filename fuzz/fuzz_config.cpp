@@ -66,8 +66,9 @@ void runOverNames(HRuleMgr &mgr, const QList<HBaseRule *> &chain)
         rows.append(&records[i]);
     }
     HRun::runChain(mgr, chain, rows);
+    // The chain keeps no copies once it is done.
     for (HBaseRule *rule : chain) {
-        if (rule->resultList.size() != 6)
+        if (!rule->resultList.isEmpty())
             std::abort();
         rule->description();
     }

@@ -67,6 +67,7 @@ private slots:
     void runRulesForgetsEarlierPreview();
     void runRulesLengthMismatch();
     void runRulesPathMismatch();
+    void runRulesKeepsNoCopies();
     void singleInstance();
 
 private:
@@ -195,6 +196,21 @@ void TestRuleMgr::runRulesPathMismatch()
     QCOMPARE(m_mgr->renameInfos.at(0)->newName(), QString("a.txt"));
     QCOMPARE(m_mgr->renameInfos.at(1)->newName(), QString("b.txt"));
     QCOMPARE(m_mgr->renameInfos.at(2)->newName(), QString("c.txt_y"));
+}
+
+void TestRuleMgr::runRulesKeepsNoCopies()
+{
+    // A rule standing twice in a row reads its own copies; freeing them too
+    // early is a use after free for the sanitizer build.
+    SuffixRule a("_a");
+    SuffixRule b("_b");
+    m_mgr->ruleChain = {&a, &a, &b, &a};
+    m_mgr->runRules();
+    m_mgr->ruleChain.clear();
+    QCOMPARE(m_mgr->renameInfos.at(0)->newName(), QString("a.txt_a_a_b_a"));
+    QCOMPARE(m_mgr->renameInfos.at(2)->newName(), QString("c.txt_a_a_b_a"));
+    QVERIFY(a.resultList.isEmpty());
+    QVERIFY(b.resultList.isEmpty());
 }
 
 void TestRuleMgr::singleInstance()
