@@ -328,16 +328,22 @@ int MainWindow::applyNameFilter(const QString &text)
 {
     // The rows are all top-level. Addressing them by row number spares the view
     // the search for each item's row, which is linear once the rows were sorted.
+    // Each row remembers what the filter last made of it, so that only the rows
+    // that change ask the view (which keeps a persistent index per hidden row).
     QTreeWidget *list = ui->fileList;
     const QModelIndex root;
+    const HRun::NameFilter filter(text);
     const int count = list->topLevelItemCount();
     int shown = 0;
     for (int i = 0; i < count; ++i) {
-        const HRenameInfo *info = recordOf(list->topLevelItem(i));
-        const bool hide = info && !HRun::matchesFilter(*info, text);
+        QFileTreeItem *row = fileRowOf(list->topLevelItem(i));
+        const HRenameInfo *info = row ? row->getRenameInfo() : nullptr;
+        const bool hide = info && !filter.matches(*info);
         shown += !hide;
-        if (list->isRowHidden(i, root) != hide)
+        if (row ? row->filteredOut != hide : list->isRowHidden(i, root) != hide)
             list->setRowHidden(i, root, hide);
+        if (row)
+            row->filteredOut = hide;
     }
     return shown;
 }

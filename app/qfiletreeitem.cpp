@@ -4,11 +4,14 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/hrenameinfo.h"
 #include "engine/hrun.h"
@@ -75,13 +78,6 @@ bool renamedAway(HOutcome outcome)
 
 } // namespace
 
-struct QFileTreeItem::SortKey
-{
-    int column = -1;
-    qint64 number = 0;
-    std::optional<QCollatorSortKey> text;
-};
-
 QFileTreeItem::QFileTreeItem() : QTreeWidgetItem(FileRowType) {}
 
 QFileTreeItem::~QFileTreeItem()
@@ -94,7 +90,7 @@ void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool owns)
 {
     renameInfo = info;
     autoDelete = owns;
-    m_key.reset();
+    m_keyColumn = -1;
 }
 
 void QFileTreeItem::setOutcome(HOutcome outcome, const QString &reason)
@@ -103,7 +99,7 @@ void QFileTreeItem::setOutcome(HOutcome outcome, const QString &reason)
     if (outcome != HOutcome::Preview)
         m_tint = outcome;
     m_reason = reason;
-    m_key.reset();
+    m_keyColumn = -1;
 }
 
 QString QFileTreeItem::cellText(int column) const
@@ -129,34 +125,33 @@ QString QFileTreeItem::cellText(int column) const
     default:
         break;
     }
-    std::optional<QFileInfo> moved;
-    const QFileInfo *entry = shownEntry(moved);
-    if (!entry)
+    const HEntryFacts facts = shownFacts();
+    if (!facts.found)
         return QString();
     switch (column) {
     case ColSize:
-        return QString::number(entry->size());
+        return QString::number(facts.size);
     case ColModified:
-        return timeText(entry->fileTime(QFileDevice::FileModificationTime));
+        return facts.hasModified ? timeText(QDateTime::fromMSecsSinceEpoch(facts.modifiedMs))
+                                 : QString();
     case ColCreated:
-        return timeText(entry->fileTime(QFileDevice::FileBirthTime));
+        return facts.hasBirth ? timeText(QDateTime::fromMSecsSinceEpoch(facts.birthMs)) : QString();
     default:
         return QString();
     }
 }
 
-// Size and times are read when first asked for and then kept by the record's
-// QFileInfo. An entry that an execution renamed before its row was ever shown
-// is read where it is now; null for one that is gone.
-const QFileInfo *QFileTreeItem::shownEntry(std::optional<QFileInfo> &moved) const
+// Read when first asked for and then kept by the record. An entry that an
+// execution renamed before its row was ever shown is read where it is now.
+HEntryFacts QFileTreeItem::shownFacts() const
 {
-    const QFileInfo *entry = renameInfo ? renameInfo->getFileInfo() : nullptr;
-    if (entry && entry->exists())
-        return entry;
-    if (!renameInfo || !renamedAway(m_outcome))
-        return nullptr;
-    moved.emplace(joinPath(renameInfo->topPath(), renameInfo->newPath(), renameInfo->newName()));
-    return moved->exists() ? &*moved : nullptr;
+    if (!renameInfo)
+        return HEntryFacts();
+    const HEntryFacts &facts = renameInfo->facts();
+    if (facts.found || !renamedAway(m_outcome))
+        return facts;
+    return HFileSystem::factsOf(QFile::encodeName(
+        joinPath(renameInfo->topPath(), renameInfo->newPath(), renameInfo->newName())));
 }
 
 QVariant QFileTreeItem::data(int column, int role) const
@@ -183,48 +178,63 @@ QVariant QFileTreeItem::data(int column, int role) const
     return QTreeWidgetItem::data(column, role);
 }
 
-const QFileTreeItem::SortKey &QFileTreeItem::sortKey(int column) const
+qint64 QFileTreeItem::numberKey(int column) const
 {
-    if (m_key && m_key->column == column)
-        return *m_key;
-    if (!m_key)
-        m_key = std::make_unique<SortKey>();
-    SortKey &key = *m_key;
-    key.column = column;
-    key.text.reset();
-    key.number = 0;
-    if (isTextColumn(column)) {
-        // Neighbouring rows often show the same text (a folder's path): its
-        // key is made once.
-        static QString lastText;
-        static std::optional<QCollatorSortKey> lastKey;
-        const QString text = cellText(column);
+    if (column == ColDepth)
+        return renameInfo ? renameInfo->depth() : 0;
+    // A size or time the entry no longer has sorts before every other.
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const HEntryFacts facts = shownFacts();
+    if (!facts.found)
+        return none;
+    if (column == ColSize)
+        return facts.size;
+    if (column == ColModified)
+        return facts.hasModified ? facts.modifiedMs : none;
+    return facts.hasBirth ? facts.birthMs : none;
+}
+
+void QFileTreeItem::makeSortKeys(const QTreeWidget *tree, int column)
+{
+    const int count = tree->topLevelItemCount();
+    if (!isTextColumn(column)) {
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->type() != FileRowType)
+                continue;
+            auto *row = static_cast<QFileTreeItem *>(item);
+            row->m_key = row->numberKey(column);
+            row->m_keyColumn = column;
+        }
+        return;
+    }
+    std::vector<std::pair<QCollatorSortKey, QFileTreeItem *>> keys;
+    keys.reserve(size_t(count));
+    // Neighbouring rows often show the same text (a folder's path): its key
+    // is made once.
+    QString lastText;
+    std::optional<QCollatorSortKey> lastKey;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->type() != FileRowType)
+            continue;
+        auto *row = static_cast<QFileTreeItem *>(item);
+        const QString text = row->cellText(column);
         if (!lastKey || text != lastText) {
             lastKey = collator().sortKey(text);
             lastText = text;
         }
-        key.text = lastKey;
-        return key;
+        keys.emplace_back(*lastKey, row);
     }
-    if (column == ColDepth) {
-        key.number = renameInfo ? renameInfo->depth() : 0;
-        return key;
+    std::sort(keys.begin(), keys.end(),
+              [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    qint64 rank = 0;
+    for (size_t j = 0; j < keys.size(); ++j) {
+        if (j > 0 && keys[j - 1].first.compare(keys[j].first) != 0)
+            ++rank;
+        keys[j].second->m_key = rank;
+        keys[j].second->m_keyColumn = column;
     }
-    // A size or time the entry no longer has sorts before every other.
-    key.number = std::numeric_limits<qint64>::min();
-    std::optional<QFileInfo> moved;
-    const QFileInfo *entry = shownEntry(moved);
-    if (!entry)
-        return key;
-    if (column == ColSize) {
-        key.number = entry->size();
-    } else {
-        const QDateTime t = entry->fileTime(column == ColModified ? QFileDevice::FileModificationTime
-                                                                  : QFileDevice::FileBirthTime);
-        if (t.isValid())
-            key.number = t.toMSecsSinceEpoch();
-    }
-    return key;
 }
 
 bool QFileTreeItem::operator<(const QTreeWidgetItem &other) const
@@ -236,11 +246,15 @@ bool QFileTreeItem::operator<(const QTreeWidgetItem &other) const
     const auto &that = static_cast<const QFileTreeItem &>(other);
     const QTreeWidget *tree = treeWidget();
     const int column = tree ? tree->sortColumn() : ColPath;
-    const SortKey &a = sortKey(column);
-    const SortKey &b = that.sortKey(column);
-    if (a.text && b.text)
-        return a.text->compare(*b.text) < 0;
-    return a.number < b.number;
+    if (!tree || that.treeWidget() != tree) {
+        // Rows outside one list have no ranks to share.
+        if (isTextColumn(column))
+            return collator().compare(cellText(column), that.cellText(column)) < 0;
+        return numberKey(column) < that.numberKey(column);
+    }
+    if (m_keyColumn != column || that.m_keyColumn != column)
+        makeSortKeys(tree, column);
+    return m_key < that.m_key;
 }
 
 QFileTreeItem::KeepOrder::KeepOrder()

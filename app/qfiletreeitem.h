@@ -1,12 +1,10 @@
 #ifndef ZELVANE_APP_QFILETREEITEM_H
 #define ZELVANE_APP_QFILETREEITEM_H
 
-#include <QFileInfo>
 #include <QTreeWidgetItem>
 
-#include <memory>
-#include <optional>
 
+#include "engine/hfilesystem.h"
 #include "engine/houtcome.h"
 
 class HRenameInfo;
@@ -69,20 +67,26 @@ public:
 
     bool autoDelete = true;
     HRenameInfo *renameInfo = nullptr;
+    // Whether the name filter hid the row when it last ran; only the filter
+    // hides rows, and a moved row takes its state along.
+    bool filteredOut = false;
 
 private:
-    struct SortKey;
-    const SortKey &sortKey(int column) const;
+    // Gives every file row of the tree its key for the column: numbers as they
+    // are, texts their rank in the collation order. Done in one pass when a sort
+    // finds a row without its key, so that the comparisons only compare numbers.
+    static void makeSortKeys(const QTreeWidget *tree, int column);
+    qint64 numberKey(int column) const;
     QString cellText(int column) const;
-    const QFileInfo *shownEntry(std::optional<QFileInfo> &moved) const;
+    HEntryFacts shownFacts() const;
 
     HOutcome m_outcome = HOutcome::Original;
     // The outcome whose colour the status shows.
     HOutcome m_tint = HOutcome::Original;
     QString m_reason;
-    // Made by the first comparison of a sort and kept for the next one by the
-    // same column; the cells it stands for change only with the outcome.
-    mutable std::unique_ptr<SortKey> m_key;
+    // The cells a key stands for change only with the outcome.
+    mutable int m_keyColumn = -1;
+    mutable qint64 m_key = 0;
 };
 
 #endif

@@ -62,11 +62,11 @@ void CliRunner::search()
 
     // The window filters once after the search, while the new subdirectory
     // still equals the old one; a preview does not filter again.
-    const QString &filter = m_mgr.renamePath.filterText;
     m_visible.clear();
     m_visible.reserve(m_entries.size());
+    const HRun::NameFilter matcher(m_mgr.renamePath.filterText);
     for (const HRenameInfo *info : std::as_const(m_entries))
-        m_visible.append(HRun::matchesFilter(*info, filter));
+        m_visible.append(matcher.matches(*info));
     m_outcomes.fill(HOutcome::Preview, m_entries.size());
     m_reasons.fill(QString(), m_entries.size());
 }

@@ -1,7 +1,9 @@
 #include "engine/hfilesystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -148,6 +150,26 @@ QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArra
     if (nativeDir.isEmpty())
         return listNative(dirPath, QFile::encodeName(dirPath), false);
     return listNative(dirPath, nativeDir, true);
+}
+
+HEntryFacts HFileSystem::factsOf(const QByteArray &path)
+{
+    HEntryFacts facts;
+    facts.read = true;
+    struct statx sx;
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, path.constData(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+        return facts;
+    const auto ms = [](const statx_timestamp &t) {
+        return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
+    };
+    facts.found = true;
+    facts.size = qint64(sx.stx_size);
+    facts.hasModified = (sx.stx_mask & STATX_MTIME) != 0;
+    facts.modifiedMs = facts.hasModified ? ms(sx.stx_mtime) : 0;
+    facts.hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+    facts.birthMs = facts.hasBirth ? ms(sx.stx_btime) : 0;
+    return facts;
 }
 
 bool HFileSystem::stampOf(const QByteArray &path, HEntryStamp &stamp)
@@ -425,6 +447,24 @@ QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArra
             result.append(entry);
     }
     return result;
+}
+
+HEntryFacts HFileSystem::factsOf(const QByteArray &path)
+{
+    HEntryFacts facts;
+    facts.read = true;
+    const QFileInfo info(QFile::decodeName(path));
+    if (path.isEmpty() || !info.exists())
+        return facts;
+    facts.found = true;
+    facts.size = info.size();
+    const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
+    facts.hasModified = modified.isValid();
+    facts.modifiedMs = facts.hasModified ? modified.toMSecsSinceEpoch() : 0;
+    const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
+    facts.hasBirth = birth.isValid();
+    facts.birthMs = facts.hasBirth ? birth.toMSecsSinceEpoch() : 0;
+    return facts;
 }
 
 bool HFileSystem::stampOf(const QByteArray &, HEntryStamp &)

@@ -25,6 +25,19 @@ struct HEntryStamp
     quint32 type = 0; // file type bits of the mode, a link's own
 };
 
+// What a file list shows of an entry: size and times (of a link's target, as
+// a file manager shows them), read with one call when first asked for.
+struct HEntryFacts
+{
+    bool read = false;  // asked for
+    bool found = false; // the entry was there
+    bool hasModified = false;
+    bool hasBirth = false; // not every file system keeps it
+    qint64 size = 0;
+    qint64 modifiedMs = 0; // since the epoch
+    qint64 birthMs = 0;
+};
+
 // One entry of a directory listing.
 struct HListedEntry
 {
@@ -48,6 +61,7 @@ namespace HFileSystem {
 
 // dir and name joined by one '/'.
 QString childPath(const QString &dir, const QString &name);
+HEntryFacts factsOf(const QByteArray &path);
 
 // Lists dirPath (or nativeDir, where its name is no valid UTF-8): files by name
 // ignoring case, then directories; hidden entries and anything that is neither

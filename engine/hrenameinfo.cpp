@@ -114,6 +114,7 @@ const QFileInfo *HRenameInfo::getFileInfo() const
 void HRenameInfo::setFileInfo(const QFileInfo &info)
 {
     m_fileInfo = info;
+    m_facts = HEntryFacts();
     m_entryDir = QString();
     m_entryName = QString();
 }
@@ -121,6 +122,7 @@ void HRenameInfo::setFileInfo(const QFileInfo &info)
 void HRenameInfo::setEntry(const QString &dir, const QString &name)
 {
     m_fileInfo.reset();
+    m_facts = HEntryFacts();
     m_entryDir = dir;
     m_entryName = name;
 }
@@ -139,6 +141,14 @@ bool HRenameInfo::sameEntry(const HRenameInfo &other) const
     if (!m_entryName.isNull() && m_entryName == other.m_entryName && m_entryDir == other.m_entryDir)
         return true;
     return entryPath() == other.entryPath();
+}
+
+const HEntryFacts &HRenameInfo::facts() const
+{
+    if (!m_facts.read)
+        m_facts = HFileSystem::factsOf(nativePath().isEmpty() ? QFile::encodeName(entryPath())
+                                                              : nativePath());
+    return m_facts;
 }
 
 HEntryKind HRenameInfo::kind() const
@@ -183,6 +193,7 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
     m_fileInfo = previous.m_fileInfo;
     m_entryDir = previous.m_entryDir;
     m_entryName = previous.m_entryName;
+    m_facts = previous.m_facts;
     m_depth = previous.m_depth;
     m_topPath = previous.m_topPath;
     m_oldPath = previous.m_newPath;
@@ -197,6 +208,7 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     m_fileInfo = result.m_fileInfo;
     m_entryDir = result.m_entryDir;
     m_entryName = result.m_entryName;
+    m_facts = result.m_facts;
     m_depth = result.m_depth;
     m_topPath = result.m_topPath;
     m_pin = result.m_pin;

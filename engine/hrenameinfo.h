@@ -39,6 +39,8 @@ public:
     // The path of the entry as found.
     QString entryPath() const;
     bool sameEntry(const HRenameInfo &other) const;
+    // Size and times of the entry as found, read once when first asked for.
+    const HEntryFacts &facts() const;
 
     int depth() const { return m_depth; }
     void setDepth(int depth) { m_depth = depth; }
@@ -80,6 +82,7 @@ private:
     mutable std::optional<QFileInfo> m_fileInfo;
     QString m_entryDir;
     QString m_entryName; // null when the entry came as a QFileInfo
+    mutable HEntryFacts m_facts;
     int m_depth = 0;
     QString m_topPath;
     QString m_oldPath;

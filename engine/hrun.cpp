@@ -144,8 +144,18 @@ QList<HRenameInfo *> HRun::pointers(const HRecords &records)
 
 bool HRun::matchesFilter(const HRenameInfo &record, const QString &filter)
 {
-    return record.oldName().indexOf(filter, 0, Qt::CaseSensitive) != -1 ||
-           shownPath(record.newPath()).indexOf(filter, 0, Qt::CaseSensitive) != -1;
+    return NameFilter(filter).matches(record);
+}
+
+HRun::NameFilter::NameFilter(const QString &text)
+    : m_matcher(text, Qt::CaseSensitive), m_all(text.isEmpty())
+{
+}
+
+bool HRun::NameFilter::matches(const HRenameInfo &record) const
+{
+    return m_all || m_matcher.indexIn(record.oldName()) != -1 ||
+           m_matcher.indexIn(shownPath(record.newPath())) != -1;
 }
 
 void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringMatcher>
 #include <QtGlobal>
 
 #include <functional>
@@ -55,6 +56,18 @@ QList<HRenameInfo *> pointers(const HRecords &records);
 
 // The name filter: a case-sensitive part of the file name or the new subdirectory.
 bool matchesFilter(const HRenameInfo &record, const QString &filter);
+
+// The same, prepared once for a filter text that is tried on many records.
+class NameFilter
+{
+public:
+    explicit NameFilter(const QString &text);
+    bool matches(const HRenameInfo &record) const;
+
+private:
+    QStringMatcher m_matcher;
+    bool m_all;
+};
 
 // Runs the chain over all records in order, hidden ones included: a running
 // number counts them all.
