@@ -1,0 +1,389 @@
+// The file list's rows make their cells from their records when asked: what
+// they show must stay right when the entry changed before a row was first
+// shown, when the rows are sorted, filtered and previewed.
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "engine/hrulemgr.h"
+#include "engine/hrun.h"
+#include "rules/haddtextrule.h"
+#include "rules/hreplacetextrule.h"
+#include "tests/modalanswer.h"
+#include "tests/statehome.h"
+#include "tests/testtree.h"
+
+namespace {
+
+enum Column
+{
+    Path,
+    Name,
+    NewPath,
+    NewName,
+    Size,
+    Modified,
+    Created,
+    Top,
+    Depth,
+    Status
+};
+
+// The rows' identity: subdirectory and name as the search showed them.
+QString rowKey(QTreeWidgetItem *item)
+{
+    return item->text(Path) + QLatin1Char('|') + item->text(Name);
+}
+
+} // namespace
+
+class TestFileRows : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempStateHome stateHome;
+    QTemporaryDir workDir;
+    QString startDir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QObject> answers;
+
+    QTreeWidget *fileList() { return window->findChild<QTreeWidget *>(QStringLiteral("fileList")); }
+    void click(const char *name)
+    {
+        window->findChild<QToolButton *>(QLatin1String(name))->click();
+    }
+    // The window starts with these settings and rules, as from its configuration file.
+    void start(const QString &top, int target, const QList<HBaseRule *> &rules)
+    {
+        window.reset();
+        {
+            HRuleMgr mgr;
+            mgr.renamePath.topPath = top;
+            mgr.renamePath.renameTarget = target;
+            HLend lend(mgr, rules);
+            QCOMPARE(mgr.saveConfig(QStringLiteral("quorlin.cfg")), 0);
+        }
+        qDeleteAll(rules);
+        window = std::make_unique<MainWindow>();
+        window->show();
+        click("findFile");
+    }
+    void execute()
+    {
+        whenShown<QMessageBox>(answers.get(), [](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == QStringLiteral("是"))
+                    b->click();
+            }
+        });
+        click("executeRename");
+    }
+    void setFilter(const QString &text)
+    {
+        window->findChild<QLineEdit *>(QStringLiteral("filterText"))->setText(text);
+    }
+    QStringList shownRows()
+    {
+        QStringList keys;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            if (!item->isHidden())
+                keys << rowKey(item);
+        }
+        return keys;
+    }
+    QTreeWidgetItem *row(const QString &key)
+    {
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            if (rowKey(fileList()->topLevelItem(i)) == key)
+                return fileList()->topLevelItem(i);
+        }
+        return nullptr;
+    }
+    // 400 files in one folder; the size of f<i>.txt is i + 1 bytes.
+    static bool makeFiles(TestTree &tree)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (!tree.file(QStringLiteral("d/f%1.txt").arg(i, 3, 10, QLatin1Char('0')),
+                           QByteArray(i + 1, 'x')))
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir.isValid());
+        startDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        // The list sorts texts in the order of the user's language.
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    }
+    void init() { answers = std::make_unique<QObject>(); }
+    void cleanup()
+    {
+        answers.reset();
+        window.reset();
+    }
+    void cleanupTestCase() { QDir::setCurrent(startDir); }
+
+    void entryGoneBeforeShown()
+    {
+        TestTree tree;
+        QVERIFY(makeFiles(tree));
+        start(tree.path(), 0, {});
+        QCOMPARE(fileList()->topLevelItemCount(), 400);
+        // Far from the rows in sight and from those the column fit looks at.
+        QTreeWidgetItem *unseen = row(QStringLiteral("/d|f200.txt"));
+        QTreeWidgetItem *seen = row(QStringLiteral("/d|f000.txt"));
+        QVERIFY(unseen && seen);
+        QCOMPARE(seen->text(Size), QStringLiteral("1"));
+        QVERIFY(QFile::remove(tree.path(QStringLiteral("d/f200.txt"))));
+        QVERIFY(QFile::remove(tree.path(QStringLiteral("d/f000.txt"))));
+
+        // A row shown before keeps what it showed; one never shown has nothing to show.
+        QCOMPARE(seen->text(Size), QStringLiteral("1"));
+        QVERIFY(!seen->text(Modified).isEmpty());
+        QCOMPARE(unseen->text(Name), QStringLiteral("f200.txt"));
+        QCOMPARE(unseen->text(Size), QString());
+        QCOMPARE(unseen->text(Modified), QString());
+        QCOMPARE(unseen->text(Created), QString());
+        QCOMPARE(unseen->text(Status), QStringLiteral("原始"));
+        // Without a size it sorts before every other.
+        fileList()->sortByColumn(Size, Qt::AscendingOrder);
+        QCOMPARE(fileList()->topLevelItem(0), unseen);
+        QCOMPARE(fileList()->topLevelItem(1), seen);
+    }
+
+    void entryRenamedBeforeShown()
+    {
+        // The execution moves the entries away from the names the rows hold;
+        // a row first shown afterwards still shows its entry's size and time.
+        TestTree tree;
+        QVERIFY(makeFiles(tree));
+        auto *prefix = new HAddTextRule;
+        prefix->AddText = QStringLiteral("p_");
+        start(tree.path(), 0, {prefix});
+        execute();
+        QVERIFY(tree.exists(QStringLiteral("d/p_f200.txt")));
+        QTreeWidgetItem *item = row(QStringLiteral("/d|f200.txt"));
+        QVERIFY(item);
+        QCOMPARE(item->text(Status), QStringLiteral("改名成功"));
+        QCOMPARE(item->text(Size), QStringLiteral("201"));
+        const QFileInfo now(tree.path(QStringLiteral("d/p_f200.txt")));
+        QCOMPARE(item->text(Modified),
+                 now.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+
+    void sortEveryColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        const char *names[] = {"path", "name",  "new path", "new name", "size",
+                               "modified", "created", "top", "depth", "status"};
+        for (int c = Path; c <= Status; ++c) {
+            QTest::addRow("%s up", names[c]) << c << true;
+            QTest::addRow("%s down", names[c]) << c << false;
+        }
+    }
+    void sortEveryColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        // Names where a file manager's order and the order of the characters
+        // differ (digit runs, letter case, Chinese), sizes and times in another
+        // order again, at several depths.
+        TestTree tree;
+        const QStringList files{"IMG_2.jpg",       "IMG_10.jpg",      "img_3.jpg", "9.txt",
+                                "100.txt",         "会议纪要 9.pdf", "会议纪要 12.pdf",
+                                "b.txt",           "A.txt",           "IMG 10/x.txt",
+                                "IMG 2/x.txt",     "IMG 2/sub 10/y.txt", "IMG 2/sub 9/y.txt"};
+        const QDateTime base(QDate(2020, 5, 1), QTime(8, 0, 0));
+        for (int i = 0; i < files.size(); ++i) {
+            const int shuffled = (i * 7) % files.size();
+            QVERIFY(tree.file(files.at(i), QByteArray(10 + shuffled * 3, 'x'),
+                              base.addSecs(3600 * ((i * 5) % files.size()))));
+        }
+        start(tree.path(), 0, {});
+        QTreeWidget *list = fileList();
+        QVERIFY(list->isSortingEnabled());
+
+        // The order before the click, and what each row's entry is on disk.
+        QStringList before;
+        QHash<QString, QTreeWidgetItem *> items;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            before << rowKey(list->topLevelItem(i));
+            items.insert(before.last(), list->topLevelItem(i));
+        }
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setNumericMode(true);
+        const auto entry = [&](const QString &key) {
+            QTreeWidgetItem *item = items.value(key);
+            const QString dir = item->text(Path) == QLatin1String("/") ? QString() : item->text(Path);
+            return QFileInfo(tree.path() + dir + QLatin1Char('/') + item->text(Name));
+        };
+        const std::function<bool(const QString &, const QString &)> less =
+            [&](const QString &a, const QString &b) {
+                switch (column) {
+                case Size:
+                    return entry(a).size() < entry(b).size();
+                case Modified:
+                    return entry(a).lastModified() < entry(b).lastModified();
+                case Created:
+                    return entry(a).birthTime() < entry(b).birthTime();
+                case Depth:
+                    return items.value(a)->text(Depth).toInt() < items.value(b)->text(Depth).toInt();
+                default:
+                    return collator.compare(items.value(a)->text(column),
+                                            items.value(b)->text(column)) < 0;
+                }
+            };
+        QStringList expected = before;
+        if (ascending)
+            std::stable_sort(expected.begin(), expected.end(), less);
+        else
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const QString &a, const QString &b) { return less(b, a); });
+
+        list->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QStringList after;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            after << rowKey(list->topLevelItem(i));
+        QCOMPARE(after, expected);
+        if (column == Name && ascending) {
+            // Numbers in names count as numbers: IMG_2 before IMG_10, 9 before 100.
+            QVERIFY(after.indexOf(QStringLiteral("/|IMG_2.jpg")) <
+                    after.indexOf(QStringLiteral("/|IMG_10.jpg")));
+            QVERIFY(after.indexOf(QStringLiteral("/|9.txt")) <
+                    after.indexOf(QStringLiteral("/|100.txt")));
+            QVERIFY(after.indexOf(QStringLiteral("/|会议纪要 9.pdf")) <
+                    after.indexOf(QStringLiteral("/|会议纪要 12.pdf")));
+        }
+    }
+
+    void searchKeepsTheEngineOrder()
+    {
+        // Right after a search the rows stand as HRun::search orders them
+        // (plain text order of the subdirectory, descending), not in the
+        // order a click on that header would give.
+        TestTree tree;
+        QVERIFY(tree.make({"sub 9/a.txt", "sub 10/a.txt", "Sub 2/a.txt", "b.txt"}));
+        start(tree.path(), 0, {});
+        QStringList shown;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
+            shown << fileList()->topLevelItem(i)->text(Path);
+        QCOMPARE(shown, (QStringList{"/sub 9", "/sub 10", "/Sub 2", "/"}));
+    }
+
+    void statusColour()
+    {
+        // a.txt stays, b.txt would take a.txt's name, bb.txt becomes aa.txt.
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "bb.txt"}));
+        auto *replace = new HReplaceTextRule;
+        replace->Before = QStringLiteral("b");
+        replace->After = QStringLiteral("a");
+        start(tree.path(), 0, {replace});
+        const auto status = [this](const char *name) {
+            QTreeWidgetItem *item = row(QStringLiteral("/|") + QLatin1String(name));
+            const QBrush brush = item->foreground(Status);
+            return QStringList{item->text(Status),
+                               brush.style() == Qt::NoBrush ? QStringLiteral("-")
+                                                            : brush.color().name(),
+                               item->toolTip(Status).isEmpty() ? QStringLiteral("-")
+                                                               : QStringLiteral("why")};
+        };
+        const QString red = QColor(Qt::red).name();
+        const QString black = QColor(Qt::black).name();
+        const QString yellow = QColor(Qt::yellow).name();
+        QCOMPARE(status("b.txt"), (QStringList{"原始", "-", "-"}));
+
+        click("previewRename");
+        QCOMPARE(status("a.txt"), (QStringList{"预览", "-", "-"}));
+        QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
+        QCOMPARE(status("bb.txt"), (QStringList{"预览", "-", "-"}));
+        QCOMPARE(row(QStringLiteral("/|bb.txt"))->text(NewName), QStringLiteral("aa.txt"));
+
+        execute();
+        QCOMPARE(status("a.txt"), (QStringList{"不需改名", yellow, "-"}));
+        QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
+        QCOMPARE(status("bb.txt"), (QStringList{"改名成功", black, "-"}));
+        QVERIFY(tree.exists(QStringLiteral("aa.txt")));
+
+        // A preview writes its word and keeps the colour the execution gave,
+        // unless it refuses the row.
+        click("previewRename");
+        QCOMPARE(status("a.txt"), (QStringList{"预览", yellow, "-"}));
+        QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
+        QCOMPARE(status("bb.txt"), (QStringList{"预览", black, "-"}));
+        // A reason goes with the status it explained: with a.txt gone from
+        // disk and list, b.txt may take its name.
+        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
+        click("deleteFileItem");
+        QVERIFY(!row(QStringLiteral("/|a.txt")));
+        QVERIFY(QFile::remove(tree.path(QStringLiteral("a.txt"))));
+        click("previewRename");
+        QCOMPARE(status("b.txt"), (QStringList{"预览", red, "-"}));
+    }
+
+    void filterAndPreview()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"alpha/x.txt", "beta/x.txt", "delta/x.txt"}));
+        auto *replace = new HReplaceTextRule;
+        replace->Before = QStringLiteral("beta");
+        replace->After = QStringLiteral("gamma");
+        start(tree.path(), 1, {replace});
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+
+        // Before the preview no row holds "gamma": all are hidden.
+        setFilter(QStringLiteral("gamma"));
+        QCOMPARE(shownRows(), QStringList());
+        // A preview refreshes hidden rows too, and does not filter again.
+        click("previewRename");
+        QCOMPARE(shownRows(), QStringList());
+        QCOMPARE(row(QStringLiteral("/beta|"))->text(NewPath), QStringLiteral("/gamma"));
+        QCOMPARE(row(QStringLiteral("/beta|"))->text(Status), QStringLiteral("预览"));
+
+        // Filtering after the preview finds the new subdirectory.
+        setFilter(QString());
+        QCOMPARE(shownRows().size(), 3);
+        setFilter(QStringLiteral("gamma"));
+        QCOMPARE(shownRows(), QStringList{"/beta|"});
+
+        // The shown row moved past a hidden one: both keep their state.
+        QTreeWidgetItem *beta = row(QStringLiteral("/beta|"));
+        fileList()->setCurrentItem(beta);
+        const int at = fileList()->indexOfTopLevelItem(beta);
+        click(at > 0 ? "moveUpFileItem" : "moveDownFileItem");
+        QVERIFY(fileList()->indexOfTopLevelItem(beta) != at);
+        QCOMPARE(shownRows(), QStringList{"/beta|"});
+
+        // Only the shown row is renamed.
+        execute();
+        QCOMPARE(tree.entries(), (QStringList{"alpha/", "alpha/x.txt", "delta/", "delta/x.txt",
+                                              "gamma/", "gamma/x.txt"}));
+        QCOMPARE(beta->text(Status), QStringLiteral("改名成功"));
+        setFilter(QString());
+        QCOMPARE(shownRows().size(), 3);
+        QCOMPARE(row(QStringLiteral("/alpha|"))->text(Status), QStringLiteral("预览"));
+    }
+};
+
+QTEST_MAIN(TestFileRows)
+#include "tst_filerows.moc"
