@@ -308,7 +308,9 @@ void MainWindow::on_findFile_clicked()
         list->setSortingEnabled(true);
     }
 
-    const int shown = applyNameFilter(ui->filterText->text());
+    // New rows are all shown: an empty filter has nothing to hide.
+    const QString filter = ui->filterText->text();
+    const int shown = filter.isEmpty() ? int(rows.size()) : applyNameFilter(filter);
     list->header()->resizeSections(QHeaderView::ResizeToContents);
     list->setUpdatesEnabled(true);
     statusBar()->showMessage(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")

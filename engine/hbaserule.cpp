@@ -1,5 +1,7 @@
 #include "engine/hbaserule.h"
 
+#include <utility>
+
 #include "engine/hrenameinfo.h"
 #include "engine/hxmlfield.h"
 
@@ -49,8 +51,24 @@ int HBaseRule::process(const QList<HRenameInfo *> &input)
             info->initFromPrevious(*previous);
         copies.append(info);
     }
+    return runOver(std::move(copies));
+}
+
+int HBaseRule::processTaken(QList<HRenameInfo *> records)
+{
+    for (HRenameInfo *info : std::as_const(records)) {
+        info->setOldPath(info->newPath());
+        info->setOldName(info->newName());
+        info->setNewPath(QString());
+        info->setNewName(QString());
+    }
+    return runOver(std::move(records));
+}
+
+int HBaseRule::runOver(QList<HRenameInfo *> records)
+{
     clearResults();
-    resultList = copies;
+    resultList = std::move(records);
     successCount = 0;
     for (currentIndex = 0; currentIndex < resultList.size(); ++currentIndex) {
         if (renameOne(resultList.at(currentIndex)) >= 0)

@@ -21,6 +21,10 @@ public:
     virtual int readXml(const QDomElement &rule);
     virtual int writeXml(QDomElement &rules);
     virtual int process(const QList<HRenameInfo *> &input);
+    // As process, over the results of the rule before this one in a chain,
+    // which this rule takes over instead of copying: each record's new values
+    // become its old ones.
+    int processTaken(QList<HRenameInfo *> records);
     virtual int renameOne(HRenameInfo *info);
     virtual QString description();
 
@@ -33,6 +37,8 @@ public:
     int currentIndex = 0;
 
 protected:
+    int runOver(QList<HRenameInfo *> records);
+
     // Appends the rule element with RuleType and RuleName; the caller adds its own fields.
     QDomElement appendRuleElement(QDomElement &rules) const;
     void readCommon(const QDomElement &rule);

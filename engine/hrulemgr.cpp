@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/hbaserule.h"
@@ -131,18 +132,20 @@ int HRuleMgr::runRules()
         info->setNewName(info->oldName());
     }
 
-    // A rule's copies are read only by the next rule and, for the last one,
-    // copied back below; each set goes as soon as it has been read, so that a
-    // chain holds two sets at most and none once it is done.
+    // The first rule copies the records; each further rule takes the copies
+    // over from the rule before it (a rule standing twice in a row copies its
+    // own), and the last one's go once copied back below: a chain holds one set
+    // of copies at a time, and none once it is done.
     QList<HRenameInfo *> last = renameInfos;
     HBaseRule *previous = nullptr;
     for (HBaseRule *rule : std::as_const(ruleChain)) {
         if (!rule)
             continue;
-        rule->process(last);
-        last = rule->resultList;
         if (previous && previous != rule)
-            previous->clearResults();
+            rule->processTaken(std::exchange(previous->resultList, {}));
+        else
+            rule->process(last);
+        last = rule->resultList;
         previous = rule;
     }
     if (last.size() == renameInfos.size()) {
