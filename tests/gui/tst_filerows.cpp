@@ -114,6 +114,13 @@ private:
         }
         return nullptr;
     }
+    static HBaseRule *replaceRule(const QString &before, const QString &after)
+    {
+        auto *replace = new HReplaceTextRule;
+        replace->Before = before;
+        replace->After = after;
+        return replace;
+    }
     // 400 files in one folder; the size of f<i>.txt is i + 1 bytes.
     static bool makeFiles(TestTree &tree)
     {
@@ -295,10 +302,7 @@ private slots:
         // a.txt stays, b.txt would take a.txt's name, bb.txt becomes aa.txt.
         TestTree tree;
         QVERIFY(tree.make({"a.txt", "b.txt", "bb.txt"}));
-        auto *replace = new HReplaceTextRule;
-        replace->Before = QStringLiteral("b");
-        replace->After = QStringLiteral("a");
-        start(tree.path(), 0, {replace});
+        start(tree.path(), 0, {replaceRule(QStringLiteral("b"), QStringLiteral("a"))});
         const auto status = [this](const char *name) {
             QTreeWidgetItem *item = row(QStringLiteral("/|") + QLatin1String(name));
             const QBrush brush = item->foreground(Status);
@@ -345,10 +349,7 @@ private slots:
     {
         TestTree tree;
         QVERIFY(tree.make({"alpha/x.txt", "beta/x.txt", "delta/x.txt"}));
-        auto *replace = new HReplaceTextRule;
-        replace->Before = QStringLiteral("beta");
-        replace->After = QStringLiteral("gamma");
-        start(tree.path(), 1, {replace});
+        start(tree.path(), 1, {replaceRule(QStringLiteral("beta"), QStringLiteral("gamma"))});
         QCOMPARE(fileList()->topLevelItemCount(), 3);
 
         // Before the preview no row holds "gamma": all are hidden.
