@@ -248,8 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     HRuleMgr mgr;
     HRun::runChain(mgr, chain, rows);
+    // The chain keeps no copies once it is done.
     for (HBaseRule *rule : std::as_const(chain)) {
-        if (rule->resultList.size() != recordCount)
+        if (!rule->resultList.isEmpty())
             std::abort();
         rule->description();
     }
