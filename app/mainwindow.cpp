@@ -633,13 +633,11 @@ void MainWindow::on_executeRename_clicked()
 {
     // The box names the counts of the plan that is then executed: nothing can
     // change the rules or the rows while it is up.
-    std::optional<HRenamePlan> plan;
-    HRenamePlan::Counts planned;
-    {
+    HRenamePlan plan = [this] {
         WaitCursor wait;
-        plan.emplace(HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows()));
-        planned = plan->counts();
-    }
+        return HRun::preview(*ruleMgr(), rulesFromList(), filesFromList(), visibleRows());
+    }();
+    const HRenamePlan::Counts planned = plan.counts();
     if (!askYesNo(
             this, QStringLiteral("确认"),
             QStringLiteral("你确认要对文件进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
@@ -656,7 +654,7 @@ void MainWindow::on_executeRename_clicked()
     list->setSortingEnabled(false);
     int counts[int(HOutcome::UndoFailed) + 1] = {};
     HExecuted executed;
-    plan->execute(
+    plan.execute(
         [this, list, &counts](qsizetype row, HOutcome outcome, const QString &why) {
             ++counts[int(outcome)];
             showRenameResult(outcome, list->topLevelItem(int(row)), why);

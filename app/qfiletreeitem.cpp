@@ -142,7 +142,8 @@ QString QFileTreeItem::cellText(int column) const
 }
 
 // Read when first asked for and then kept by the record. An entry that an
-// execution renamed before its row was ever shown is read where it is now.
+// execution renamed before its row was ever shown is read where it is now,
+// once: the record keeps that too.
 HEntryFacts QFileTreeItem::shownFacts() const
 {
     if (!renameInfo)
@@ -150,8 +151,11 @@ HEntryFacts QFileTreeItem::shownFacts() const
     const HEntryFacts &facts = renameInfo->facts();
     if (facts.found || !renamedAway(m_outcome))
         return facts;
-    return HFileSystem::factsOf(QFile::encodeName(
+    const HEntryFacts moved = HFileSystem::factsOf(QFile::encodeName(
         joinPath(renameInfo->topPath(), renameInfo->newPath(), renameInfo->newName())));
+    if (moved.found)
+        renameInfo->setFacts(moved);
+    return moved;
 }
 
 QVariant QFileTreeItem::data(int column, int role) const

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/benchchain.h"
 #include "engine/hjournal.h"
 #include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
@@ -271,17 +272,8 @@ int main(int argc, char *argv[])
                                          : args.at(3) == QLatin1String("one")  ? oneRule()
                                                                                : sixRules();
         HLend lend(mgr, rules, HRun::pointers(records));
-        double best = 1e300;
-        for (int r = 0; r < args.at(2).toInt(); ++r) {
-            QElapsedTimer t;
-            t.start();
-            mgr.runRules();
-            best = qMin(best, t.nsecsElapsed() / 1e6);
-        }
-        // A chain that changed nothing would time an empty loop.
         int changed = 0;
-        for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
-            changed += info->newName() != info->oldName();
+        const double best = timeRunRules(mgr, args.at(2).toInt(), &changed);
         std::printf("%.3f %d %d\n", best, count, changed);
         qDeleteAll(rules);
         return 0;

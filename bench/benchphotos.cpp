@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -12,6 +11,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "bench/benchchain.h"
 #include "engine/hprocess.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
@@ -87,17 +87,9 @@ int timeRule(const QString &dir, int repeat, int source)
     rule.TimeSource = source;
     rule.TimeFormat = 7;
     HLend lend(mgr, {&rule}, HRun::pointers(records));
-    double best = 1e300;
-    for (int r = 0; r < repeat; ++r) {
-        QElapsedTimer t;
-        t.start();
-        mgr.runRules();
-        best = qMin(best, t.nsecsElapsed() / 1e6);
-    }
     // Every photo must have had its time read, or the figure times nothing.
     int changed = 0;
-    for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
-        changed += info->newName() != info->oldName();
+    const double best = timeRunRules(mgr, repeat, &changed);
     std::printf("%.3f %d %d\n", best, int(records.size()), changed);
     return 0;
 }

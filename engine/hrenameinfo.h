@@ -41,6 +41,8 @@ public:
     bool sameEntry(const HRenameInfo &other) const;
     // Size and times of the entry as found, read once when first asked for.
     const HEntryFacts &facts() const;
+    // For an entry that moved before its facts were read: what was read where it is now.
+    void setFacts(const HEntryFacts &facts) { m_facts = facts; }
 
     int depth() const { return m_depth; }
     void setDepth(int depth) { m_depth = depth; }

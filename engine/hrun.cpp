@@ -117,7 +117,8 @@ HRecords HRun::takeRecords(HRuleMgr &mgr)
 
 void HRun::sortAsShown(HRecords &records)
 {
-    // Each text once; the comparison is the plain one the list's header sort uses.
+    // Each text once; a plain comparison. The window keeps this order until the
+    // user clicks a header.
     struct Keyed
     {
         QString key;
@@ -140,11 +141,6 @@ QList<HRenameInfo *> HRun::pointers(const HRecords &records)
     for (const auto &record : records)
         result.append(record.get());
     return result;
-}
-
-bool HRun::matchesFilter(const HRenameInfo &record, const QString &filter)
-{
-    return NameFilter(filter).matches(record);
 }
 
 HRun::NameFilter::NameFilter(const QString &text)

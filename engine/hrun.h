@@ -54,10 +54,8 @@ HRecords takeRecords(HRuleMgr &mgr);
 void sortAsShown(HRecords &records);
 QList<HRenameInfo *> pointers(const HRecords &records);
 
-// The name filter: a case-sensitive part of the file name or the new subdirectory.
-bool matchesFilter(const HRenameInfo &record, const QString &filter);
-
-// The same, prepared once for a filter text that is tried on many records.
+// The name filter: a case-sensitive part of the file name or the new
+// subdirectory, prepared once for the text and then tried on many records.
 class NameFilter
 {
 public:

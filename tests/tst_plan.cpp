@@ -52,8 +52,9 @@ struct Run
         records = HRun::search(mgr);
         rows = HRun::pointers(records);
         visible.clear();
+        const HRun::NameFilter matcher(filter);
         for (const HRenameInfo *r : std::as_const(rows))
-            visible << HRun::matchesFilter(*r, filter);
+            visible << matcher.matches(*r);
     }
 
     // "relative old path=predicted/executed" for every visible row, sorted.

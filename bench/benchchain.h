@@ -1,0 +1,28 @@
+#ifndef ZELVANE_BENCH_BENCHCHAIN_H
+#define ZELVANE_BENCH_BENCHCHAIN_H
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include "engine/hrenameinfo.h"
+#include "engine/hrulemgr.h"
+
+// The best of `repeat` runs of the rule chain the manager holds, in ms;
+// changed gets how many records it gave a new name: a chain that changed
+// nothing would time an empty loop.
+inline double timeRunRules(HRuleMgr &mgr, int repeat, int *changed)
+{
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        QElapsedTimer t;
+        t.start();
+        mgr.runRules();
+        best = qMin(best, t.nsecsElapsed() / 1e6);
+    }
+    *changed = 0;
+    for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
+        *changed += info->newName() != info->oldName();
+    return best;
+}
+
+#endif
