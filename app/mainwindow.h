@@ -4,23 +4,22 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <vector>
+#include <memory>
 
-#include "engine/houtcome.h"
+#include "engine/hrenamepath.h"
 
-class BaseRuleDialog;
-class HBaseRule;
-class HRenameInfo;
-class HRuleMgr;
+class FileListRows;
+class RenameController;
+class RuleListRows;
 class QMenu;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
 class MainWindow;
 }
 
-// The one window: search panel, file list, rule list, preview and execution.
+// The one window: search panel, file list and rule list. What its buttons ask
+// for is run by its RenameController.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -49,13 +48,6 @@ private slots:
     void on_moveDownFileItem_clicked();
     void on_moveUpFileItem_clicked();
     void on_deleteFileItem_clicked();
-    void on_addTextRule_triggered();
-    void on_addNumberRule_triggered();
-    void on_addTimeRule_triggered();
-    void on_removeTextRule_triggered();
-    void on_replaceTextRule_triggered();
-    void on_moveTextRule_triggered();
-    void on_changeCaseRule_triggered();
     void on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void on_moveDown_clicked();
     void on_moveUp_clicked();
@@ -65,45 +57,21 @@ private slots:
     void on_undoRename_clicked();
 
 private:
-    HRuleMgr *ruleMgr() const;
-    // Offered once the window is up: executions that died half-way.
-    void offerUndoOfUnfinished();
-    // Undoes a journal; the rows show each entry's outcome while they are
-    // still the rows of that execution.
-    void undoJournal(const QString &path);
-    void updateUndoButton();
-    // The rows no longer stand for the last execution's entries.
-    void forgetExecutedRows();
-    void searchSettingsFromUi();
+    // One entry per rule kind, in the kinds' order.
+    void buildRuleMenu();
+    void showSearchSettings(const HRenamePath &settings);
+    HRenamePath searchSettings() const;
+    void moveFileRow(int by);
 
-    QTreeWidgetItem *addFileItem(HRenameInfo *info);
-    // Returns how many rows stay visible.
-    int applyNameFilter(const QString &text);
-    QList<HRenameInfo *> filesFromList() const;
-    void showRenameResult(HOutcome outcome, QTreeWidgetItem *item, const QString &reason);
-    // Which rows the name filter leaves visible, row for row.
-    QList<bool> visibleRows() const;
-    void fitNewNameColumns();
-
-    // Runs a new-mode rule dialog and appends the rule it made, if any.
-    void addRuleFromDialog(BaseRuleDialog &dialog);
-    QTreeWidgetItem *addRuleItem(HBaseRule *rule);
-    void updateRuleItem(HBaseRule *rule, QTreeWidgetItem *item);
-    QList<HBaseRule *> rulesFromList() const;
-
-    void moveItemUp(QTreeWidget *tree);
-    void moveItemDown(QTreeWidget *tree);
-    void deleteSelectedItems(QTreeWidget *tree);
-
+    Ui::MainWindow *ui = nullptr;
     QMenu *aboutMenu = nullptr;
     QMenu *ruleMenu = nullptr;
-    Ui::MainWindow *ui = nullptr;
+    std::unique_ptr<FileListRows> files;
+    std::unique_ptr<RuleListRows> rules;
+    RenameController *controller = nullptr;
     // Set while the search panel is filled from the loaded settings: the change
     // slots must neither search nor copy half-restored widgets into the settings.
     bool restoring = false;
-    // The last execution of this window: its journal and the row of each step.
-    QString lastJournal;
-    std::vector<int> journalRows;
 };
 
 #endif

@@ -5,8 +5,8 @@
 
 class HBaseRule;
 
-// Base of the rule dialogs. New mode (1) creates the rule on OK; edit mode (2)
-// writes into the rule it was given. The dialog never owns the rule.
+// Base of the rule dialogs. New mode creates the rule on OK; edit mode writes
+// into the rule it was given. The dialog never owns the rule.
 class BaseRuleDialog : public QDialog
 {
     Q_OBJECT
@@ -18,11 +18,13 @@ public:
     virtual int dialogToRule(HBaseRule *rule);
     virtual int ruleToDialog(HBaseRule *rule);
 
-    void setMode(int value) { mode = value; }
+    enum class Mode { New = 1, Edit = 2 };
+
+    void setMode(Mode value) { mode = value; }
     void setRule(HBaseRule *rule) { curRule = rule; }
     HBaseRule *getRule() const { return curRule; }
 
-    int mode = 1;
+    Mode mode = Mode::New;
     HBaseRule *curRule = nullptr;
 
 protected:
@@ -33,10 +35,10 @@ protected:
     // defaults and then takes whatever the form shows; nothing is validated.
     template <class Rule> void acceptInto()
     {
-        if (mode == 1) {
+        if (mode == Mode::New) {
             curRule = new Rule;
             dialogToRule(curRule);
-        } else if (mode == 2 && curRule) {
+        } else if (mode == Mode::Edit && curRule) {
             dialogToRule(curRule);
         }
         accept();

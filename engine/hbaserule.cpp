@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/hrenameinfo.h"
+#include "engine/hrulekind.h"
 #include "engine/hxmlfield.h"
 
 HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
@@ -12,30 +13,38 @@ HBaseRule::~HBaseRule()
     clearResults();
 }
 
-QDomElement HBaseRule::appendRuleElement(QDomElement &rules) const
+void HBaseRule::setKind(const QString &typeKey)
 {
-    QDomElement rule = rules.ownerDocument().createElement(QStringLiteral("rule"));
-    rules.appendChild(rule);
-    appendTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
-    appendTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
-    return rule;
+    m_ruleType = typeKey;
+    if (const HRuleKind *kind = HRuleKinds::find(typeKey))
+        m_ruleName = kind->name;
+    for (const HRuleField &field : fields())
+        field.setDefault(*this);
 }
 
-void HBaseRule::readCommon(const QDomElement &rule)
+const HRuleFields &HBaseRule::fields() const
 {
-    readTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
-    readTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
+    static const HRuleFields none;
+    return none;
 }
 
 int HBaseRule::readXml(const QDomElement &rule)
 {
-    readCommon(rule);
+    readTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
+    readTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
+    for (const HRuleField &field : fields())
+        field.read(*this, rule);
     return 0;
 }
 
 int HBaseRule::writeXml(QDomElement &rules)
 {
-    appendRuleElement(rules);
+    QDomElement rule = rules.ownerDocument().createElement(QStringLiteral("rule"));
+    rules.appendChild(rule);
+    appendTextElement(rule, QStringLiteral("RuleType"), m_ruleType);
+    appendTextElement(rule, QStringLiteral("RuleName"), m_ruleName);
+    for (const HRuleField &field : fields())
+        field.append(*this, rule);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/hrulefield.h"
+
 class HRenameInfo;
 
 // One step of the rule chain: copies the records it is given, renames each
@@ -18,8 +20,11 @@ public:
     explicit HBaseRule(QObject *parent = nullptr);
     ~HBaseRule() override;
 
+    // RuleType, RuleName and then every field of fields(), in that order.
     virtual int readXml(const QDomElement &rule);
     virtual int writeXml(QDomElement &rules);
+    // The stored settings of the rule, in the order they are written.
+    virtual const HRuleFields &fields() const;
     virtual int process(const QList<HRenameInfo *> &input);
     // As process, over the results of the rule before this one in a chain,
     // which this rule takes over instead of copying: each record's new values
@@ -37,11 +42,10 @@ public:
     int currentIndex = 0;
 
 protected:
+    // The tail of every rule's constructor: the kind's key and name, and every
+    // field at its default.
+    void setKind(const QString &typeKey);
     int runOver(QList<HRenameInfo *> records);
-
-    // Appends the rule element with RuleType and RuleName; the caller adds its own fields.
-    QDomElement appendRuleElement(QDomElement &rules) const;
-    void readCommon(const QDomElement &rule);
 
     QString m_ruleType = QLatin1String("");
     QString m_ruleName = QLatin1String("");

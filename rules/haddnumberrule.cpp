@@ -1,30 +1,21 @@
 #include "rules/haddnumberrule.h"
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 
 HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("添加数字");
+    setKind(typeKey());
 }
 
-int HAddNumberRule::readXml(const QDomElement &rule)
+const HRuleFields &HAddNumberRule::fields() const
 {
-    HAddTextRule::readXml(rule);
-    readIntElement(rule, QStringLiteral("Start"), Start);
-    readIntElement(rule, QStringLiteral("Step"), Step);
-    readIntElement(rule, QStringLiteral("Zero"), Zero);
-    return 0;
-}
-
-int HAddNumberRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = writeAddTextXml(rules);
-    appendIntElement(rule, QStringLiteral("Start"), Start);
-    appendIntElement(rule, QStringLiteral("Step"), Step);
-    appendIntElement(rule, QStringLiteral("Zero"), Zero);
-    return 0;
+    // The fields of the Add Text rule come first.
+    static const HRuleFields list = HAddTextRule::fields() + HRuleFields{
+        {"Start", &HAddNumberRule::Start, 1},
+        {"Step", &HAddNumberRule::Step, 1},
+        {"Zero", &HAddNumberRule::Zero, 0},
+    };
+    return list;
 }
 
 QString HAddNumberRule::description()

@@ -14,14 +14,14 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("AddNumber"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     QString description() override;
     int prepareText(HRenameInfo *info) override;
 
-    int Start = 1;
-    int Step = 1;
-    int Zero = 0; // 0 no padding, > 0 that width, < 0 automatic width
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int Start;
+    int Step;
+    int Zero; // 0 no padding, > 0 that width, < 0 automatic width
 
 private:
     qint64 m_lastNumber = 1; // the number made for the record being renamed

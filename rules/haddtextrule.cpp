@@ -1,31 +1,24 @@
 #include "rules/haddtextrule.h"
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("添加文本");
+    setKind(typeKey());
 }
 
-int HAddTextRule::readXml(const QDomElement &rule)
+const HRuleFields &HAddTextRule::fields() const
 {
-    readCommon(rule);
-    readTextElement(rule, QStringLiteral("AddText"), AddText);
-    readIntElement(rule, QStringLiteral("Refer"), Refer);
-    readIntElement(rule, QStringLiteral("Position"), Position);
-    readTextElement(rule, QStringLiteral("ReferText"), ReferText);
-    readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
-    return 0;
-}
-
-int HAddTextRule::writeXml(QDomElement &rules)
-{
-    writeAddTextXml(rules);
-    return 0;
+    static const HRuleFields list = {
+        {"AddText", &HAddTextRule::AddText, QLatin1String("")},
+        {"Refer", &HAddTextRule::Refer, 1},
+        {"Position", &HAddTextRule::Position, 0},
+        {"ReferText", &HAddTextRule::ReferText, QLatin1String("")},
+        {"ReferText2", &HAddTextRule::ReferText2, QLatin1String("")},
+    };
+    return list;
 }
 
 QString HAddTextRule::description()
@@ -59,17 +52,6 @@ int HAddTextRule::renameOne(HRenameInfo *info)
 int HAddTextRule::prepareText(HRenameInfo *)
 {
     return 0;
-}
-
-QDomElement HAddTextRule::writeAddTextXml(QDomElement &rules)
-{
-    QDomElement rule = appendRuleElement(rules);
-    appendTextElement(rule, QStringLiteral("AddText"), AddText);
-    appendIntElement(rule, QStringLiteral("Refer"), Refer);
-    appendIntElement(rule, QStringLiteral("Position"), Position);
-    appendTextElement(rule, QStringLiteral("ReferText"), ReferText);
-    appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
-    return rule;
 }
 
 QString HAddTextRule::describePlace(const QString &pattern, const QStringList &more) const

@@ -16,22 +16,20 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("AddText"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
     // Sets AddText for the record about to be renamed; the subclasses compute it.
     virtual int prepareText(HRenameInfo *info);
 
-    QString AddText = QLatin1String("");
-    int Refer = 1; // 1 position, 2 in front of ReferText, 3 between texts, 4 after ReferText
-    int Position = 0;
-    QString ReferText = QLatin1String("");
-    QString ReferText2 = QLatin1String("");
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    QString AddText;
+    int Refer; // 1 position, 2 in front of ReferText, 3 between texts, 4 after ReferText
+    int Position;
+    QString ReferText;
+    QString ReferText2;
 
 protected:
-    // Writes the Add Text elements and returns the rule element for the subclass fields.
-    QDomElement writeAddTextXml(QDomElement &rules);
     // Fills a description pattern: first the place arguments of the current Refer
     // (Position; ReferText; ReferText, ReferText2, Position; ReferText), then `more`.
     QString describePlace(const QString &pattern, const QStringList &more) const;

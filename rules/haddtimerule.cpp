@@ -4,31 +4,22 @@
 #include <QFileDevice>
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hcapturetime.h"
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("添加时间");
+    setKind(typeKey());
 }
 
-int HAddTimeRule::readXml(const QDomElement &rule)
+const HRuleFields &HAddTimeRule::fields() const
 {
-    HAddTextRule::readXml(rule);
-    readIntElement(rule, QStringLiteral("TimeSource"), TimeSource);
-    readIntElement(rule, QStringLiteral("TimeFormat"), TimeFormat);
-    readTextElement(rule, QStringLiteral("TimeFormatStr"), TimeFormatStr);
-    return 0;
-}
-
-int HAddTimeRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = writeAddTextXml(rules);
-    appendIntElement(rule, QStringLiteral("TimeSource"), TimeSource);
-    appendIntElement(rule, QStringLiteral("TimeFormat"), TimeFormat);
-    appendTextElement(rule, QStringLiteral("TimeFormatStr"), TimeFormatStr);
-    return 0;
+    // The fields of the Add Text rule come first.
+    static const HRuleFields list = HAddTextRule::fields() + HRuleFields{
+        {"TimeSource", &HAddTimeRule::TimeSource, 1},
+        {"TimeFormat", &HAddTimeRule::TimeFormat, 1},
+        {"TimeFormatStr", &HAddTimeRule::TimeFormatStr, presetFormat(1)},
+    };
+    return list;
 }
 
 QString HAddTimeRule::description()

@@ -17,14 +17,14 @@ public:
     // The string of fixed format 1..9, null for any other number.
     static QString presetFormat(int timeFormat);
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     QString description() override;
     int prepareText(HRenameInfo *info) override;
 
-    int TimeSource = 1; // 1 now, 2 created, 3 modified, 4 accessed, 5 taken (EXIF)
-    int TimeFormat = 1; // 1..9 fixed formats, otherwise TimeFormatStr
-    QString TimeFormatStr = presetFormat(1);
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int TimeSource; // 1 now, 2 created, 3 modified, 4 accessed, 5 taken (EXIF)
+    int TimeFormat; // 1..9 fixed formats, otherwise TimeFormatStr
+    QString TimeFormatStr;
 
 private:
     QString formatString() const;

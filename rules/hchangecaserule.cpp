@@ -1,30 +1,21 @@
 #include "rules/hchangecaserule.h"
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HChangeCaseRule::HChangeCaseRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("改变大小写");
+    setKind(typeKey());
 }
 
-int HChangeCaseRule::readXml(const QDomElement &rule)
+const HRuleFields &HChangeCaseRule::fields() const
 {
-    readCommon(rule);
-    readIntElement(rule, QStringLiteral("Action"), Action);
-    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    return 0;
-}
-
-int HChangeCaseRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = appendRuleElement(rules);
-    appendIntElement(rule, QStringLiteral("Action"), Action);
-    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    return 0;
+    static const HRuleFields list = {
+        {"Action", &HChangeCaseRule::Action, 1},
+        {"HandleSuffix", &HChangeCaseRule::HandleSuffix, 1},
+    };
+    return list;
 }
 
 QString HChangeCaseRule::description()

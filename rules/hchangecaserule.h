@@ -15,13 +15,13 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("ChangeCase"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
-    int Action = 1;       // 1 lower, 2 upper, 3 every word capitalised, 4 the name capitalised
-    int HandleSuffix = 1; // > 0: the suffix takes part
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int Action;       // 1 lower, 2 upper, 3 every word capitalised, 4 the name capitalised
+    int HandleSuffix; // > 0: the suffix takes part
 
 private:
     void changeCase(QString &text) const;

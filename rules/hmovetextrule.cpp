@@ -1,44 +1,28 @@
 #include "rules/hmovetextrule.h"
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HMoveTextRule::HMoveTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("移动文件名中的文字");
+    setKind(typeKey());
 }
 
-int HMoveTextRule::readXml(const QDomElement &rule)
+const HRuleFields &HMoveTextRule::fields() const
 {
-    readCommon(rule);
-    readIntElement(rule, QStringLiteral("Refer"), Refer);
-    readIntElement(rule, QStringLiteral("SrcTextIndex"), SrcTextIndex);
-    readTextElement(rule, QStringLiteral("SrcFrontText"), SrcFrontText);
-    readTextElement(rule, QStringLiteral("SrcEndText"), SrcEndText);
-    readIntElement(rule, QStringLiteral("DstTextIndex"), DstTextIndex);
-    readTextElement(rule, QStringLiteral("DstText"), DstText);
-    readIntElement(rule, QStringLiteral("StartPos"), StartPos);
-    readIntElement(rule, QStringLiteral("EndPos"), EndPos);
-    readIntElement(rule, QStringLiteral("DstPos"), DstPos);
-    return 0;
-}
-
-int HMoveTextRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = appendRuleElement(rules);
-    appendIntElement(rule, QStringLiteral("Refer"), Refer);
-    appendIntElement(rule, QStringLiteral("SrcTextIndex"), SrcTextIndex);
-    appendTextElement(rule, QStringLiteral("SrcFrontText"), SrcFrontText);
-    appendTextElement(rule, QStringLiteral("SrcEndText"), SrcEndText);
-    appendIntElement(rule, QStringLiteral("DstTextIndex"), DstTextIndex);
-    appendTextElement(rule, QStringLiteral("DstText"), DstText);
-    appendIntElement(rule, QStringLiteral("StartPos"), StartPos);
-    appendIntElement(rule, QStringLiteral("EndPos"), EndPos);
-    appendIntElement(rule, QStringLiteral("DstPos"), DstPos);
-    return 0;
+    static const HRuleFields list = {
+        {"Refer", &HMoveTextRule::Refer, 1},
+        {"SrcTextIndex", &HMoveTextRule::SrcTextIndex, 2},
+        {"SrcFrontText", &HMoveTextRule::SrcFrontText, QStringLiteral("【")},
+        {"SrcEndText", &HMoveTextRule::SrcEndText, QStringLiteral("】")},
+        {"DstTextIndex", &HMoveTextRule::DstTextIndex, 1},
+        {"DstText", &HMoveTextRule::DstText, QStringLiteral("】")},
+        {"StartPos", &HMoveTextRule::StartPos, 1},
+        {"EndPos", &HMoveTextRule::EndPos, 10},
+        {"DstPos", &HMoveTextRule::DstPos, 20},
+    };
+    return list;
 }
 
 QString HMoveTextRule::description()

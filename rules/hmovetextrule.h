@@ -14,20 +14,20 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("MoveText"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
-    int Refer = 1; // 1 by texts, 2 by positions
-    int SrcTextIndex = 2;
-    QString SrcFrontText = QStringLiteral("【");
-    QString SrcEndText = QStringLiteral("】");
-    int DstTextIndex = 1;
-    QString DstText = QStringLiteral("】");
-    int StartPos = 1;
-    int EndPos = 10;
-    int DstPos = 20;
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int Refer; // 1 by texts, 2 by positions
+    int SrcTextIndex;
+    QString SrcFrontText;
+    QString SrcEndText;
+    int DstTextIndex;
+    QString DstText;
+    int StartPos;
+    int EndPos;
+    int DstPos;
 
 private:
     // Both change `text` only when the span has been put back in full.

@@ -3,46 +3,29 @@
 #include <QSet>
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 
 HRemoveTextRule::HRemoveTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("删除文本");
+    setKind(typeKey());
 }
 
-int HRemoveTextRule::readXml(const QDomElement &rule)
+const HRuleFields &HRemoveTextRule::fields() const
 {
-    readCommon(rule);
-    readIntElement(rule, QStringLiteral("Refer"), Refer);
-    readTextElement(rule, QStringLiteral("Target"), Target);
-    readIntElement(rule, QStringLiteral("Position1"), Position1);
-    readIntElement(rule, QStringLiteral("Position2"), Position2);
-    readTextElement(rule, QStringLiteral("ReferText1"), ReferText1);
-    readTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
-    readIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
-    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    readIntElement(rule, QStringLiteral("RegExp"), RegExp);
-    readIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
-    return 0;
-}
-
-int HRemoveTextRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = appendRuleElement(rules);
-    appendIntElement(rule, QStringLiteral("Refer"), Refer);
-    appendTextElement(rule, QStringLiteral("Target"), Target);
-    appendIntElement(rule, QStringLiteral("Position1"), Position1);
-    appendIntElement(rule, QStringLiteral("Position2"), Position2);
-    appendTextElement(rule, QStringLiteral("ReferText1"), ReferText1);
-    appendTextElement(rule, QStringLiteral("ReferText2"), ReferText2);
-    appendIntElement(rule, QStringLiteral("OccurIndex"), OccurIndex);
-    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    appendIntElement(rule, QStringLiteral("RegExp"), RegExp);
-    appendIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
-    return 0;
+    static const HRuleFields list = {
+        {"Refer", &HRemoveTextRule::Refer, 1},
+        {"Target", &HRemoveTextRule::Target, QLatin1String("")},
+        {"Position1", &HRemoveTextRule::Position1, 0},
+        {"Position2", &HRemoveTextRule::Position2, 0},
+        {"ReferText1", &HRemoveTextRule::ReferText1, QLatin1String("")},
+        {"ReferText2", &HRemoveTextRule::ReferText2, QLatin1String("")},
+        {"OccurIndex", &HRemoveTextRule::OccurIndex, 1},
+        {"HandleSuffix", &HRemoveTextRule::HandleSuffix, 1},
+        {"RegExp", &HRemoveTextRule::RegExp, 0},
+        {"IgnoreCase", &HRemoveTextRule::IgnoreCase, 0},
+    };
+    return list;
 }
 
 QString HRemoveTextRule::description()

@@ -16,21 +16,21 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("RemoveText"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
-    int Refer = 1; // modes 1..8
-    QString Target = QLatin1String("");
-    int Position1 = 0;
-    int Position2 = 0;
-    QString ReferText1 = QLatin1String("");
-    QString ReferText2 = QLatin1String("");
-    int OccurIndex = 1;
-    int HandleSuffix = 1; // > 0: the suffix takes part
-    int RegExp = 0;       // > 0: Target of mode 2 is a regular expression
-    int IgnoreCase = 0;   // > 0: modes 1 and 2 ignore letter case
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int Refer; // modes 1..8
+    QString Target;
+    int Position1;
+    int Position2;
+    QString ReferText1;
+    QString ReferText2;
+    int OccurIndex;
+    int HandleSuffix; // > 0: the suffix takes part
+    int RegExp;       // > 0: Target of mode 2 is a regular expression
+    int IgnoreCase;   // > 0: modes 1 and 2 ignore letter case
 
 private:
     void removeFrom(QString &text) const;

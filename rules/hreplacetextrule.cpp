@@ -1,37 +1,24 @@
 #include "rules/hreplacetextrule.h"
 
 #include "engine/hrenameinfo.h"
-#include "engine/hxmlfield.h"
 #include "rules/hruletext.h"
 
 HReplaceTextRule::HReplaceTextRule(QObject *parent) : HBaseRule(parent)
 {
-    m_ruleType = typeKey();
-    m_ruleName = QStringLiteral("替换文本");
+    setKind(typeKey());
 }
 
-int HReplaceTextRule::readXml(const QDomElement &rule)
+const HRuleFields &HReplaceTextRule::fields() const
 {
-    readCommon(rule);
-    readIntElement(rule, QStringLiteral("Action"), Action);
-    readTextElement(rule, QStringLiteral("Before"), Before);
-    readTextElement(rule, QStringLiteral("After"), After);
-    readIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    readIntElement(rule, QStringLiteral("RegExp"), RegExp);
-    readIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
-    return 0;
-}
-
-int HReplaceTextRule::writeXml(QDomElement &rules)
-{
-    QDomElement rule = appendRuleElement(rules);
-    appendIntElement(rule, QStringLiteral("Action"), Action);
-    appendTextElement(rule, QStringLiteral("Before"), Before);
-    appendTextElement(rule, QStringLiteral("After"), After);
-    appendIntElement(rule, QStringLiteral("HandleSuffix"), HandleSuffix);
-    appendIntElement(rule, QStringLiteral("RegExp"), RegExp);
-    appendIntElement(rule, QStringLiteral("IgnoreCase"), IgnoreCase);
-    return 0;
+    static const HRuleFields list = {
+        {"Action", &HReplaceTextRule::Action, 1},
+        {"Before", &HReplaceTextRule::Before, QLatin1String("")},
+        {"After", &HReplaceTextRule::After, QLatin1String("")},
+        {"HandleSuffix", &HReplaceTextRule::HandleSuffix, 1},
+        {"RegExp", &HReplaceTextRule::RegExp, 0},
+        {"IgnoreCase", &HReplaceTextRule::IgnoreCase, 0},
+    };
+    return list;
 }
 
 QString HReplaceTextRule::description()

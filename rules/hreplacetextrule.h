@@ -21,17 +21,17 @@ public:
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("ReplaceText"); }
 
-    int readXml(const QDomElement &rule) override;
-    int writeXml(QDomElement &rules) override;
+    const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
-    int Action = 1; // 1 all, 2 first, 3 last
-    QString Before = QLatin1String("");
-    QString After = QLatin1String("");
-    int HandleSuffix = 1; // > 0: the suffix takes part
-    int RegExp = 0;       // > 0: Before is a regular expression, After may hold \1 to \9
-    int IgnoreCase = 0;   // > 0: letter case does not matter in the search
+    // Stored settings, named as their XML elements; fields() gives their defaults.
+    int Action; // 1 all, 2 first, 3 last
+    QString Before;
+    QString After;
+    int HandleSuffix; // > 0: the suffix takes part
+    int RegExp;       // > 0: Before is a regular expression, After may hold \1 to \9
+    int IgnoreCase;   // > 0: letter case does not matter in the search
 
 private:
     void replaceIn(QString &text) const;

@@ -335,7 +335,7 @@ inline void runCase(const QString &key)
     std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     dialog->setModal(true);
-    dialog->setMode(mode);
+    dialog->setMode(BaseRuleDialog::Mode(mode));
 
     std::unique_ptr<HBaseRule> edited;
     QVariantMap expected;

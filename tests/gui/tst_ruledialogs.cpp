@@ -84,7 +84,7 @@ void TestRuleDialogs::factory()
     QCOMPARE(dialog->metaObject()->className(), className.toLatin1().constData());
     QCOMPARE(dialog->objectName(), className);
     QCOMPARE(dialog->parentWidget(), &parent);
-    QCOMPARE(dialog->mode, 1);
+    QCOMPARE(dialog->mode, BaseRuleDialog::Mode::New);
     QVERIFY(!dialog->getRule());
 
     // The dialog's rule class is the factory's rule class for the same key.
@@ -215,7 +215,7 @@ void TestRuleDialogs::unusableRules()
     QCOMPARE(fieldsOf(other.get()), before);
 
     // Edit mode, OK with such a rule: accepted, nothing written.
-    dialog->setMode(2);
+    dialog->setMode(BaseRuleDialog::Mode::Edit);
     dialog->setRule(other.get());
     QCOMPARE(execAndPress(dialog.get(), "pbOk"), int(QDialog::Accepted));
     QCOMPARE(fieldsOf(other.get()), before);
@@ -239,7 +239,8 @@ void TestRuleDialogs::oddModes()
 
     std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
     QVERIFY(dialog);
-    dialog->setMode(mode);
+    // Numbers that are no mode, as a caller might pass them.
+    dialog->setMode(BaseRuleDialog::Mode(mode));
     QCOMPARE(execAndPress(dialog.get(), "pbOk"), int(QDialog::Accepted));
     QVERIFY(!dialog->getRule());
 }
@@ -247,14 +248,14 @@ void TestRuleDialogs::oddModes()
 void TestRuleDialogs::baseDialog()
 {
     BaseRuleDialog dialog;
-    QCOMPARE(dialog.mode, 1);
+    QCOMPARE(dialog.mode, BaseRuleDialog::Mode::New);
     QVERIFY(!dialog.getRule());
     std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule("AddText"));
     QCOMPARE(dialog.dialogToRule(rule.get()), -1);
     QCOMPARE(dialog.ruleToDialog(rule.get()), -1);
-    dialog.setMode(2);
+    dialog.setMode(BaseRuleDialog::Mode::Edit);
     dialog.setRule(rule.get());
-    QCOMPARE(dialog.mode, 2);
+    QCOMPARE(dialog.mode, BaseRuleDialog::Mode::Edit);
     QCOMPARE(dialog.getRule(), rule.get());
 }
 

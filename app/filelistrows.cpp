@@ -1,0 +1,149 @@
+#include "app/filelistrows.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <optional>
+
+#include "app/qfiletreeitem.h"
+#include "engine/hrenameinfo.h"
+
+namespace {
+
+QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
+{
+    return item && item->type() == QFileTreeItem::FileRowType ? static_cast<QFileTreeItem *>(item)
+                                                              : nullptr;
+}
+
+} // namespace
+
+FileListRows::FileListRows(QTreeWidget *list) : m_list(list) {}
+
+int FileListRows::count() const
+{
+    return m_list->topLevelItemCount();
+}
+
+void FileListRows::clear()
+{
+    // Before the search, so that the old records are gone before the new ones come.
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+}
+
+int FileListRows::fill(HRecords found, const QString &filter)
+{
+    QTreeWidget *list = m_list;
+    // One batch insert with sorting off; sorting again once is far cheaper than
+    // a sorted insert per row. The records come in the order the header starts
+    // with, so switching sorting on leaves them there; a column the user chose
+    // sorts them anew.
+    list->setSortingEnabled(false);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(qsizetype(found.size()));
+    for (auto &info : found) {
+        auto *row = new QFileTreeItem;
+        row->setRenameInfo(info.release(), true);
+        rows.append(row);
+    }
+    list->addTopLevelItems(rows);
+    {
+        std::optional<QFileTreeItem::KeepOrder> keep;
+        if (list->header()->sortIndicatorSection() == ColPath &&
+            list->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            keep.emplace();
+        list->setSortingEnabled(true);
+    }
+    // New rows are all shown: an empty filter has nothing to hide.
+    const int shown = filter.isEmpty() ? int(rows.size()) : applyNameFilter(filter);
+    list->header()->resizeSections(QHeaderView::ResizeToContents);
+    list->setUpdatesEnabled(true);
+    return shown;
+}
+
+int FileListRows::applyNameFilter(const QString &text)
+{
+    // The rows are all top-level. Addressing them by row number spares the view
+    // the search for each item's row, which is linear once the rows were sorted.
+    // Each row remembers what the filter last made of it, so that only the rows
+    // that change ask the view (which keeps a persistent index per hidden row).
+    const QModelIndex root;
+    const HRun::NameFilter filter(text);
+    const int rows = count();
+    int shown = 0;
+    for (int i = 0; i < rows; ++i) {
+        QFileTreeItem *row = fileRowOf(m_list->topLevelItem(i));
+        const HRenameInfo *info = row ? row->getRenameInfo() : nullptr;
+        const bool hide = info && !filter.matches(*info);
+        shown += !hide;
+        if (row ? row->filteredOut != hide : m_list->isRowHidden(i, root) != hide)
+            m_list->setRowHidden(i, root, hide);
+        if (row)
+            row->filteredOut = hide;
+    }
+    return shown;
+}
+
+QList<HRenameInfo *> FileListRows::records() const
+{
+    QList<HRenameInfo *> infos;
+    const int rows = count();
+    infos.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QFileTreeItem *row = fileRowOf(m_list->topLevelItem(i));
+        infos.append(row ? row->getRenameInfo() : nullptr);
+    }
+    return infos;
+}
+
+QList<bool> FileListRows::visibleRows() const
+{
+    const QModelIndex root;
+    const int rows = count();
+    QList<bool> visible;
+    visible.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        visible.append(!m_list->isRowHidden(i, root));
+    return visible;
+}
+
+void FileListRows::setOutcome(int row, HOutcome outcome, const QString &reason)
+{
+    if (QFileTreeItem *item = fileRowOf(m_list->topLevelItem(row)))
+        item->setOutcome(outcome, reason);
+}
+
+// The rows draw their cells from their records and outcomes, so after a
+// preview, an execution or an undo it is enough to tell the view once, for
+// the rows it shows: the others draw their new cells when they come into
+// sight. (A change of all 100,000 rows makes the view measure every row.)
+void FileListRows::announceShownRows()
+{
+    const QRect area = m_list->viewport()->rect();
+    const QModelIndex first = m_list->indexAt(area.topLeft());
+    if (!first.isValid())
+        return;
+    const QModelIndex last = m_list->indexAt(QPoint(area.left(), area.bottom()));
+    const int lastRow = last.isValid() ? last.row() : count() - 1;
+    QAbstractItemModel *model = m_list->model();
+    emit model->dataChanged(model->index(first.row(), 0),
+                            model->index(lastRow, FileColumnCount - 1));
+}
+
+void FileListRows::keepRowOrder()
+{
+    m_list->setSortingEnabled(false);
+}
+
+// The new names are what a preview is for: show them whole, but leave the
+// other columns in sight when one of them is very long.
+void FileListRows::fitNewNameColumns()
+{
+    const int cap = m_list->viewport()->width() * 2 / 5;
+    for (int column : {ColNewPath, ColNewName}) {
+        m_list->resizeColumnToContents(column);
+        if (m_list->header()->sectionSize(column) > cap)
+            m_list->header()->resizeSection(column, cap);
+    }
+}

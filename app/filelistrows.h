@@ -1,0 +1,47 @@
+#ifndef ZELVANE_APP_FILELISTROWS_H
+#define ZELVANE_APP_FILELISTROWS_H
+
+#include <QList>
+#include <QString>
+
+#include "engine/houtcome.h"
+#include "engine/hrun.h"
+
+class HRenameInfo;
+class QTreeWidget;
+
+// The rows of the file list, addressed by row number: one row per record, in
+// the order and with the visibility the user sees. The rows own the records.
+class FileListRows
+{
+public:
+    explicit FileListRows(QTreeWidget *list);
+
+    QTreeWidget *view() const { return m_list; }
+    int count() const;
+
+    // Removes every row; the view stops painting until the next fill.
+    void clear();
+    // The rows of a search, filtered by `filter`; returns how many stay visible.
+    int fill(HRecords found, const QString &filter);
+    // Returns how many rows stay visible.
+    int applyNameFilter(const QString &text);
+
+    // Row for row, so that a record's index is its row.
+    QList<HRenameInfo *> records() const;
+    // Which rows the name filter leaves visible, row for row.
+    QList<bool> visibleRows() const;
+
+    // The caller announces the change once it has set all its outcomes.
+    void setOutcome(int row, HOutcome outcome, const QString &reason);
+    // Tells the view that the rows it shows changed.
+    void announceShownRows();
+    // Stops the user's sorting, which would put rows back where the header says.
+    void keepRowOrder();
+    void fitNewNameColumns();
+
+private:
+    QTreeWidget *m_list;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#include "app/rulelistrows.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+
+#include "app/qruletreeitem.h"
+#include "dialogs/baseruledialog.h"
+#include "engine/hbaserule.h"
+#include "engine/hrulemgr.h"
+
+RuleListRows::RuleListRows(QTreeWidget *list) : m_list(list) {}
+
+void RuleListRows::append(HBaseRule *rule)
+{
+    if (!rule)
+        return;
+    auto *row = new QRuleTreeItem;
+    row->setRule(rule, true);
+    show(rule, row);
+    m_list->addTopLevelItem(row);
+}
+
+void RuleListRows::addFromDialog(const QString &typeKey, QWidget *parent)
+{
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(typeKey, parent));
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setMode(BaseRuleDialog::Mode::New);
+    if (dialog->exec() == QDialog::Accepted)
+        append(dialog->getRule());
+}
+
+void RuleListRows::editFromDialog(QTreeWidgetItem *item, QWidget *parent)
+{
+    auto *row = dynamic_cast<QRuleTreeItem *>(item);
+    HBaseRule *rule = row ? row->getRule() : nullptr;
+    if (!rule)
+        return;
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(rule->ruleType(), parent));
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setMode(BaseRuleDialog::Mode::Edit);
+    dialog->setRule(rule);
+    dialog->ruleToDialog(rule);
+    if (dialog->exec() == QDialog::Accepted)
+        show(rule, row);
+}
+
+QList<HBaseRule *> RuleListRows::rules() const
+{
+    QList<HBaseRule *> chain;
+    for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
+        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        if (row && row->getRule())
+            chain.append(row->getRule());
+    }
+    return chain;
+}
+
+void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)
+{
+    item->setText(0, rule->ruleType());
+    item->setText(1, rule->ruleName());
+    item->setText(2, rule->description());
+}

@@ -1,0 +1,33 @@
+#ifndef ZELVANE_APP_RULELISTROWS_H
+#define ZELVANE_APP_RULELISTROWS_H
+
+#include <QList>
+#include <QString>
+
+class HBaseRule;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// The rows of the rule list, top to bottom the rule chain. The rows own the
+// rules; the rule dialogs make and edit them.
+class RuleListRows
+{
+public:
+    explicit RuleListRows(QTreeWidget *list);
+
+    // Takes the rule over as the last row.
+    void append(HBaseRule *rule);
+    // Runs the new-mode dialog of the kind and appends the rule it made, if any.
+    void addFromDialog(const QString &typeKey, QWidget *parent);
+    // Runs the edit-mode dialog of the row's rule and shows what it changed.
+    void editFromDialog(QTreeWidgetItem *item, QWidget *parent);
+    QList<HBaseRule *> rules() const;
+
+private:
+    static void show(HBaseRule *rule, QTreeWidgetItem *item);
+
+    QTreeWidget *m_list;
+};
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef ZELVANE_ENGINE_HRULEKIND_H
+#define ZELVANE_ENGINE_HRULEKIND_H
+
+#include <QList>
+#include <QString>
+
+class HBaseRule;
+
+// What the program knows of one kind of rule. The rows are made from the one
+// list of kinds in rules/hrulekindlist.h; the window's 添加规则 menu, the rule
+// factory and the dialog factory are all built from it.
+struct HRuleKind
+{
+    QString typeKey;    // RuleType in the configuration file
+    QString name;       // the name a new rule of the kind shows in the rule list
+    QString menuText;   // its entry in the 添加规则 menu
+    QString actionName; // the object name of that entry
+    int menuGroup = 0;  // a separator stands between two groups of the menu
+    HBaseRule *(*create)() = nullptr;
+};
+
+class HRuleKinds
+{
+public:
+    // In the order of the menu. Defined with the rules, so the engine includes none of them.
+    static const QList<HRuleKind> &all();
+    // Null for a key that names no kind; keys are case-sensitive.
+    static const HRuleKind *find(const QString &typeKey);
+};
+
+#endif

@@ -1,0 +1,49 @@
+#ifndef ZELVANE_RULES_HRULEKINDLIST_H
+#define ZELVANE_RULES_HRULEKINDLIST_H
+
+#include "rules/haddnumberrule.h"
+#include "rules/haddtextrule.h"
+#include "rules/haddtimerule.h"
+#include "rules/hchangecaserule.h"
+#include "rules/hmovetextrule.h"
+#include "rules/hremovetextrule.h"
+#include "rules/hreplacetextrule.h"
+
+// Named here only: the engine never needs the dialogs, the window's side
+// includes them where it makes them (dialogs/ruledialogfactory.cpp).
+class AddNumberDlg;
+class AddTextDlg;
+class AddTimeDlg;
+class ChangeCaseDlg;
+class MoveTextDlg;
+class RemoveTextDlg;
+class ReplaceTextDlg;
+
+// One kind of rule: its class, its dialog, and the texts the program shows for it.
+template <class RuleClass, class DialogClass> struct HRuleKindRow
+{
+    using Rule = RuleClass;
+    using Dialog = DialogClass;
+    const char *name;       // UTF-8
+    const char *menuText;   // UTF-8
+    const char *actionName;
+    int menuGroup;
+};
+
+// Every kind of rule, in the order of the 添加规则 menu: `visit` is called with
+// one HRuleKindRow per kind. A new kind is a rule class, a dialog and one row here.
+template <class Visit> void forEachRuleKind(Visit &&visit)
+{
+    visit(HRuleKindRow<HAddTextRule, AddTextDlg>{"添加文本", "添加文字", "addTextRule", 1});
+    visit(HRuleKindRow<HAddNumberRule, AddNumberDlg>{"添加数字", "添加数字", "addNumberRule", 1});
+    visit(HRuleKindRow<HAddTimeRule, AddTimeDlg>{"添加时间", "添加时间", "addTimeRule", 1});
+    visit(HRuleKindRow<HRemoveTextRule, RemoveTextDlg>{"删除文本", "删除文字", "removeTextRule", 2});
+    visit(HRuleKindRow<HReplaceTextRule, ReplaceTextDlg>{"替换文本", "替换文字", "replaceTextRule",
+                                                          3});
+    visit(HRuleKindRow<HMoveTextRule, MoveTextDlg>{"移动文件名中的文字", "移动文字", "moveTextRule",
+                                                    4});
+    visit(HRuleKindRow<HChangeCaseRule, ChangeCaseDlg>{"改变大小写", "改变大小写", "changeCaseRule",
+                                                        5});
+}
+
+#endif
