@@ -244,6 +244,8 @@ private slots:
     void ruleChainRoundTrip_data();
     void ruleChainRoundTrip();
     void savedBytes();
+    void everyKindSavedBytes_data();
+    void everyKindSavedBytes();
     void olderFilesRenameAsBefore_data();
     void olderFilesRenameAsBefore();
     void newSettingsFile();
@@ -411,6 +413,43 @@ void TestConfig::savedBytes()
     QCOMPARE(back->HandleSuffix, 0);
     QCOMPARE(back->RegExp, 0);
     QCOMPARE(back->IgnoreCase, 0);
+}
+
+void TestConfig::everyKindSavedBytes_data()
+{
+    // The expected files were written by the build before the rules described
+    // their fields in one list: the file must not change with how it is written.
+    QTest::addColumn<QString>("input");    // empty: a new rule of every kind
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("new rules: every default, in the kinds' order")
+        << QString() << "data/allkinds-defaults.cfg";
+    QTest::newRow("every kind, every field, none at its default")
+        << "data/allkinds.cfg" << "data/allkinds.cfg";
+    QTest::newRow("older file: fields missing, RuleName first, the newer settings added")
+        << "data/allkinds-old.cfg" << "data/allkinds-old-saved.cfg";
+}
+
+void TestConfig::everyKindSavedBytes()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFile file(QFINDTESTDATA(expected));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    OwningMgr mgr;
+    if (input.isEmpty()) {
+        for (const QString &type : allTypes)
+            mgr.ruleChain.append(HRuleMgr::createRule(type));
+    } else {
+        const QString path = QFINDTESTDATA(input);
+        QVERIFY(!path.isEmpty());
+        int dropped = -1;
+        QCOMPARE(mgr.loadConfig(path, &dropped), 0);
+        QCOMPARE(dropped, 0);
+    }
+    TestTree tree;
+    QCOMPARE(mgr.saveConfig(tree.path(cfgName)), 0);
+    QCOMPARE(tree.read(cfgName), file.readAll());
 }
 
 void TestConfig::olderFilesRenameAsBefore_data()

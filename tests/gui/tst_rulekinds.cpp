@@ -1,0 +1,156 @@
+// The one list of rule kinds: the 添加规则 menu, the rule factory and the dialog
+// factory are all made from it, so each must show every kind once, in the
+// menu's order, with the texts users know.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "dialogs/baseruledialog.h"
+#include "engine/hbaserule.h"
+#include "engine/hrulekind.h"
+#include "engine/hrulemgr.h"
+#include "tests/statehome.h"
+
+namespace {
+
+struct Kind
+{
+    const char *key;
+    const char *ruleClass;
+    const char *dialogClass;
+    const char *name;
+    const char *menuText;
+    const char *action;
+};
+
+// The menu as users know it; a separator stands between the groups.
+const Kind knownKinds[] = {
+    {"AddText", "HAddTextRule", "AddTextDlg", "添加文本", "添加文字", "addTextRule"},
+    {"AddNumber", "HAddNumberRule", "AddNumberDlg", "添加数字", "添加数字", "addNumberRule"},
+    {"AddTime", "HAddTimeRule", "AddTimeDlg", "添加时间", "添加时间", "addTimeRule"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"RemoveText", "HRemoveTextRule", "RemoveTextDlg", "删除文本", "删除文字", "removeTextRule"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"ReplaceText", "HReplaceTextRule", "ReplaceTextDlg", "替换文本", "替换文字",
+     "replaceTextRule"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"MoveText", "HMoveTextRule", "MoveTextDlg", "移动文件名中的文字", "移动文字", "moveTextRule"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"ChangeCase", "HChangeCaseRule", "ChangeCaseDlg", "改变大小写", "改变大小写",
+     "changeCaseRule"},
+};
+
+QStringList knownMenu()
+{
+    QStringList entries;
+    for (const Kind &kind : knownKinds)
+        entries << (kind.key ? QString::fromUtf8(kind.menuText) + QLatin1Char('/') +
+                                   QLatin1String(kind.action)
+                             : QStringLiteral("-"));
+    return entries;
+}
+
+} // namespace
+
+class TestRuleKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listHasEveryKindOnceInMenuOrder();
+    void factories_data();
+    void factories();
+    void windowMenu();
+};
+
+void TestRuleKinds::listHasEveryKindOnceInMenuOrder()
+{
+    QStringList listed;
+    QSet<QString> keys;
+    int group = 0;
+    for (const HRuleKind &kind : HRuleKinds::all()) {
+        if (group != 0 && kind.menuGroup != group)
+            listed << QStringLiteral("-");
+        QVERIFY2(kind.menuGroup >= group, "a group of the menu comes back after another");
+        group = kind.menuGroup;
+        listed << kind.menuText + QLatin1Char('/') + kind.actionName;
+        QVERIFY2(!keys.contains(kind.typeKey), qPrintable(kind.typeKey));
+        keys.insert(kind.typeKey);
+        QCOMPARE(HRuleKinds::find(kind.typeKey), &kind);
+    }
+    QCOMPARE(listed, knownMenu());
+    QVERIFY(!HRuleKinds::find(QStringLiteral("addtext")));
+    QVERIFY(!HRuleKinds::find(QString()));
+}
+
+void TestRuleKinds::factories_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("ruleClass");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("name");
+    for (const Kind &kind : knownKinds) {
+        if (kind.key)
+            QTest::newRow(kind.key) << kind.key << kind.ruleClass << kind.dialogClass
+                                    << QString::fromUtf8(kind.name);
+    }
+}
+
+void TestRuleKinds::factories()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, ruleClass);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, name);
+
+    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(key));
+    QVERIFY(rule);
+    QCOMPARE(QLatin1String(rule->metaObject()->className()), ruleClass);
+    QCOMPARE(rule->ruleType(), key);
+    QCOMPARE(rule->ruleName(), name);
+    QVERIFY2(!rule->fields().isEmpty(), "a kind without stored settings");
+
+    QWidget parent;
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, &parent));
+    QVERIFY(dialog);
+    QCOMPARE(QLatin1String(dialog->metaObject()->className()), dialogClass);
+    QCOMPARE(dialog->parentWidget(), &parent);
+
+    // Letter case counts.
+    QVERIFY(!HRuleMgr::createRule(key.toLower()));
+    QVERIFY(!HRuleMgr::createRuleDialog(key.toLower(), &parent));
+}
+
+void TestRuleKinds::windowMenu()
+{
+    TempStateHome stateHome;
+    QTemporaryDir workDir;
+    const QString startDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path())); // the window reads ./quorlin.cfg
+    {
+        MainWindow window;
+        auto *addRule = window.findChild<QToolButton *>(QStringLiteral("addRule"));
+        QVERIFY(addRule && addRule->menu());
+        QStringList entries;
+        const QList<QAction *> actions = addRule->menu()->actions();
+        for (QAction *a : actions) {
+            entries << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->text() + QLatin1Char('/') + a->objectName());
+            if (!a->isSeparator()) {
+                QCOMPARE(a->toolTip(), a->text());
+                QCOMPARE(window.findChild<QAction *>(a->objectName()), a);
+            }
+        }
+        QCOMPARE(entries, knownMenu());
+    }
+    QDir::setCurrent(startDir);
+}
+
+QTEST_MAIN(TestRuleKinds)
+#include "tst_rulekinds.moc"
