@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/hjournal.h"
+#include "engine/hrelativepath.h"
 #include "engine/hrenameinfo.h"
 
 namespace {
@@ -109,13 +110,17 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
         }
 
         // Everything else is worked out on the joined paths.
-        const QString top = joinPath(r->topPath(), QString());
+        // The root joins as "/", below which the paths go on without a second '/'.
+        QString top = joinPath(r->topPath(), QString());
+        if (top.endsWith(QLatin1Char('/')))
+            top.chop(1);
         const QString oldFull = step.isDir ? joinPath(r->topPath(), r->oldPath())
                                            : joinPath(r->topPath(), r->oldPath(), r->oldName());
         const QString newFull = step.isDir ? joinPath(r->topPath(), r->newPath())
                                            : joinPath(r->topPath(), r->newPath(), newName);
-        const QString prefix = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
-        const QString relOld = oldFull.startsWith(prefix) ? oldFull.mid(prefix.size()) : oldFull;
+        const QString oldRel = HRelativePath::below(top, oldFull);
+        const QString newRel = HRelativePath::below(top, newFull);
+        const QString relOld = oldRel.isNull() ? oldFull : oldRel;
 
         // Where the entry is now, as the system spells it.
         const QByteArray &native = r->nativePath();
@@ -133,12 +138,12 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
         QStringList n;
         if (oldFull == newFull) {
             step.outcome = HOutcome::Unchanged;
-        } else if (!newFull.startsWith(prefix) || !oldFull.startsWith(prefix)) {
+        } else if (newRel.isNull() || oldRel.isNull()) {
             step.outcome = HOutcome::Invalid;
             step.reason = QStringLiteral("新名称会使条目离开所在目录");
         } else {
-            const QStringList o = relOld.split(QLatin1Char('/'));
-            n = newFull.mid(prefix.size()).split(QLatin1Char('/'));
+            const QStringList o = oldRel.split(QLatin1Char('/'));
+            n = newRel.split(QLatin1Char('/'));
             QString why;
             if (n.size() != o.size() || (!step.isDir && n.last() != newName))
                 why = step.isDir || !newName.isEmpty()
@@ -205,9 +210,7 @@ int HRenamePlan::dirId(const QByteArray &dir)
 QString HRenamePlan::shown(qsizetype s) const
 {
     const HRenameInfo *r = m_steps[size_t(s)].record;
-    const QString path = r->oldPath();
-    const QString rel = joinPath(path, r->oldName());
-    return rel.startsWith(QLatin1Char('/')) ? rel.mid(1) : rel;
+    return HRelativePath::shown(r->oldPath(), r->oldName());
 }
 
 void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
@@ -378,8 +381,9 @@ public:
             dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
         if (absolute == m_top)
             return m_real;
-        if (absolute.startsWith(m_top + '/'))
-            return m_real + absolute.mid(m_top.size());
+        const QByteArray rest = HRelativePath::below(m_top, absolute);
+        if (!rest.isNull())
+            return m_real + '/' + rest;
         const QByteArray real = HFileSystem::realPath(absolute);
         return real.isEmpty() ? absolute : real;
     }
