@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 #include "engine/hjournal.h"
 #include "engine/hrelativepath.h"
+#include "engine/hrenameexecutor.h"
 #include "engine/hrenameinfo.h"
+#include "engine/hrenameschedule.h"
 
 namespace {
 
@@ -39,11 +38,6 @@ QString invalidName(const QString &name, QByteArray &encoded)
         return QStringLiteral("新名称超过文件系统允许的长度（%1 字节）")
             .arg(HFileSystem::nameMax());
     return QString();
-}
-
-QString quoted(const QString &text)
-{
-    return QStringLiteral("“%1”").arg(text);
 }
 
 } // namespace
@@ -183,7 +177,7 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
             if (parent < 0 || parentNew.size() != k + 1 || parentNew != n.mid(0, k + 1)) {
                 step.outcome = HOutcome::Invalid;
                 step.reason = QStringLiteral("新名称改变了上级目录%1，而该目录不会这样改名")
-                                  .arg(quoted(o.mid(0, k + 1).join(QLatin1Char('/'))));
+                                  .arg(quotedInReason(o.mid(0, k + 1).join(QLatin1Char('/'))));
                 step.parents.clear();
                 break;
             }
@@ -209,8 +203,7 @@ int HRenamePlan::dirId(const QByteArray &dir)
 
 QString HRenamePlan::shown(qsizetype s) const
 {
-    const HRenameInfo *r = m_steps[size_t(s)].record;
-    return HRelativePath::shown(r->oldPath(), r->oldName());
+    return m_steps[size_t(s)].shown();
 }
 
 void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
@@ -240,7 +233,7 @@ void HRenamePlan::checkTargets()
         const auto taken = wanted.constFind(step.to);
         if (taken != wanted.cend()) {
             refuse(s, HOutcome::Conflict,
-                   QStringLiteral("与%1的新名称相同，由它改名").arg(quoted(shown(*taken))));
+                   QStringLiteral("与%1的新名称相同，由它改名").arg(quotedInReason(shown(*taken))));
             continue;
         }
         wanted.insert(step.to, s);
@@ -264,7 +257,7 @@ void HRenamePlan::checkTargets()
         }
         refuse(s, HOutcome::Conflict,
                QStringLiteral("已有名为%1的条目，它不在这次改名之列")
-                   .arg(quoted(QFile::decodeName(step.to))));
+                   .arg(quotedInReason(QFile::decodeName(step.to))));
     };
     for (size_t d = 0; d < m_dirs.size(); ++d) {
         if (!lookOnDisk[d])
@@ -317,14 +310,14 @@ void HRenamePlan::propagateRefusals()
         const qsizetype waiting = freeing[size_t(s)];
         if (waiting >= 0 && m_steps[size_t(waiting)].outcome == HOutcome::Renamed) {
             refuse(waiting, HOutcome::Conflict,
-                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quoted(shown(s))));
+                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quotedInReason(shown(s))));
             work.push_back(waiting);
         }
         for (auto it = children.constFind(s); it != children.cend() && it.key() == s; ++it) {
             if (m_steps[size_t(*it)].outcome != HOutcome::Renamed)
                 continue;
             refuse(*it, gone.outcome == HOutcome::Invalid ? HOutcome::Invalid : HOutcome::Conflict,
-                   QStringLiteral("上级目录%1不会改名").arg(quoted(shown(s))));
+                   QStringLiteral("上级目录%1不会改名").arg(quotedInReason(shown(s))));
             work.push_back(*it);
         }
     }
@@ -407,293 +400,66 @@ private:
 
 } // namespace
 
+// The journal: every scheduled step in the order it completes, each
+// directory spelled once, absolute and with the links of the top resolved.
+bool HRenamePlan::writeJournal(const HRenameSchedule &schedule, HJournal &journal,
+                               HExecuted *executed, QString *error) const
+{
+    JournalDirs dirs(m_topPath);
+    std::vector<HJournalStep> entries;
+    entries.reserve(schedule.journalOrder().size());
+    std::vector<qsizetype> rows;
+    rows.reserve(schedule.journalOrder().size());
+    const QByteArray *lastDir = nullptr;
+    for (const qsizetype s : schedule.journalOrder()) {
+        const Step &step = m_steps[size_t(s)];
+        HJournalStep entry;
+        // One spelling per directory, shared by its steps.
+        const QByteArray &stepDir = m_dirs[size_t(step.dir)];
+        entry.dir = lastDir && *lastDir == stepDir ? entries.back().dir : dirs.of(stepDir);
+        lastDir = &stepDir;
+        entry.from = step.from;
+        entry.to = step.to;
+        entry.temp = schedule.temp(s);
+        entry.stamp = schedule.stamp(s);
+        entry.isDir = step.isDir;
+        entries.push_back(std::move(entry));
+        rows.push_back(step.row);
+    }
+    const QByteArray top = JournalDirs::commonTop(dirs.top(), entries);
+    if (!journal.begin(top, std::move(entries), error))
+        return false;
+    if (executed) {
+        executed->journal = journal.path();
+        executed->rows = std::move(rows);
+    }
+    return true;
+}
+
 int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done,
                          HExecuted *executed)
 {
-    std::vector<HOutcome> result(m_steps.size(), HOutcome::Preview);
-    std::vector<QString> why(m_steps.size());
-    const auto finish = [&](qsizetype s, HOutcome outcome, const QString &reason = QString()) {
-        result[size_t(s)] = outcome;
-        why[size_t(s)] = reason;
-    };
-
-    // Children before the directory above them: deeper directories first.
-    std::vector<qsizetype> order;
-    for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
-        const Step &step = m_steps[size_t(s)];
-        if (step.outcome == HOutcome::Renamed)
-            order.push_back(s);
-        else
-            finish(s, step.outcome, step.reason);
-    }
-    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
-        const Step &x = m_steps[size_t(a)];
-        const Step &y = m_steps[size_t(b)];
-        const int xd = m_depth[size_t(x.dir)];
-        const int yd = m_depth[size_t(y.dir)];
-        if (xd != yd)
-            return xd > yd;
-        return x.dir < y.dir;
-    });
-
-    // The step each one frees the name for, within one directory.
-    std::vector<qsizetype> frees(m_steps.size(), -1);
-    for (const qsizetype s : order) {
-        if (m_steps[size_t(s)].freedBy >= 0)
-            frees[size_t(m_steps[size_t(s)].freedBy)] = s;
-    }
-
-    // Every rename is known before the first one: chains first, each starting
-    // where the target is free and ending at the step whose name nobody
-    // wanted; what is left are cycles. The journal needs all of them, with
-    // their temporary names, before anything moves.
-    std::vector<qsizetype> run;
-    run.reserve(order.size());
-    std::vector<Group> groups;
-    std::vector<QByteArray> temp(m_steps.size());
-    std::vector<HEntryStamp> stamp(m_steps.size());
-    std::vector<char> placed(m_steps.size(), 0);
-    int tempNumber = 0;
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin;
-        const int dirIndex = m_steps[size_t(order[begin])].dir;
-        const QByteArray &dir = m_dirs[size_t(dirIndex)];
-        while (end < order.size() && m_steps[size_t(order[end])].dir == dirIndex)
-            ++end;
-        const size_t firstGroup = groups.size();
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype head = order[i];
-            if (m_steps[size_t(head)].freedBy >= 0 || placed[size_t(head)])
-                continue;
-            Group group{false, run.size(), 0};
-            for (qsizetype s = head; s >= 0 && !placed[size_t(s)]; s = frees[size_t(s)]) {
-                placed[size_t(s)] = 1;
-                run.push_back(s);
-            }
-            group.end = run.size();
-            groups.push_back(group);
-        }
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype first = order[i];
-            if (placed[size_t(first)])
-                continue;
-            Group group{true, run.size(), 0};
-            placed[size_t(first)] = 1;
-            run.push_back(first);
-            for (qsizetype s = frees[size_t(first)]; s >= 0 && s != first; s = frees[size_t(s)]) {
-                placed[size_t(s)] = 1;
-                run.push_back(s);
-            }
-            group.end = run.size();
-            groups.push_back(group);
-        }
-
-        // Temporary names and the identity of entries no listing pinned: one
-        // look each, only where needed.
-        std::unique_ptr<HDirHandle> handle;
-        QSet<QByteArray> wanted;
-        for (size_t g = firstGroup; g < groups.size(); ++g) {
-            for (size_t k = groups[g].begin; k < groups[g].end; ++k) {
-                const qsizetype s = run[k];
-                const Step &step = m_steps[size_t(s)];
-                const bool aside = step.throughTemp || (groups[g].cycle && k == groups[g].begin);
-                if (step.pinned)
-                    stamp[size_t(s)] = step.stamp;
-                if (!aside && step.pinned)
-                    continue;
-                if (!handle) {
-                    handle = std::make_unique<HDirHandle>(dir);
-                    for (size_t i = begin; i < end; ++i)
-                        wanted.insert(m_steps[size_t(order[i])].to);
-                }
-                if (!step.pinned)
-                    handle->stampOf(step.from, stamp[size_t(s)]);
-                if (!aside)
-                    continue;
-                // A short name of our own in the same directory, never one that
-                // exists or that a step of this batch will take.
-                for (int tries = 0; tries < 1000; ++tries) {
-                    QByteArray name = ".zelvane-" + QByteArray::number(++tempNumber);
-                    HEntryStamp there;
-                    if (!wanted.contains(name) && handle->stampOf(name, there) == ENOENT) {
-                        temp[size_t(s)] = name;
-                        wanted.insert(name);
-                        break;
-                    }
-                }
-            }
-        }
-        begin = end;
-    }
-
-    // The journal: steps in the order they complete, a cycle's first one last.
-    std::vector<qsizetype> journalIndex(m_steps.size(), -1);
+    const HRenameSchedule schedule(m_steps, m_dirs, m_depth);
+    HRenameExecutor executor(m_steps, m_dirs, schedule);
     HJournal journal;
     QString journalError;
-    if (!run.empty()) {
-        JournalDirs dirs(m_topPath);
-        std::vector<HJournalStep> entries;
-        entries.reserve(run.size());
-        std::vector<qsizetype> rows;
-        rows.reserve(run.size());
-        const QByteArray *lastDir = nullptr;
-        const auto add = [&](qsizetype s) {
-            const Step &step = m_steps[size_t(s)];
-            journalIndex[size_t(s)] = qsizetype(entries.size());
-            HJournalStep entry;
-            // One spelling per directory, shared by its steps.
-            const QByteArray &stepDir = m_dirs[size_t(step.dir)];
-            entry.dir = lastDir && *lastDir == stepDir ? entries.back().dir : dirs.of(stepDir);
-            lastDir = &stepDir;
-            entry.from = step.from;
-            entry.to = step.to;
-            entry.temp = temp[size_t(s)];
-            entry.stamp = stamp[size_t(s)];
-            entry.isDir = step.isDir;
-            entries.push_back(std::move(entry));
-            rows.push_back(step.row);
-        };
-        for (const Group &group : groups) {
-            for (size_t k = group.begin + (group.cycle ? 1 : 0); k < group.end; ++k)
-                add(run[k]);
-            if (group.cycle)
-                add(run[group.begin]);
-        }
-        const QByteArray top = JournalDirs::commonTop(dirs.top(), entries);
-        if (journal.begin(top, std::move(entries), &journalError)) {
-            if (executed) {
-                executed->journal = journal.path();
-                executed->rows = std::move(rows);
-            }
+    if (!schedule.isEmpty()) {
+        if (writeJournal(schedule, journal, executed, &journalError)) {
+            executor.run(journal);
+            journal.finish();
         } else {
-            for (const qsizetype s : run)
-                finish(s, HOutcome::Failed, journalError);
-            run.clear();
-            groups.clear();
+            executor.failAll(journalError);
         }
     }
     if (executed)
         executed->journalError = journalError;
 
-    std::unique_ptr<HDirHandle> handle;
-    for (const Group &group : groups) {
-        const QByteArray &dir = m_dirs[size_t(m_steps[size_t(run[group.begin])].dir)];
-        if (!handle || handle->path() != dir)
-            handle = std::make_unique<HDirHandle>(dir);
-
-        // One rename: the pin first, so that only the entry that was found moves.
-        const auto move = [&](qsizetype s, const QByteArray &from, const QByteArray &to,
-                              bool checkPin) -> int {
-            HJournal::testPoint(HJournal::TestPoint::BeforeRename);
-            const Step &step = m_steps[size_t(s)];
-            if (!handle->isOpen())
-                return ENOENT;
-            if (to.isEmpty())
-                return EEXIST; // no temporary name was free
-            if (checkPin && step.pinned) {
-                HEntryStamp now;
-                const int error = handle->stampOf(from, now);
-                if (error != 0)
-                    return error;
-                if (now.device != step.stamp.device || now.inode != step.stamp.inode ||
-                    now.type != step.stamp.type)
-                    return -1;
-            }
-            return handle->renameNoReplace(from, to, step.isDir);
-        };
-        const auto failText = [](int error) {
-            return error == -1 ? QStringLiteral("条目已被移动或替换")
-                               : HFileSystem::errorText(error);
-        };
-        const auto toTemp = [&](qsizetype s) -> int {
-            const int error = move(s, m_steps[size_t(s)].from, temp[size_t(s)], true);
-            if (error == 0)
-                HJournal::testPoint(HJournal::TestPoint::UnderTempName);
-            return error;
-        };
-        const auto renamed = [&](qsizetype s) {
-            finish(s, HOutcome::Renamed);
-            journal.markDone(journalIndex[size_t(s)]);
-        };
-
-        if (!group.cycle) {
-            for (size_t k = group.begin; k < group.end; ++k) {
-                const qsizetype s = run[k];
-                const Step &current = m_steps[size_t(s)];
-                int error = 0;
-                if (current.throughTemp) {
-                    error = toTemp(s);
-                    if (error == 0) {
-                        error = move(s, temp[size_t(s)], current.to, false);
-                        if (error != 0)
-                            move(s, temp[size_t(s)], current.from, false);
-                    }
-                } else {
-                    error = move(s, current.from, current.to, true);
-                }
-                if (error != 0) {
-                    // The rest of the chain waited for this name: failed, untouched.
-                    finish(s, HOutcome::Failed, failText(error));
-                    for (size_t w = k + 1; w < group.end; ++w)
-                        finish(run[w], HOutcome::Failed,
-                               QStringLiteral("新名称未能腾出：%1").arg(failText(error)));
-                    break;
-                }
-                renamed(s);
-            }
-            continue;
-        }
-
-        // The first one steps aside under a temporary name, the others follow
-        // round, and it takes the last freed name.
-        const qsizetype first = run[group.begin];
-        const QByteArray &aside = temp[size_t(first)];
-        int error = toTemp(first);
-        const bool isAside = error == 0;
-        std::vector<qsizetype> moved;
-        qsizetype failedAt = first;
-        if (error == 0) {
-            for (size_t k = group.begin + 1; k < group.end && error == 0; ++k) {
-                const qsizetype s = run[k];
-                failedAt = s;
-                error = move(s, m_steps[size_t(s)].from, m_steps[size_t(s)].to, true);
-                if (error == 0)
-                    moved.push_back(s);
-            }
-            if (error == 0) {
-                failedAt = first;
-                error = move(first, aside, m_steps[size_t(first)].to, false);
-            }
-        }
-        if (error == 0) {
-            for (size_t k = group.begin + 1; k < group.end; ++k)
-                renamed(run[k]);
-            renamed(first);
-            continue;
-        }
-        // Back as it was, last step first: no entry stays under a temporary name.
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
-        if (isAside)
-            move(first, aside, m_steps[size_t(first)].from, false);
-        const QString text = failText(error);
-        for (size_t k = group.begin; k < group.end; ++k) {
-            const qsizetype s = run[k];
-            finish(s, HOutcome::Failed,
-                   s == failedAt ? text
-                                 : QStringLiteral("循环改名中%1失败（%2），已还原")
-                                       .arg(quoted(shown(failedAt)), text));
-        }
-    }
-    if (!groups.empty())
-        journal.finish();
-
     int notAsPlanned = 0;
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
-        const HOutcome outcome = result[size_t(s)];
+        const HOutcome outcome = executor.outcome(s);
         notAsPlanned += outcome != HOutcome::Renamed && outcome != HOutcome::Unchanged;
         if (done)
-            done(m_steps[size_t(s)].row, outcome, why[size_t(s)]);
+            done(m_steps[size_t(s)].row, outcome, executor.reason(s));
     }
     return notAsPlanned;
 }
