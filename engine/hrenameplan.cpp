@@ -40,153 +40,207 @@ QString invalidName(const QString &name, QByteArray &encoded)
     return QString();
 }
 
+// A file that keeps its directory and gets a name without a separator there,
+// which is most rows: worked out without joining its paths.
+bool isInPlace(const HRenameInfo &r, const QString &newName, bool isDir)
+{
+    return !isDir && r.nativePath().isEmpty() && !newName.isEmpty() && r.newPath() == r.oldPath() &&
+           std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
+}
+
+// A row's old and new path, joined to the top and below it.
+struct JoinedPaths
+{
+    QString oldFull;
+    QString newFull;
+    QString oldRel; // null where the path does not lie below the top
+    QString newRel;
+
+    JoinedPaths(const HRenameInfo &r, const QString &newName, bool isDir)
+    {
+        // The root joins as "/", below which the paths go on without a second '/'.
+        QString top = joinPath(r.topPath(), QString());
+        if (top.endsWith(QLatin1Char('/')))
+            top.chop(1);
+        oldFull = isDir ? joinPath(r.topPath(), r.oldPath())
+                        : joinPath(r.topPath(), r.oldPath(), r.oldName());
+        newFull = isDir ? joinPath(r.topPath(), r.newPath())
+                        : joinPath(r.topPath(), r.newPath(), newName);
+        oldRel = HRelativePath::below(top, oldFull);
+        newRel = HRelativePath::below(top, newFull);
+    }
+};
+
 } // namespace
+
+// The files of one directory come one after the other and share their path
+// strings: the directory is worked out once for them.
+struct HRenamePlan::SharedDir
+{
+    QString top;
+    QString path;
+    int dir = -1;
+};
+
+// What the rows say about the directories above an entry.
+struct HRenamePlan::Above
+{
+    QHash<QString, qsizetype> dirSteps;   // directory rows by old relative path
+    QHash<qsizetype, QStringList> dirNew; // their new relative components
+    QHash<qsizetype, std::pair<QStringList, QStringList>>
+        parts; // old and new, where a parent may change
+};
 
 HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> &taking)
 {
     m_stepOfRow.assign(size_t(records.size()), -1);
     m_steps.reserve(size_t(records.size()));
-    QHash<QString, qsizetype> dirSteps;   // directory rows by old relative path
-    QHash<qsizetype, QStringList> dirNew; // their new relative components
-    QHash<qsizetype, std::pair<QStringList, QStringList>>
-        parts; // old and new, where a parent may change
-
-    // The files of one directory come one after the other and share their path
-    // strings: the directory is worked out once for them.
-    QString lastTop, lastPath;
-    int lastDir = -1;
-
+    Above above;
+    SharedDir last;
     for (qsizetype row = 0; row < records.size(); ++row) {
         const HRenameInfo *r = records.at(row);
         if (!r || row >= taking.size() || !taking.at(row))
             continue;
         if (m_topPath.isEmpty())
             m_topPath = joinPath(r->topPath(), QString());
-        Step step;
-        step.record = r;
-        step.row = row;
-        step.isDir = r->kind() == HEntryKind::Dir;
-        step.pinned = r->isPinned();
-        step.stamp = r->stamp();
-        step.outcome = HOutcome::Renamed;
-        const qsizetype index = qsizetype(m_steps.size());
-
+        Step step = stepOf(*r, row);
         const QString newName = r->newName();
-        const bool plainFile =
-            !step.isDir && r->nativePath().isEmpty() && !newName.isEmpty() &&
-            r->newPath() == r->oldPath() &&
-            std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
-        if (plainFile) {
-            // Most rows: a file that keeps its directory and gets a new name there.
-            if (lastDir < 0 || r->oldPath() != lastPath || r->topPath() != lastTop) {
-                lastTop = r->topPath();
-                lastPath = r->oldPath();
-                lastDir = dirId(HFileSystem::encodeName(joinPath(lastTop, lastPath)));
-            }
-            step.dir = lastDir;
-            const QString oldName = r->oldName();
-            step.from = HFileSystem::encodeName(oldName);
-            if (newName == oldName) {
-                step.outcome = HOutcome::Unchanged;
-            } else {
-                const QString why = invalidName(newName, step.to);
-                if (!why.isEmpty()) {
-                    step.outcome = HOutcome::Invalid;
-                    step.reason = why;
-                } else {
-                    step.caseOnly = newName.size() == oldName.size() &&
-                                    newName.compare(oldName, Qt::CaseInsensitive) == 0;
-                }
-            }
-            m_stepOfRow[size_t(row)] = index;
-            m_steps.push_back(std::move(step));
-            continue;
-        }
-
-        // Everything else is worked out on the joined paths.
-        // The root joins as "/", below which the paths go on without a second '/'.
-        QString top = joinPath(r->topPath(), QString());
-        if (top.endsWith(QLatin1Char('/')))
-            top.chop(1);
-        const QString oldFull = step.isDir ? joinPath(r->topPath(), r->oldPath())
-                                           : joinPath(r->topPath(), r->oldPath(), r->oldName());
-        const QString newFull = step.isDir ? joinPath(r->topPath(), r->newPath())
-                                           : joinPath(r->topPath(), r->newPath(), newName);
-        const QString oldRel = HRelativePath::below(top, oldFull);
-        const QString newRel = HRelativePath::below(top, newFull);
-        const QString relOld = oldRel.isNull() ? oldFull : oldRel;
-
-        // Where the entry is now, as the system spells it.
-        const QByteArray &native = r->nativePath();
-        if (!native.isEmpty()) {
-            const qsizetype slash = native.lastIndexOf('/');
-            step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
-            step.from = native.mid(slash + 1);
-        } else {
-            const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
-            step.dir =
-                dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
-            step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
-        }
-
-        QStringList n;
-        if (oldFull == newFull) {
-            step.outcome = HOutcome::Unchanged;
-        } else if (newRel.isNull() || oldRel.isNull()) {
-            step.outcome = HOutcome::Invalid;
-            step.reason = QStringLiteral("新名称会使条目离开所在目录");
-        } else {
-            const QStringList o = oldRel.split(QLatin1Char('/'));
-            n = newRel.split(QLatin1Char('/'));
-            QString why;
-            if (n.size() != o.size() || (!step.isDir && n.last() != newName))
-                why = step.isDir || !newName.isEmpty()
-                          ? QStringLiteral("新名称会使条目离开所在目录")
-                          : QStringLiteral("新名称为空");
-            else
-                why = invalidName(n.last(), step.to);
-            if (!why.isEmpty()) {
-                step.outcome = HOutcome::Invalid;
-                step.reason = why;
-            } else {
-                step.caseOnly = n.last().compare(o.last(), Qt::CaseInsensitive) == 0;
-                if (o.size() > 1)
-                    parts.insert(index, {o, n});
-            }
-        }
-        if (step.isDir) {
-            dirSteps.insert(relOld, index);
-            if (step.outcome == HOutcome::Renamed)
-                dirNew.insert(index, n);
-        }
-        m_stepOfRow[size_t(row)] = index;
+        if (isInPlace(*r, newName, step.isDir))
+            predictInPlace(step, *r, newName, last);
+        else
+            predictJoined(step, *r, newName, above);
+        m_stepOfRow[size_t(row)] = qsizetype(m_steps.size());
         m_steps.push_back(std::move(step));
     }
+    checkParents(above);
+    checkTargets();
+    propagateRefusals();
+}
 
-    // A directory above may change only as that directory's own row renames it;
-    // the entry is then renamed inside the old one, before that one moves.
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+HRenamePlan::Step HRenamePlan::stepOf(const HRenameInfo &r, qsizetype row) const
+{
+    Step step;
+    step.record = &r;
+    step.row = row;
+    step.isDir = r.kind() == HEntryKind::Dir;
+    step.pinned = r.isPinned();
+    step.stamp = r.stamp();
+    step.outcome = HOutcome::Renamed;
+    return step;
+}
+
+void HRenamePlan::predictInPlace(Step &step, const HRenameInfo &r, const QString &newName,
+                                 SharedDir &last)
+{
+    if (last.dir < 0 || r.oldPath() != last.path || r.topPath() != last.top) {
+        last.top = r.topPath();
+        last.path = r.oldPath();
+        last.dir = dirId(HFileSystem::encodeName(joinPath(last.top, last.path)));
+    }
+    step.dir = last.dir;
+    const QString oldName = r.oldName();
+    step.from = HFileSystem::encodeName(oldName);
+    if (newName == oldName) {
+        step.outcome = HOutcome::Unchanged;
+        return;
+    }
+    const QString why = invalidName(newName, step.to);
+    if (!why.isEmpty()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = why;
+        return;
+    }
+    step.caseOnly =
+        newName.size() == oldName.size() && newName.compare(oldName, Qt::CaseInsensitive) == 0;
+}
+
+// Everything else is worked out on the joined paths.
+void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString &newName,
+                                Above &above)
+{
+    const qsizetype index = qsizetype(m_steps.size());
+    const JoinedPaths paths(r, newName, step.isDir);
+    locate(step, r.nativePath(), paths.oldFull);
+    QStringList n;
+    if (paths.oldFull == paths.newFull) {
+        step.outcome = HOutcome::Unchanged;
+    } else if (paths.newRel.isNull() || paths.oldRel.isNull()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = QStringLiteral("新名称会使条目离开所在目录");
+    } else {
+        n = judgeMove(step, newName, paths.oldRel, paths.newRel, above);
+    }
+    if (step.isDir) {
+        above.dirSteps.insert(paths.oldRel.isNull() ? paths.oldFull : paths.oldRel, index);
+        if (step.outcome == HOutcome::Renamed)
+            above.dirNew.insert(index, n);
+    }
+}
+
+// Where the entry is now, as the system spells it.
+void HRenamePlan::locate(Step &step, const QByteArray &native, const QString &oldFull)
+{
+    if (!native.isEmpty()) {
+        const qsizetype slash = native.lastIndexOf('/');
+        step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
+        step.from = native.mid(slash + 1);
+    } else {
+        const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
+        step.dir =
+            dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
+        step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
+    }
+}
+
+// A change below the top keeps the number of components and renames the last
+// one; what it changes above is checked once every row is known. Returns the
+// new components.
+QStringList HRenamePlan::judgeMove(Step &step, const QString &newName, const QString &oldRel,
+                                   const QString &newRel, Above &above)
+{
+    const QStringList o = oldRel.split(QLatin1Char('/'));
+    QStringList n = newRel.split(QLatin1Char('/'));
+    QString why;
+    if (n.size() != o.size() || (!step.isDir && n.last() != newName))
+        why = step.isDir || !newName.isEmpty() ? QStringLiteral("新名称会使条目离开所在目录")
+                                               : QStringLiteral("新名称为空");
+    else
+        why = invalidName(n.last(), step.to);
+    if (!why.isEmpty()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = why;
+        return n;
+    }
+    step.caseOnly = n.last().compare(o.last(), Qt::CaseInsensitive) == 0;
+    if (o.size() > 1)
+        above.parts.insert(qsizetype(m_steps.size()), {o, n});
+    return n;
+}
+
+// A directory above may change only as that directory's own row renames it;
+// the entry is then renamed inside the old one, before that one moves.
+void HRenamePlan::checkParents(const Above &above)
+{
+    for (auto it = above.parts.cbegin(); it != above.parts.cend(); ++it) {
         Step &step = m_steps[size_t(it.key())];
         const QStringList &o = it.value().first;
         const QStringList &n = it.value().second;
         for (qsizetype k = 0; k + 1 < o.size(); ++k) {
             if (o.at(k) == n.at(k))
                 continue;
-            const qsizetype parent = dirSteps.value(o.mid(0, k + 1).join(QLatin1Char('/')), -1);
-            const QStringList parentNew = dirNew.value(parent);
+            const QString oldParent = o.mid(0, k + 1).join(QLatin1Char('/'));
+            const qsizetype parent = above.dirSteps.value(oldParent, -1);
+            const QStringList parentNew = above.dirNew.value(parent);
             if (parent < 0 || parentNew.size() != k + 1 || parentNew != n.mid(0, k + 1)) {
                 step.outcome = HOutcome::Invalid;
                 step.reason = QStringLiteral("新名称改变了上级目录%1，而该目录不会这样改名")
-                                  .arg(quotedInReason(o.mid(0, k + 1).join(QLatin1Char('/'))));
+                                  .arg(quotedInReason(oldParent));
                 step.parents.clear();
                 break;
             }
             step.parents.push_back(parent);
         }
     }
-
-    checkTargets();
-    propagateRefusals();
 }
 
 int HRenamePlan::dirId(const QByteArray &dir)
@@ -213,17 +267,28 @@ void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
     step.reason = reason;
 }
 
+// Per directory: the entries that are where they are now, and the names the
+// renames want. A rename may take an entry's name only when that entry moves
+// away in this batch.
 void HRenamePlan::checkTargets()
 {
-    // Per directory: the entries that are where they are now, and the names
-    // the renames want. A rename may take an entry's name only when that entry
-    // moves away in this batch.
-    std::vector<QHash<QByteArray, qsizetype>> sources(m_dirs.size());
-    std::vector<QHash<QByteArray, qsizetype>> targets(m_dirs.size());
+    NamesByDir sources(m_dirs.size());
+    NamesByDir targets(m_dirs.size());
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s)
         sources[size_t(m_steps[size_t(s)].dir)].insert(m_steps[size_t(s)].from, s);
+    const std::vector<bool> lookOnDisk = claimTargets(sources, targets);
+    for (size_t d = 0; d < m_dirs.size(); ++d) {
+        if (lookOnDisk[d])
+            checkOnDisk(m_dirs[d], targets[d], sources[d]);
+    }
+}
 
-    // Two rows ending on one name: the first in row order keeps it.
+// Two rows ending on one name: the first in row order keeps it. A name an
+// entry of the batch holds is freed by that entry's rename; whether it really
+// moves is settled later. Returns the directories where a wanted name must be
+// looked for on disk.
+std::vector<bool> HRenamePlan::claimTargets(const NamesByDir &sources, NamesByDir &targets)
+{
     std::vector<bool> lookOnDisk(m_dirs.size(), false);
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
         Step &step = m_steps[size_t(s)];
@@ -241,48 +306,49 @@ void HRenamePlan::checkTargets()
         if (holder < 0)
             lookOnDisk[size_t(step.dir)] = true;
         else if (holder != s)
-            step.freedBy = holder; // whether it really moves is settled below
+            step.freedBy = holder;
         else
             step.outcome = HOutcome::Unchanged; // two spellings of one name on disk
     }
+    return lookOnDisk;
+}
 
-    // Names held by entries outside the batch: each directory listed once,
-    // rather than a look at every target.
-    const auto heldBy = [this](qsizetype s, quint64 inode) {
-        Step &step = m_steps[size_t(s)];
-        if (step.pinned && inode == step.stamp.inode) {
-            // The same entry under another spelling: a file system that ignores letter case.
-            step.throughTemp = true;
-            return;
-        }
-        refuse(s, HOutcome::Conflict,
-               QStringLiteral("已有名为%1的条目，它不在这次改名之列")
-                   .arg(quotedInReason(QFile::decodeName(step.to))));
-    };
-    for (size_t d = 0; d < m_dirs.size(); ++d) {
-        if (!lookOnDisk[d])
+// Names held by entries outside the batch: the directory listed once, rather
+// than a look at every target.
+void HRenamePlan::checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
+                              const QHash<QByteArray, qsizetype> &present)
+{
+    const HDirHandle handle(dir);
+    handle.forEachName([&](const QByteArray &name, quint64 inode) {
+        const auto it = wanted.constFind(name);
+        if (it != wanted.cend() && !present.contains(name) &&
+            m_steps[size_t(*it)].outcome == HOutcome::Renamed)
+            heldBy(*it, inode);
+    });
+    // A file system that ignores letter case finds a name the listing spells
+    // otherwise: those few are looked up.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        Step &step = m_steps[size_t(*it)];
+        if (!step.caseOnly || step.throughTemp || step.outcome != HOutcome::Renamed ||
+            present.contains(step.to))
             continue;
-        const HDirHandle handle(m_dirs[d]);
-        const QHash<QByteArray, qsizetype> &wanted = targets[d];
-        const QHash<QByteArray, qsizetype> &present = sources[d];
-        handle.forEachName([&](const QByteArray &name, quint64 inode) {
-            const auto it = wanted.constFind(name);
-            if (it != wanted.cend() && !present.contains(name) &&
-                m_steps[size_t(*it)].outcome == HOutcome::Renamed)
-                heldBy(*it, inode);
-        });
-        // A file system that ignores letter case finds a name the listing
-        // spells otherwise: those few are looked up.
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-            Step &step = m_steps[size_t(*it)];
-            if (!step.caseOnly || step.throughTemp || step.outcome != HOutcome::Renamed ||
-                present.contains(step.to))
-                continue;
-            HEntryStamp there;
-            if (handle.stampOf(step.to, there) == 0)
-                heldBy(*it, there.inode);
-        }
+        HEntryStamp there;
+        if (handle.stampOf(step.to, there) == 0)
+            heldBy(*it, there.inode);
     }
+}
+
+void HRenamePlan::heldBy(qsizetype s, quint64 inode)
+{
+    Step &step = m_steps[size_t(s)];
+    if (step.pinned && inode == step.stamp.inode) {
+        // The same entry under another spelling: a file system that ignores letter case.
+        step.throughTemp = true;
+        return;
+    }
+    refuse(s, HOutcome::Conflict,
+           QStringLiteral("已有名为%1的条目，它不在这次改名之列")
+               .arg(quotedInReason(QFile::decodeName(step.to))));
 }
 
 void HRenamePlan::propagateRefusals()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -62,7 +63,24 @@ public:
 
 private:
     using Step = HRenameStep;
+    // Names in each directory (by the plan's directory number), each with its step.
+    using NamesByDir = std::vector<QHash<QByteArray, qsizetype>>;
+    struct SharedDir;
+    struct Above;
+
+    Step stepOf(const HRenameInfo &record, qsizetype row) const;
+    void predictInPlace(Step &step, const HRenameInfo &record, const QString &newName,
+                        SharedDir &last);
+    void predictJoined(Step &step, const HRenameInfo &record, const QString &newName, Above &above);
+    void locate(Step &step, const QByteArray &native, const QString &oldFull);
+    QStringList judgeMove(Step &step, const QString &newName, const QString &oldRel,
+                          const QString &newRel, Above &above);
+    void checkParents(const Above &above);
     void checkTargets();
+    std::vector<bool> claimTargets(const NamesByDir &sources, NamesByDir &targets);
+    void checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
+                     const QHash<QByteArray, qsizetype> &present);
+    void heldBy(qsizetype step, quint64 inode);
     void propagateRefusals();
     bool writeJournal(const HRenameSchedule &schedule, HJournal &journal, HExecuted *executed,
                       QString *error) const;
