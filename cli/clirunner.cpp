@@ -4,23 +4,8 @@
 #include <algorithm>
 
 #include "engine/hbaserule.h"
+#include "engine/hrelativepath.h"
 #include "engine/hrenameinfo.h"
-
-namespace {
-
-QString relative(const QString &path, const QString &name)
-{
-    const QStringView dir = QStringView(path).mid(path.startsWith(QLatin1Char('/')) ? 1 : 0);
-    QString result;
-    result.reserve(dir.size() + name.size() + 1);
-    result += dir;
-    if (!dir.isEmpty() && !name.isEmpty())
-        result += QLatin1Char('/');
-    result += name;
-    return result;
-}
-
-} // namespace
 
 CliRunner::CliRunner() = default;
 
@@ -105,10 +90,10 @@ int CliRunner::visibleCount() const
 
 QString CliRunner::relativeOld(const HRenameInfo &info)
 {
-    return relative(info.oldPath(), info.oldName());
+    return HRelativePath::shown(info.oldPath(), info.oldName());
 }
 
 QString CliRunner::relativeNew(const HRenameInfo &info)
 {
-    return relative(info.newPath(), info.newName());
+    return HRelativePath::shown(info.newPath(), info.newName());
 }

@@ -15,6 +15,7 @@
 #include "cli/clitranslator.h"
 #include "engine/hjournal.h"
 #include "engine/hprocess.h"
+#include "engine/hrelativepath.h"
 #include "engine/hundo.h"
 
 namespace {
@@ -176,9 +177,9 @@ int undo(const QString &named)
             if (outcome == HOutcome::Undone)
                 return;
             const HJournalStep &step = journal.steps()[size_t(s)];
-            QString where = QFile::decodeName(step.dir + '/' + step.to);
-            if (where.startsWith(top + QLatin1Char('/')))
-                where = where.mid(top.size() + 1);
+            const QString full = QFile::decodeName(step.dir + '/' + step.to);
+            const QString rest = HRelativePath::below(top, full);
+            const QString where = rest.isNull() ? full : rest;
             stayed << QStringLiteral("%1：%2：%3").arg(statusText(outcome), where, why);
         },
         &counts, &error);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/hrelativepath.h"
+
 int trimChars(QString &str, const QString &chars)
 {
     qsizetype begin = 0;
@@ -184,7 +186,7 @@ bool HRenameInfo::fillOldFromFileInfo()
     case HEntryKind::Unknown:
         return false;
     }
-    m_oldPath = full.right(full.size() - m_topPath.size());
+    m_oldPath = HRelativePath::ofListed(m_topPath, full);
     return true;
 }
 

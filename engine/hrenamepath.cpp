@@ -35,3 +35,17 @@ void HRenamePath::normalizeTopPath()
     if (HFileSystem::isSeparator(QLatin1Char('\\')))
         topPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
+
+HRenameTarget HRenamePath::target() const
+{
+    switch (renameTarget) {
+    case 0:
+        return HRenameTarget::Files;
+    case 1:
+        return HRenameTarget::Dirs;
+    case 2:
+        return HRenameTarget::Both;
+    default:
+        return HRenameTarget::Unknown;
+    }
+}

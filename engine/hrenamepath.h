@@ -4,6 +4,16 @@
 #include <QDomElement>
 #include <QString>
 
+// What the search collects, as the number renameTarget keeps it (the window's
+// choice box and the configuration file use the same numbers).
+enum class HRenameTarget
+{
+    Files = 0,
+    Dirs = 1,
+    Both = 2,
+    Unknown // any other number: the search collects nothing
+};
+
 // What the search panel holds: where to search, what to collect, how deep.
 class HRenamePath
 {
@@ -14,9 +24,10 @@ public:
     virtual int writeXml(QDomElement &parent);
 
     void normalizeTopPath();
+    HRenameTarget target() const;
 
     QString topPath = QLatin1String("");
-    int renameTarget = 0; // 0 files, 1 directories, 2 both
+    int renameTarget = 0; // 0 files, 1 directories, 2 both: read it through target()
     QString filterText = QLatin1String("");
     bool limitDepth = false;
     int pathDepth = 0; // deepest level collected when limitDepth; <= 0 means no limit

@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 #include "engine/hjournal.h"
+#include "engine/hrelativepath.h"
+#include "engine/hrenameexecutor.h"
 #include "engine/hrenameinfo.h"
+#include "engine/hrenameschedule.h"
 
 namespace {
 
@@ -40,154 +40,207 @@ QString invalidName(const QString &name, QByteArray &encoded)
     return QString();
 }
 
-QString quoted(const QString &text)
+// A file that keeps its directory and gets a name without a separator there,
+// which is most rows: worked out without joining its paths.
+bool isInPlace(const HRenameInfo &r, const QString &newName, bool isDir)
 {
-    return QStringLiteral("“%1”").arg(text);
+    return !isDir && r.nativePath().isEmpty() && !newName.isEmpty() && r.newPath() == r.oldPath() &&
+           std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
 }
 
+// A row's old and new path, joined to the top and below it.
+struct JoinedPaths
+{
+    QString oldFull;
+    QString newFull;
+    QString oldRel; // null where the path does not lie below the top
+    QString newRel;
+
+    JoinedPaths(const HRenameInfo &r, const QString &newName, bool isDir)
+    {
+        // The root joins as "/", below which the paths go on without a second '/'.
+        QString top = joinPath(r.topPath(), QString());
+        if (top.endsWith(QLatin1Char('/')))
+            top.chop(1);
+        oldFull = isDir ? joinPath(r.topPath(), r.oldPath())
+                        : joinPath(r.topPath(), r.oldPath(), r.oldName());
+        newFull = isDir ? joinPath(r.topPath(), r.newPath())
+                        : joinPath(r.topPath(), r.newPath(), newName);
+        oldRel = HRelativePath::below(top, oldFull);
+        newRel = HRelativePath::below(top, newFull);
+    }
+};
+
 } // namespace
+
+// The files of one directory come one after the other and share their path
+// strings: the directory is worked out once for them.
+struct HRenamePlan::SharedDir
+{
+    QString top;
+    QString path;
+    int dir = -1;
+};
+
+// What the rows say about the directories above an entry.
+struct HRenamePlan::Above
+{
+    QHash<QString, qsizetype> dirSteps;   // directory rows by old relative path
+    QHash<qsizetype, QStringList> dirNew; // their new relative components
+    QHash<qsizetype, std::pair<QStringList, QStringList>>
+        parts; // old and new, where a parent may change
+};
 
 HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> &taking)
 {
     m_stepOfRow.assign(size_t(records.size()), -1);
     m_steps.reserve(size_t(records.size()));
-    QHash<QString, qsizetype> dirSteps;   // directory rows by old relative path
-    QHash<qsizetype, QStringList> dirNew; // their new relative components
-    QHash<qsizetype, std::pair<QStringList, QStringList>>
-        parts; // old and new, where a parent may change
-
-    // The files of one directory come one after the other and share their path
-    // strings: the directory is worked out once for them.
-    QString lastTop, lastPath;
-    int lastDir = -1;
-
+    Above above;
+    SharedDir last;
     for (qsizetype row = 0; row < records.size(); ++row) {
         const HRenameInfo *r = records.at(row);
         if (!r || row >= taking.size() || !taking.at(row))
             continue;
         if (m_topPath.isEmpty())
             m_topPath = joinPath(r->topPath(), QString());
-        Step step;
-        step.record = r;
-        step.row = row;
-        step.isDir = r->kind() == HEntryKind::Dir;
-        step.pinned = r->isPinned();
-        step.stamp = r->stamp();
-        step.outcome = HOutcome::Renamed;
-        const qsizetype index = qsizetype(m_steps.size());
-
+        Step step = stepOf(*r, row);
         const QString newName = r->newName();
-        const bool plainFile =
-            !step.isDir && r->nativePath().isEmpty() && !newName.isEmpty() &&
-            r->newPath() == r->oldPath() &&
-            std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
-        if (plainFile) {
-            // Most rows: a file that keeps its directory and gets a new name there.
-            if (lastDir < 0 || r->oldPath() != lastPath || r->topPath() != lastTop) {
-                lastTop = r->topPath();
-                lastPath = r->oldPath();
-                lastDir = dirId(HFileSystem::encodeName(joinPath(lastTop, lastPath)));
-            }
-            step.dir = lastDir;
-            const QString oldName = r->oldName();
-            step.from = HFileSystem::encodeName(oldName);
-            if (newName == oldName) {
-                step.outcome = HOutcome::Unchanged;
-            } else {
-                const QString why = invalidName(newName, step.to);
-                if (!why.isEmpty()) {
-                    step.outcome = HOutcome::Invalid;
-                    step.reason = why;
-                } else {
-                    step.caseOnly = newName.size() == oldName.size() &&
-                                    newName.compare(oldName, Qt::CaseInsensitive) == 0;
-                }
-            }
-            m_stepOfRow[size_t(row)] = index;
-            m_steps.push_back(std::move(step));
-            continue;
-        }
-
-        // Everything else is worked out on the joined paths.
-        const QString top = joinPath(r->topPath(), QString());
-        const QString oldFull = step.isDir ? joinPath(r->topPath(), r->oldPath())
-                                           : joinPath(r->topPath(), r->oldPath(), r->oldName());
-        const QString newFull = step.isDir ? joinPath(r->topPath(), r->newPath())
-                                           : joinPath(r->topPath(), r->newPath(), newName);
-        const QString prefix = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
-        const QString relOld = oldFull.startsWith(prefix) ? oldFull.mid(prefix.size()) : oldFull;
-
-        // Where the entry is now, as the system spells it.
-        const QByteArray &native = r->nativePath();
-        if (!native.isEmpty()) {
-            const qsizetype slash = native.lastIndexOf('/');
-            step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
-            step.from = native.mid(slash + 1);
-        } else {
-            const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
-            step.dir =
-                dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
-            step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
-        }
-
-        QStringList n;
-        if (oldFull == newFull) {
-            step.outcome = HOutcome::Unchanged;
-        } else if (!newFull.startsWith(prefix) || !oldFull.startsWith(prefix)) {
-            step.outcome = HOutcome::Invalid;
-            step.reason = QStringLiteral("新名称会使条目离开所在目录");
-        } else {
-            const QStringList o = relOld.split(QLatin1Char('/'));
-            n = newFull.mid(prefix.size()).split(QLatin1Char('/'));
-            QString why;
-            if (n.size() != o.size() || (!step.isDir && n.last() != newName))
-                why = step.isDir || !newName.isEmpty()
-                          ? QStringLiteral("新名称会使条目离开所在目录")
-                          : QStringLiteral("新名称为空");
-            else
-                why = invalidName(n.last(), step.to);
-            if (!why.isEmpty()) {
-                step.outcome = HOutcome::Invalid;
-                step.reason = why;
-            } else {
-                step.caseOnly = n.last().compare(o.last(), Qt::CaseInsensitive) == 0;
-                if (o.size() > 1)
-                    parts.insert(index, {o, n});
-            }
-        }
-        if (step.isDir) {
-            dirSteps.insert(relOld, index);
-            if (step.outcome == HOutcome::Renamed)
-                dirNew.insert(index, n);
-        }
-        m_stepOfRow[size_t(row)] = index;
+        if (isInPlace(*r, newName, step.isDir))
+            predictInPlace(step, *r, newName, last);
+        else
+            predictJoined(step, *r, newName, above);
+        m_stepOfRow[size_t(row)] = qsizetype(m_steps.size());
         m_steps.push_back(std::move(step));
     }
+    checkParents(above);
+    checkTargets();
+    propagateRefusals();
+}
 
-    // A directory above may change only as that directory's own row renames it;
-    // the entry is then renamed inside the old one, before that one moves.
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+HRenamePlan::Step HRenamePlan::stepOf(const HRenameInfo &r, qsizetype row) const
+{
+    Step step;
+    step.record = &r;
+    step.row = row;
+    step.isDir = r.kind() == HEntryKind::Dir;
+    step.pinned = r.isPinned();
+    step.stamp = r.stamp();
+    step.outcome = HOutcome::Renamed;
+    return step;
+}
+
+void HRenamePlan::predictInPlace(Step &step, const HRenameInfo &r, const QString &newName,
+                                 SharedDir &last)
+{
+    if (last.dir < 0 || r.oldPath() != last.path || r.topPath() != last.top) {
+        last.top = r.topPath();
+        last.path = r.oldPath();
+        last.dir = dirId(HFileSystem::encodeName(joinPath(last.top, last.path)));
+    }
+    step.dir = last.dir;
+    const QString oldName = r.oldName();
+    step.from = HFileSystem::encodeName(oldName);
+    if (newName == oldName) {
+        step.outcome = HOutcome::Unchanged;
+        return;
+    }
+    const QString why = invalidName(newName, step.to);
+    if (!why.isEmpty()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = why;
+        return;
+    }
+    step.caseOnly =
+        newName.size() == oldName.size() && newName.compare(oldName, Qt::CaseInsensitive) == 0;
+}
+
+// Everything else is worked out on the joined paths.
+void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString &newName,
+                                Above &above)
+{
+    const qsizetype index = qsizetype(m_steps.size());
+    const JoinedPaths paths(r, newName, step.isDir);
+    locate(step, r.nativePath(), paths.oldFull);
+    QStringList n;
+    if (paths.oldFull == paths.newFull) {
+        step.outcome = HOutcome::Unchanged;
+    } else if (paths.newRel.isNull() || paths.oldRel.isNull()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = QStringLiteral("新名称会使条目离开所在目录");
+    } else {
+        n = judgeMove(step, newName, paths.oldRel, paths.newRel, above);
+    }
+    if (step.isDir) {
+        above.dirSteps.insert(paths.oldRel.isNull() ? paths.oldFull : paths.oldRel, index);
+        if (step.outcome == HOutcome::Renamed)
+            above.dirNew.insert(index, n);
+    }
+}
+
+// Where the entry is now, as the system spells it.
+void HRenamePlan::locate(Step &step, const QByteArray &native, const QString &oldFull)
+{
+    if (!native.isEmpty()) {
+        const qsizetype slash = native.lastIndexOf('/');
+        step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
+        step.from = native.mid(slash + 1);
+    } else {
+        const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
+        step.dir =
+            dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
+        step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
+    }
+}
+
+// A change below the top keeps the number of components and renames the last
+// one; what it changes above is checked once every row is known. Returns the
+// new components.
+QStringList HRenamePlan::judgeMove(Step &step, const QString &newName, const QString &oldRel,
+                                   const QString &newRel, Above &above)
+{
+    const QStringList o = oldRel.split(QLatin1Char('/'));
+    QStringList n = newRel.split(QLatin1Char('/'));
+    QString why;
+    if (n.size() != o.size() || (!step.isDir && n.last() != newName))
+        why = step.isDir || !newName.isEmpty() ? QStringLiteral("新名称会使条目离开所在目录")
+                                               : QStringLiteral("新名称为空");
+    else
+        why = invalidName(n.last(), step.to);
+    if (!why.isEmpty()) {
+        step.outcome = HOutcome::Invalid;
+        step.reason = why;
+        return n;
+    }
+    step.caseOnly = n.last().compare(o.last(), Qt::CaseInsensitive) == 0;
+    if (o.size() > 1)
+        above.parts.insert(qsizetype(m_steps.size()), {o, n});
+    return n;
+}
+
+// A directory above may change only as that directory's own row renames it;
+// the entry is then renamed inside the old one, before that one moves.
+void HRenamePlan::checkParents(const Above &above)
+{
+    for (auto it = above.parts.cbegin(); it != above.parts.cend(); ++it) {
         Step &step = m_steps[size_t(it.key())];
         const QStringList &o = it.value().first;
         const QStringList &n = it.value().second;
         for (qsizetype k = 0; k + 1 < o.size(); ++k) {
             if (o.at(k) == n.at(k))
                 continue;
-            const qsizetype parent = dirSteps.value(o.mid(0, k + 1).join(QLatin1Char('/')), -1);
-            const QStringList parentNew = dirNew.value(parent);
+            const QString oldParent = o.mid(0, k + 1).join(QLatin1Char('/'));
+            const qsizetype parent = above.dirSteps.value(oldParent, -1);
+            const QStringList parentNew = above.dirNew.value(parent);
             if (parent < 0 || parentNew.size() != k + 1 || parentNew != n.mid(0, k + 1)) {
                 step.outcome = HOutcome::Invalid;
                 step.reason = QStringLiteral("新名称改变了上级目录%1，而该目录不会这样改名")
-                                  .arg(quoted(o.mid(0, k + 1).join(QLatin1Char('/'))));
+                                  .arg(quotedInReason(oldParent));
                 step.parents.clear();
                 break;
             }
             step.parents.push_back(parent);
         }
     }
-
-    checkTargets();
-    propagateRefusals();
 }
 
 int HRenamePlan::dirId(const QByteArray &dir)
@@ -204,10 +257,7 @@ int HRenamePlan::dirId(const QByteArray &dir)
 
 QString HRenamePlan::shown(qsizetype s) const
 {
-    const HRenameInfo *r = m_steps[size_t(s)].record;
-    const QString path = r->oldPath();
-    const QString rel = joinPath(path, r->oldName());
-    return rel.startsWith(QLatin1Char('/')) ? rel.mid(1) : rel;
+    return m_steps[size_t(s)].shown();
 }
 
 void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
@@ -217,17 +267,28 @@ void HRenamePlan::refuse(qsizetype s, HOutcome outcome, const QString &reason)
     step.reason = reason;
 }
 
+// Per directory: the entries that are where they are now, and the names the
+// renames want. A rename may take an entry's name only when that entry moves
+// away in this batch.
 void HRenamePlan::checkTargets()
 {
-    // Per directory: the entries that are where they are now, and the names
-    // the renames want. A rename may take an entry's name only when that entry
-    // moves away in this batch.
-    std::vector<QHash<QByteArray, qsizetype>> sources(m_dirs.size());
-    std::vector<QHash<QByteArray, qsizetype>> targets(m_dirs.size());
+    NamesByDir sources(m_dirs.size());
+    NamesByDir targets(m_dirs.size());
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s)
         sources[size_t(m_steps[size_t(s)].dir)].insert(m_steps[size_t(s)].from, s);
+    const std::vector<bool> lookOnDisk = claimTargets(sources, targets);
+    for (size_t d = 0; d < m_dirs.size(); ++d) {
+        if (lookOnDisk[d])
+            checkOnDisk(m_dirs[d], targets[d], sources[d]);
+    }
+}
 
-    // Two rows ending on one name: the first in row order keeps it.
+// Two rows ending on one name: the first in row order keeps it. A name an
+// entry of the batch holds is freed by that entry's rename; whether it really
+// moves is settled later. Returns the directories where a wanted name must be
+// looked for on disk.
+std::vector<bool> HRenamePlan::claimTargets(const NamesByDir &sources, NamesByDir &targets)
+{
     std::vector<bool> lookOnDisk(m_dirs.size(), false);
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
         Step &step = m_steps[size_t(s)];
@@ -237,7 +298,7 @@ void HRenamePlan::checkTargets()
         const auto taken = wanted.constFind(step.to);
         if (taken != wanted.cend()) {
             refuse(s, HOutcome::Conflict,
-                   QStringLiteral("与%1的新名称相同，由它改名").arg(quoted(shown(*taken))));
+                   QStringLiteral("与%1的新名称相同，由它改名").arg(quotedInReason(shown(*taken))));
             continue;
         }
         wanted.insert(step.to, s);
@@ -245,48 +306,49 @@ void HRenamePlan::checkTargets()
         if (holder < 0)
             lookOnDisk[size_t(step.dir)] = true;
         else if (holder != s)
-            step.freedBy = holder; // whether it really moves is settled below
+            step.freedBy = holder;
         else
             step.outcome = HOutcome::Unchanged; // two spellings of one name on disk
     }
+    return lookOnDisk;
+}
 
-    // Names held by entries outside the batch: each directory listed once,
-    // rather than a look at every target.
-    const auto heldBy = [this](qsizetype s, quint64 inode) {
-        Step &step = m_steps[size_t(s)];
-        if (step.pinned && inode == step.stamp.inode) {
-            // The same entry under another spelling: a file system that ignores letter case.
-            step.throughTemp = true;
-            return;
-        }
-        refuse(s, HOutcome::Conflict,
-               QStringLiteral("已有名为%1的条目，它不在这次改名之列")
-                   .arg(quoted(QFile::decodeName(step.to))));
-    };
-    for (size_t d = 0; d < m_dirs.size(); ++d) {
-        if (!lookOnDisk[d])
+// Names held by entries outside the batch: the directory listed once, rather
+// than a look at every target.
+void HRenamePlan::checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
+                              const QHash<QByteArray, qsizetype> &present)
+{
+    const HDirHandle handle(dir);
+    handle.forEachName([&](const QByteArray &name, quint64 inode) {
+        const auto it = wanted.constFind(name);
+        if (it != wanted.cend() && !present.contains(name) &&
+            m_steps[size_t(*it)].outcome == HOutcome::Renamed)
+            heldBy(*it, inode);
+    });
+    // A file system that ignores letter case finds a name the listing spells
+    // otherwise: those few are looked up.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        Step &step = m_steps[size_t(*it)];
+        if (!step.caseOnly || step.throughTemp || step.outcome != HOutcome::Renamed ||
+            present.contains(step.to))
             continue;
-        const HDirHandle handle(m_dirs[d]);
-        const QHash<QByteArray, qsizetype> &wanted = targets[d];
-        const QHash<QByteArray, qsizetype> &present = sources[d];
-        handle.forEachName([&](const QByteArray &name, quint64 inode) {
-            const auto it = wanted.constFind(name);
-            if (it != wanted.cend() && !present.contains(name) &&
-                m_steps[size_t(*it)].outcome == HOutcome::Renamed)
-                heldBy(*it, inode);
-        });
-        // A file system that ignores letter case finds a name the listing
-        // spells otherwise: those few are looked up.
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-            Step &step = m_steps[size_t(*it)];
-            if (!step.caseOnly || step.throughTemp || step.outcome != HOutcome::Renamed ||
-                present.contains(step.to))
-                continue;
-            HEntryStamp there;
-            if (handle.stampOf(step.to, there) == 0)
-                heldBy(*it, there.inode);
-        }
+        HEntryStamp there;
+        if (handle.stampOf(step.to, there) == 0)
+            heldBy(*it, there.inode);
     }
+}
+
+void HRenamePlan::heldBy(qsizetype s, quint64 inode)
+{
+    Step &step = m_steps[size_t(s)];
+    if (step.pinned && inode == step.stamp.inode) {
+        // The same entry under another spelling: a file system that ignores letter case.
+        step.throughTemp = true;
+        return;
+    }
+    refuse(s, HOutcome::Conflict,
+           QStringLiteral("已有名为%1的条目，它不在这次改名之列")
+               .arg(quotedInReason(QFile::decodeName(step.to))));
 }
 
 void HRenamePlan::propagateRefusals()
@@ -314,14 +376,14 @@ void HRenamePlan::propagateRefusals()
         const qsizetype waiting = freeing[size_t(s)];
         if (waiting >= 0 && m_steps[size_t(waiting)].outcome == HOutcome::Renamed) {
             refuse(waiting, HOutcome::Conflict,
-                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quoted(shown(s))));
+                   QStringLiteral("新名称被%1占用，而它不会改名").arg(quotedInReason(shown(s))));
             work.push_back(waiting);
         }
         for (auto it = children.constFind(s); it != children.cend() && it.key() == s; ++it) {
             if (m_steps[size_t(*it)].outcome != HOutcome::Renamed)
                 continue;
             refuse(*it, gone.outcome == HOutcome::Invalid ? HOutcome::Invalid : HOutcome::Conflict,
-                   QStringLiteral("上级目录%1不会改名").arg(quoted(shown(s))));
+                   QStringLiteral("上级目录%1不会改名").arg(quotedInReason(shown(s))));
             work.push_back(*it);
         }
     }
@@ -378,8 +440,9 @@ public:
             dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
         if (absolute == m_top)
             return m_real;
-        if (absolute.startsWith(m_top + '/'))
-            return m_real + absolute.mid(m_top.size());
+        const QByteArray rest = HRelativePath::below(m_top, absolute);
+        if (!rest.isNull())
+            return m_real + '/' + rest;
         const QByteArray real = HFileSystem::realPath(absolute);
         return real.isEmpty() ? absolute : real;
     }
@@ -403,293 +466,66 @@ private:
 
 } // namespace
 
+// The journal: every scheduled step in the order it completes, each
+// directory spelled once, absolute and with the links of the top resolved.
+bool HRenamePlan::writeJournal(const HRenameSchedule &schedule, HJournal &journal,
+                               HExecuted *executed, QString *error) const
+{
+    JournalDirs dirs(m_topPath);
+    std::vector<HJournalStep> entries;
+    entries.reserve(schedule.journalOrder().size());
+    std::vector<qsizetype> rows;
+    rows.reserve(schedule.journalOrder().size());
+    const QByteArray *lastDir = nullptr;
+    for (const qsizetype s : schedule.journalOrder()) {
+        const Step &step = m_steps[size_t(s)];
+        HJournalStep entry;
+        // One spelling per directory, shared by its steps.
+        const QByteArray &stepDir = m_dirs[size_t(step.dir)];
+        entry.dir = lastDir && *lastDir == stepDir ? entries.back().dir : dirs.of(stepDir);
+        lastDir = &stepDir;
+        entry.from = step.from;
+        entry.to = step.to;
+        entry.temp = schedule.temp(s);
+        entry.stamp = schedule.stamp(s);
+        entry.isDir = step.isDir;
+        entries.push_back(std::move(entry));
+        rows.push_back(step.row);
+    }
+    const QByteArray top = JournalDirs::commonTop(dirs.top(), entries);
+    if (!journal.begin(top, std::move(entries), error))
+        return false;
+    if (executed) {
+        executed->journal = journal.path();
+        executed->rows = std::move(rows);
+    }
+    return true;
+}
+
 int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done,
                          HExecuted *executed)
 {
-    std::vector<HOutcome> result(m_steps.size(), HOutcome::Preview);
-    std::vector<QString> why(m_steps.size());
-    const auto finish = [&](qsizetype s, HOutcome outcome, const QString &reason = QString()) {
-        result[size_t(s)] = outcome;
-        why[size_t(s)] = reason;
-    };
-
-    // Children before the directory above them: deeper directories first.
-    std::vector<qsizetype> order;
-    for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
-        const Step &step = m_steps[size_t(s)];
-        if (step.outcome == HOutcome::Renamed)
-            order.push_back(s);
-        else
-            finish(s, step.outcome, step.reason);
-    }
-    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
-        const Step &x = m_steps[size_t(a)];
-        const Step &y = m_steps[size_t(b)];
-        const int xd = m_depth[size_t(x.dir)];
-        const int yd = m_depth[size_t(y.dir)];
-        if (xd != yd)
-            return xd > yd;
-        return x.dir < y.dir;
-    });
-
-    // The step each one frees the name for, within one directory.
-    std::vector<qsizetype> frees(m_steps.size(), -1);
-    for (const qsizetype s : order) {
-        if (m_steps[size_t(s)].freedBy >= 0)
-            frees[size_t(m_steps[size_t(s)].freedBy)] = s;
-    }
-
-    // Every rename is known before the first one: chains first, each starting
-    // where the target is free and ending at the step whose name nobody
-    // wanted; what is left are cycles. The journal needs all of them, with
-    // their temporary names, before anything moves.
-    std::vector<qsizetype> run;
-    run.reserve(order.size());
-    std::vector<Group> groups;
-    std::vector<QByteArray> temp(m_steps.size());
-    std::vector<HEntryStamp> stamp(m_steps.size());
-    std::vector<char> placed(m_steps.size(), 0);
-    int tempNumber = 0;
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin;
-        const int dirIndex = m_steps[size_t(order[begin])].dir;
-        const QByteArray &dir = m_dirs[size_t(dirIndex)];
-        while (end < order.size() && m_steps[size_t(order[end])].dir == dirIndex)
-            ++end;
-        const size_t firstGroup = groups.size();
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype head = order[i];
-            if (m_steps[size_t(head)].freedBy >= 0 || placed[size_t(head)])
-                continue;
-            Group group{false, run.size(), 0};
-            for (qsizetype s = head; s >= 0 && !placed[size_t(s)]; s = frees[size_t(s)]) {
-                placed[size_t(s)] = 1;
-                run.push_back(s);
-            }
-            group.end = run.size();
-            groups.push_back(group);
-        }
-        for (size_t i = begin; i < end; ++i) {
-            const qsizetype first = order[i];
-            if (placed[size_t(first)])
-                continue;
-            Group group{true, run.size(), 0};
-            placed[size_t(first)] = 1;
-            run.push_back(first);
-            for (qsizetype s = frees[size_t(first)]; s >= 0 && s != first; s = frees[size_t(s)]) {
-                placed[size_t(s)] = 1;
-                run.push_back(s);
-            }
-            group.end = run.size();
-            groups.push_back(group);
-        }
-
-        // Temporary names and the identity of entries no listing pinned: one
-        // look each, only where needed.
-        std::unique_ptr<HDirHandle> handle;
-        QSet<QByteArray> wanted;
-        for (size_t g = firstGroup; g < groups.size(); ++g) {
-            for (size_t k = groups[g].begin; k < groups[g].end; ++k) {
-                const qsizetype s = run[k];
-                const Step &step = m_steps[size_t(s)];
-                const bool aside = step.throughTemp || (groups[g].cycle && k == groups[g].begin);
-                if (step.pinned)
-                    stamp[size_t(s)] = step.stamp;
-                if (!aside && step.pinned)
-                    continue;
-                if (!handle) {
-                    handle = std::make_unique<HDirHandle>(dir);
-                    for (size_t i = begin; i < end; ++i)
-                        wanted.insert(m_steps[size_t(order[i])].to);
-                }
-                if (!step.pinned)
-                    handle->stampOf(step.from, stamp[size_t(s)]);
-                if (!aside)
-                    continue;
-                // A short name of our own in the same directory, never one that
-                // exists or that a step of this batch will take.
-                for (int tries = 0; tries < 1000; ++tries) {
-                    QByteArray name = ".zelvane-" + QByteArray::number(++tempNumber);
-                    HEntryStamp there;
-                    if (!wanted.contains(name) && handle->stampOf(name, there) == ENOENT) {
-                        temp[size_t(s)] = name;
-                        wanted.insert(name);
-                        break;
-                    }
-                }
-            }
-        }
-        begin = end;
-    }
-
-    // The journal: steps in the order they complete, a cycle's first one last.
-    std::vector<qsizetype> journalIndex(m_steps.size(), -1);
+    const HRenameSchedule schedule(m_steps, m_dirs, m_depth);
+    HRenameExecutor executor(m_steps, m_dirs, schedule);
     HJournal journal;
     QString journalError;
-    if (!run.empty()) {
-        JournalDirs dirs(m_topPath);
-        std::vector<HJournalStep> entries;
-        entries.reserve(run.size());
-        std::vector<qsizetype> rows;
-        rows.reserve(run.size());
-        const QByteArray *lastDir = nullptr;
-        const auto add = [&](qsizetype s) {
-            const Step &step = m_steps[size_t(s)];
-            journalIndex[size_t(s)] = qsizetype(entries.size());
-            HJournalStep entry;
-            // One spelling per directory, shared by its steps.
-            const QByteArray &stepDir = m_dirs[size_t(step.dir)];
-            entry.dir = lastDir && *lastDir == stepDir ? entries.back().dir : dirs.of(stepDir);
-            lastDir = &stepDir;
-            entry.from = step.from;
-            entry.to = step.to;
-            entry.temp = temp[size_t(s)];
-            entry.stamp = stamp[size_t(s)];
-            entry.isDir = step.isDir;
-            entries.push_back(std::move(entry));
-            rows.push_back(step.row);
-        };
-        for (const Group &group : groups) {
-            for (size_t k = group.begin + (group.cycle ? 1 : 0); k < group.end; ++k)
-                add(run[k]);
-            if (group.cycle)
-                add(run[group.begin]);
-        }
-        const QByteArray top = JournalDirs::commonTop(dirs.top(), entries);
-        if (journal.begin(top, std::move(entries), &journalError)) {
-            if (executed) {
-                executed->journal = journal.path();
-                executed->rows = std::move(rows);
-            }
+    if (!schedule.isEmpty()) {
+        if (writeJournal(schedule, journal, executed, &journalError)) {
+            executor.run(journal);
+            journal.finish();
         } else {
-            for (const qsizetype s : run)
-                finish(s, HOutcome::Failed, journalError);
-            run.clear();
-            groups.clear();
+            executor.failAll(journalError);
         }
     }
     if (executed)
         executed->journalError = journalError;
 
-    std::unique_ptr<HDirHandle> handle;
-    for (const Group &group : groups) {
-        const QByteArray &dir = m_dirs[size_t(m_steps[size_t(run[group.begin])].dir)];
-        if (!handle || handle->path() != dir)
-            handle = std::make_unique<HDirHandle>(dir);
-
-        // One rename: the pin first, so that only the entry that was found moves.
-        const auto move = [&](qsizetype s, const QByteArray &from, const QByteArray &to,
-                              bool checkPin) -> int {
-            HJournal::testPoint(HJournal::TestPoint::BeforeRename);
-            const Step &step = m_steps[size_t(s)];
-            if (!handle->isOpen())
-                return ENOENT;
-            if (to.isEmpty())
-                return EEXIST; // no temporary name was free
-            if (checkPin && step.pinned) {
-                HEntryStamp now;
-                const int error = handle->stampOf(from, now);
-                if (error != 0)
-                    return error;
-                if (now.device != step.stamp.device || now.inode != step.stamp.inode ||
-                    now.type != step.stamp.type)
-                    return -1;
-            }
-            return handle->renameNoReplace(from, to, step.isDir);
-        };
-        const auto failText = [](int error) {
-            return error == -1 ? QStringLiteral("条目已被移动或替换")
-                               : HFileSystem::errorText(error);
-        };
-        const auto toTemp = [&](qsizetype s) -> int {
-            const int error = move(s, m_steps[size_t(s)].from, temp[size_t(s)], true);
-            if (error == 0)
-                HJournal::testPoint(HJournal::TestPoint::UnderTempName);
-            return error;
-        };
-        const auto renamed = [&](qsizetype s) {
-            finish(s, HOutcome::Renamed);
-            journal.markDone(journalIndex[size_t(s)]);
-        };
-
-        if (!group.cycle) {
-            for (size_t k = group.begin; k < group.end; ++k) {
-                const qsizetype s = run[k];
-                const Step &current = m_steps[size_t(s)];
-                int error = 0;
-                if (current.throughTemp) {
-                    error = toTemp(s);
-                    if (error == 0) {
-                        error = move(s, temp[size_t(s)], current.to, false);
-                        if (error != 0)
-                            move(s, temp[size_t(s)], current.from, false);
-                    }
-                } else {
-                    error = move(s, current.from, current.to, true);
-                }
-                if (error != 0) {
-                    // The rest of the chain waited for this name: failed, untouched.
-                    finish(s, HOutcome::Failed, failText(error));
-                    for (size_t w = k + 1; w < group.end; ++w)
-                        finish(run[w], HOutcome::Failed,
-                               QStringLiteral("新名称未能腾出：%1").arg(failText(error)));
-                    break;
-                }
-                renamed(s);
-            }
-            continue;
-        }
-
-        // The first one steps aside under a temporary name, the others follow
-        // round, and it takes the last freed name.
-        const qsizetype first = run[group.begin];
-        const QByteArray &aside = temp[size_t(first)];
-        int error = toTemp(first);
-        const bool isAside = error == 0;
-        std::vector<qsizetype> moved;
-        qsizetype failedAt = first;
-        if (error == 0) {
-            for (size_t k = group.begin + 1; k < group.end && error == 0; ++k) {
-                const qsizetype s = run[k];
-                failedAt = s;
-                error = move(s, m_steps[size_t(s)].from, m_steps[size_t(s)].to, true);
-                if (error == 0)
-                    moved.push_back(s);
-            }
-            if (error == 0) {
-                failedAt = first;
-                error = move(first, aside, m_steps[size_t(first)].to, false);
-            }
-        }
-        if (error == 0) {
-            for (size_t k = group.begin + 1; k < group.end; ++k)
-                renamed(run[k]);
-            renamed(first);
-            continue;
-        }
-        // Back as it was, last step first: no entry stays under a temporary name.
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
-        if (isAside)
-            move(first, aside, m_steps[size_t(first)].from, false);
-        const QString text = failText(error);
-        for (size_t k = group.begin; k < group.end; ++k) {
-            const qsizetype s = run[k];
-            finish(s, HOutcome::Failed,
-                   s == failedAt ? text
-                                 : QStringLiteral("循环改名中%1失败（%2），已还原")
-                                       .arg(quoted(shown(failedAt)), text));
-        }
-    }
-    if (!groups.empty())
-        journal.finish();
-
     int notAsPlanned = 0;
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
-        const HOutcome outcome = result[size_t(s)];
+        const HOutcome outcome = executor.outcome(s);
         notAsPlanned += outcome != HOutcome::Renamed && outcome != HOutcome::Unchanged;
         if (done)
-            done(m_steps[size_t(s)].row, outcome, why[size_t(s)]);
+            done(m_steps[size_t(s)].row, outcome, executor.reason(s));
     }
     return notAsPlanned;
 }

@@ -5,14 +5,18 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
 #include "engine/hfilesystem.h"
 #include "engine/houtcome.h"
+#include "engine/hrenamestep.h"
 
+class HJournal;
 class HRenameInfo;
+class HRenameSchedule;
 
 // What an execution left to take it back with.
 struct HExecuted
@@ -58,40 +62,33 @@ public:
                 HExecuted *executed = nullptr);
 
 private:
-    struct Step
-    {
-        const HRenameInfo *record = nullptr;
-        qsizetype row = -1;
-        HOutcome outcome = HOutcome::Preview;
-        QString reason;
-        bool isDir = false;
-        bool pinned = false;
-        bool caseOnly = false;    // old and new name differ in letter case only
-        bool throughTemp = false; // `to` names this very entry (letter case only)
-        HEntryStamp stamp;
-        int dir = -1;           // the directory it is renamed in (m_dirs)
-        QByteArray from;        // its name there now
-        QByteArray to;          // its new name there
-        qsizetype freedBy = -1; // step whose rename frees `to`
-        std::vector<qsizetype>
-            parents; // steps renaming a directory above, whose new name it assumes
-    };
+    using Step = HRenameStep;
+    // Names in each directory (by the plan's directory number), each with its step.
+    using NamesByDir = std::vector<QHash<QByteArray, qsizetype>>;
+    struct SharedDir;
+    struct Above;
 
-    // A chain runs its steps in order, each freeing the next one's name; a
-    // cycle's first step stands aside under a temporary name.
-    struct Group
-    {
-        bool cycle = false;
-        size_t begin = 0; // into the run order
-        size_t end = 0;
-    };
+    Step stepOf(const HRenameInfo &record, qsizetype row) const;
+    void predictInPlace(Step &step, const HRenameInfo &record, const QString &newName,
+                        SharedDir &last);
+    void predictJoined(Step &step, const HRenameInfo &record, const QString &newName, Above &above);
+    void locate(Step &step, const QByteArray &native, const QString &oldFull);
+    QStringList judgeMove(Step &step, const QString &newName, const QString &oldRel,
+                          const QString &newRel, Above &above);
+    void checkParents(const Above &above);
+    void checkTargets();
+    std::vector<bool> claimTargets(const NamesByDir &sources, NamesByDir &targets);
+    void checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
+                     const QHash<QByteArray, qsizetype> &present);
+    void heldBy(qsizetype step, quint64 inode);
+    void propagateRefusals();
+    bool writeJournal(const HRenameSchedule &schedule, HJournal &journal, HExecuted *executed,
+                      QString *error) const;
 
     // A row's relative path, for reasons that name it.
     QString shown(qsizetype step) const;
     int dirId(const QByteArray &dir);
     void refuse(qsizetype step, HOutcome outcome, const QString &reason);
-    void checkTargets();
-    void propagateRefusals();
 
     std::vector<Step> m_steps;
     std::vector<qsizetype> m_stepOfRow; // -1 for rows that do not take part

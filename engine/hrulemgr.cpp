@@ -56,6 +56,21 @@ int HRuleMgr::findFiles()
 
 namespace {
 
+bool collects(HRenameTarget target, HEntryKind kind)
+{
+    switch (target) {
+    case HRenameTarget::Files:
+        return kind == HEntryKind::File;
+    case HRenameTarget::Dirs:
+        return kind == HEntryKind::Dir;
+    case HRenameTarget::Both:
+        return kind == HEntryKind::File || kind == HEntryKind::Dir;
+    case HRenameTarget::Unknown:
+        break;
+    }
+    return false;
+}
+
 // Depth first with a stack of its own rather than by recursion, so that how
 // deep a tree may go depends on memory, not on the thread's stack. Records
 // come in the recursive order: an entry, then everything below it, then its
@@ -63,8 +78,7 @@ namespace {
 void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
 {
     const HRenamePath &settings = mgr.renamePath;
-    const bool wantFiles = settings.renameTarget == 0 || settings.renameTarget == 2;
-    const bool wantDirs = settings.renameTarget == 1 || settings.renameTarget == 2;
+    const HRenameTarget target = settings.target();
 
     struct Open
     {
@@ -93,7 +107,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         const int level = current.level;
         const bool isFile = entry.kind == HEntryKind::File;
         const bool isDir = entry.kind == HEntryKind::Dir;
-        if ((isFile && wantFiles) || (isDir && wantDirs)) {
+        if (collects(target, entry.kind)) {
             auto info = std::make_unique<HRenameInfo>();
             info->setEntry(entry.dir, entry.name);
             info->setTopPath(settings.topPath);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/hrelativepath.h"
 #include "engine/hrenameinfo.h"
 #include "engine/hrulemgr.h"
 
@@ -92,7 +93,7 @@ HLend::~HLend()
 
 QString HRun::shownPath(const QString &path)
 {
-    return path.isEmpty() ? QStringLiteral("/") : path;
+    return HRelativePath::shownDir(path);
 }
 
 HRecords HRun::search(HRuleMgr &mgr)

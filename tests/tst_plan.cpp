@@ -95,6 +95,8 @@ private slots:
     void permutationOfAThousand();
     void entryAppearsAtTargetAfterPreview();
     void cycleRestoredWhenAStepFails();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
     void reasonsNameWhatStandsInTheWay();
 };
 
@@ -288,6 +290,78 @@ void TestPlan::cycleRestoredWhenAStepFails()
                  (QStringList{"a=renamed/failed", "b=renamed/failed", "c=renamed/failed"}));
         QCOMPARE(treeWithContents(tree), (QStringList{"a=a", "b=b", "c=replaced"}));
     }
+}
+
+void TestPlan::failuresSayWhy_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<QStringList>("meddle"); // after the preview: "replace:NAME", "create:NAME"
+    QTest::addColumn<QStringList>("rows");   // old=executed: reason
+    QTest::addColumn<QStringList>("after");
+
+    const QString moved = QStringLiteral("条目已被移动或替换");
+    const QString taken = QStringLiteral("目标名称已被占用");
+    // a stands aside first, then c takes a's name, then b c's, then a b's.
+    QTest::newRow("cycle fails half-way: taken back")
+        << QStringList{"a", "b", "c"} << QStringList{"a>b", "b>c", "c>a"}
+        << QStringList{"replace:c"}
+        << QStringList{"a=failed: " + QStringLiteral("循环改名中“c”失败（%1），已还原").arg(moved),
+                       "b=failed: " + QStringLiteral("循环改名中“c”失败（%1），已还原").arg(moved),
+                       "c=failed: " + moved}
+        << QStringList{"a=a", "b=b", "c=replaced"};
+    QTest::newRow("cycle fails before anything moved")
+        << QStringList{"a", "b", "c"} << QStringList{"a>b", "b>c", "c>a"}
+        << QStringList{"replace:a"}
+        << QStringList{"a=failed: " + moved,
+                       "b=failed: " + QStringLiteral("循环改名中“a”失败（%1），已还原").arg(moved),
+                       "c=failed: " + QStringLiteral("循环改名中“a”失败（%1），已还原").arg(moved)}
+        << QStringList{"a=replaced", "b=b", "c=c"};
+    // The chain starts at c, whose target was free at the preview.
+    QTest::newRow("chain stops where a name stays taken")
+        << QStringList{"a", "b", "c"} << QStringList{"a>b", "b>c", "c>d"} << QStringList{"create:d"}
+        << QStringList{"a=failed: " + QStringLiteral("新名称未能腾出：%1").arg(taken),
+                       "b=failed: " + QStringLiteral("新名称未能腾出：%1").arg(taken),
+                       "c=failed: " + taken}
+        << QStringList{"a=a", "b=b", "c=c", "d=newcomer"};
+    QTest::newRow("chain goes on up to the failed step")
+        << QStringList{"a", "b", "c"} << QStringList{"a>b", "b>c", "c>d"}
+        << QStringList{"replace:a"}
+        << QStringList{"a=failed: " + moved, "b=renamed: ", "c=renamed: "}
+        << QStringList{"a=replaced", "c=b", "d=c"};
+}
+
+void TestPlan::failuresSayWhy()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, table);
+    QFETCH(QStringList, meddle);
+    TestTree tree;
+    QVERIFY(tree.make(entries));
+    Run run;
+    run.search(tree, 0, QString());
+    TableRule rule(renameTable(table));
+    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    for (const QString &change : std::as_const(meddle)) {
+        const QString name = change.section(QLatin1Char(':'), 1);
+        if (change.startsWith(QLatin1String("create:"))) {
+            QVERIFY(tree.file(name, "newcomer"));
+            continue;
+        }
+        // Made before the old one goes, so it cannot get the old one's inode.
+        QVERIFY(tree.file(name + ".new", "replaced"));
+        QVERIFY(QFile::remove(tree.path(name)));
+        QVERIFY(QFile::rename(tree.path(name + ".new"), tree.path(name)));
+    }
+    QStringList rows;
+    plan.execute([&](qsizetype row, HOutcome outcome, const QString &why) {
+        rows << run.rows.at(row)->oldName() + QLatin1Char('=') + outcomeKey(outcome) +
+                    QStringLiteral(": ") + why;
+    });
+    rows.sort();
+    QTEST(rows, "rows");
+    QFETCH(QStringList, after);
+    QCOMPARE(treeWithContents(tree), after);
 }
 
 void TestPlan::reasonsNameWhatStandsInTheWay()

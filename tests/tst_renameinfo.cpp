@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "engine/hrelativepath.h"
 #include "engine/hrenameinfo.h"
 #include "tests/testtree.h"
 
@@ -30,6 +31,10 @@ private slots:
     void trimChars();
     void joinPath_data();
     void joinPath();
+    void pathBelow_data();
+    void pathBelow();
+    void shownPath_data();
+    void shownPath();
     void fillFromRealEntries();
     void initFromPreviousAndCopyResult();
     void doRename_data();
@@ -164,6 +169,90 @@ void TestRenameInfo::joinPath()
     QTEST(::joinPath(a, b, c), "joined");
     if (c.isEmpty())
         QTEST(::joinPath(a, b), "joined");
+}
+
+void TestRenameInfo::pathBelow_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("below"); // null: not below
+
+    QTest::newRow("two levels") << "/t"
+                                << "/t/a/b"
+                                << "a/b";
+    QTest::newRow("the directory itself") << "/t"
+                                          << "/t" << QString();
+    QTest::newRow("a sibling that starts alike") << "/t"
+                                                 << "/tx/a" << QString();
+    QTest::newRow("elsewhere") << "/t"
+                               << "/u/a" << QString();
+    QTest::newRow("nothing after the separator") << "/t"
+                                                 << "/t/"
+                                                 << "";
+    QTest::newRow("the root is empty") << ""
+                                       << "/a/x"
+                                       << "a/x";
+    QTest::newRow("a relative top") << "t"
+                                    << "t/a"
+                                    << "a";
+    QTest::newRow("letter case counts") << "/T"
+                                        << "/t/a" << QString();
+}
+
+void TestRenameInfo::pathBelow()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, path);
+    QFETCH(QString, below);
+    const QString rest = HRelativePath::below(dir, path);
+    QCOMPARE(rest, below);
+    QCOMPARE(rest.isNull(), below.isNull());
+    // The system's spelling gives the same answer.
+    const QByteArray bytes = HRelativePath::below(dir.toUtf8(), path.toUtf8());
+    QCOMPARE(bytes, below.toUtf8());
+    QCOMPARE(bytes.isNull(), below.isNull());
+}
+
+void TestRenameInfo::shownPath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shownDir");
+
+    QTest::newRow("file in the top") << ""
+                                     << "a.txt"
+                                     << "a.txt"
+                                     << "/";
+    QTest::newRow("file below") << "/2020/May"
+                                << "a.jpg"
+                                << "2020/May/a.jpg"
+                                << "/2020/May";
+    QTest::newRow("directory") << "/2020"
+                               << ""
+                               << "2020"
+                               << "/2020";
+    QTest::newRow("below the root as top") << "2020"
+                                           << "a"
+                                           << "2020/a"
+                                           << "2020";
+    // What a rule made is shown as the record holds it: nothing is trimmed.
+    QTest::newRow("separator in a new name") << "/d"
+                                             << "x/"
+                                             << "d/x/"
+                                             << "/d";
+    QTest::newRow("separator ending a new path") << "/d/"
+                                                 << "x"
+                                                 << "d//x"
+                                                 << "/d/";
+}
+
+void TestRenameInfo::shownPath()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QTEST(HRelativePath::shown(dir, name), "shown");
+    QTEST(HRelativePath::shownDir(dir), "shownDir");
 }
 
 void TestRenameInfo::fillFromRealEntries()

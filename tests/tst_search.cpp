@@ -39,6 +39,8 @@ class TestSearch : public QObject
 private slots:
     void orderAndSelection_data();
     void orderAndSelection();
+    void targetOfNumber_data();
+    void targetOfNumber();
     void searchAppends();
     void topPathSpelling();
     void missingTop();
@@ -95,6 +97,29 @@ void TestSearch::orderAndSelection_data()
                                             "1:/beta|",  "2:/beta|z.txt"};
     QTest::newRow("negative depth is no limit")
         << 1 << true << -3 << QStringList{"1:/Alpha|", "2:/Alpha/deep|", "1:/beta|"};
+    // A configuration file may hold any number: one that names no choice collects nothing.
+    QTest::newRow("target 3") << 3 << false << 0 << QStringList();
+    QTest::newRow("target -1") << -1 << false << 0 << QStringList();
+}
+
+void TestSearch::targetOfNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("target");
+
+    QTest::newRow("0 files") << 0 << int(HRenameTarget::Files);
+    QTest::newRow("1 directories") << 1 << int(HRenameTarget::Dirs);
+    QTest::newRow("2 both") << 2 << int(HRenameTarget::Both);
+    QTest::newRow("3") << 3 << int(HRenameTarget::Unknown);
+    QTest::newRow("-1") << -1 << int(HRenameTarget::Unknown);
+}
+
+void TestSearch::targetOfNumber()
+{
+    QFETCH(int, number);
+    HRenamePath settings;
+    settings.renameTarget = number;
+    QTEST(int(settings.target()), "target");
 }
 
 void TestSearch::orderAndSelection()

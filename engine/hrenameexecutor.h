@@ -1,0 +1,60 @@
+#ifndef ZELVANE_ENGINE_HRENAMEEXECUTOR_H
+#define ZELVANE_ENGINE_HRENAMEEXECUTOR_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "engine/hfilesystem.h"
+#include "engine/houtcome.h"
+#include "engine/hrenameschedule.h"
+#include "engine/hrenamestep.h"
+
+class HJournal;
+
+// Carries out a schedule whose journal is on disk, one directory open at a
+// time: each rename moves only the entry that was found and never replaces
+// one, and a cycle that fails half-way is taken back, so that no entry stays
+// under a temporary name. Keeps what became of every step of the plan.
+class HRenameExecutor
+{
+public:
+    // Each step starts as the plan left it: a refusal or Unchanged stays, a
+    // rename waits for run() (or failAll()).
+    HRenameExecutor(const std::vector<HRenameStep> &steps, const std::vector<QByteArray> &dirs,
+                    const HRenameSchedule &schedule);
+
+    // Renames as scheduled and marks each rename done in the journal.
+    void run(HJournal &journal);
+    // Without a journal nothing is renamed: every scheduled step fails with reason.
+    void failAll(const QString &reason);
+
+    HOutcome outcome(qsizetype step) const { return m_outcome[size_t(step)]; }
+    const QString &reason(qsizetype step) const { return m_why[size_t(step)]; }
+
+private:
+    using Group = HRenameSchedule::Group;
+
+    void runChain(const Group &group);
+    void runCycle(const Group &group);
+    int followRound(const Group &group, std::vector<qsizetype> &moved, qsizetype &failedAt);
+    void takeBack(const Group &group, const std::vector<qsizetype> &moved, bool isAside,
+                  qsizetype failedAt, int error);
+    int renameInChain(qsizetype s);
+    int toTemp(qsizetype s);
+    int move(qsizetype s, const QByteArray &from, const QByteArray &to, bool checkPin);
+    void finish(qsizetype s, HOutcome outcome, const QString &reason = QString());
+    void renamed(qsizetype s);
+
+    const std::vector<HRenameStep> &m_steps;
+    const std::vector<QByteArray> &m_dirs;
+    const HRenameSchedule &m_schedule;
+    HJournal *m_journal = nullptr;
+    std::unique_ptr<HDirHandle> m_handle; // the directory of the group that runs
+    std::vector<HOutcome> m_outcome;
+    std::vector<QString> m_why;
+};
+
+#endif
