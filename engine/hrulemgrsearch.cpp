@@ -1,0 +1,107 @@
+// The directory search of the rule manager: the records of every entry below
+// the top that the settings select.
+#include "engine/hrulemgr.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/hfilesystem.h"
+#include "engine/hrenameinfo.h"
+
+int HRuleMgr::findFiles()
+{
+    // Relative paths are cut from listed paths by length, so the top must be
+    // spelled as the listing spells it: no trailing or doubled separators.
+    if (!renamePath.topPath.isEmpty())
+        renamePath.topPath = QDir::cleanPath(QDir::fromNativeSeparators(renamePath.topPath));
+    return searchDir(renamePath.topPath, 1);
+}
+
+namespace {
+
+bool collects(HRenameTarget target, HEntryKind kind)
+{
+    switch (target) {
+    case HRenameTarget::Files:
+        return kind == HEntryKind::File;
+    case HRenameTarget::Dirs:
+        return kind == HEntryKind::Dir;
+    case HRenameTarget::Both:
+        return kind == HEntryKind::File || kind == HEntryKind::Dir;
+    case HRenameTarget::Unknown:
+        break;
+    }
+    return false;
+}
+
+// Depth first with a stack of its own rather than by recursion, so that how
+// deep a tree may go depends on memory, not on the thread's stack. Records
+// come in the recursive order: an entry, then everything below it, then its
+// next sibling.
+void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
+{
+    const HRenamePath &settings = mgr.renamePath;
+    const HRenameTarget target = settings.target();
+
+    struct Open
+    {
+        QList<HListedEntry> entries;
+        qsizetype next;
+        int level;
+        QString filesPath; // null until the first file of the listing
+    };
+    std::vector<Open> open;
+    const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
+        if (dirPath.isEmpty())
+            return;
+        if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
+            return;
+        open.push_back({HFileSystem::listDir(dirPath, nativeDir), 0, level, QString()});
+    };
+
+    enter(topDir, QByteArray(), topLevel);
+    while (!open.empty()) {
+        Open &current = open.back();
+        if (current.next == current.entries.size()) {
+            open.pop_back();
+            continue;
+        }
+        const HListedEntry entry = current.entries.at(current.next++);
+        const int level = current.level;
+        const bool isFile = entry.kind == HEntryKind::File;
+        const bool isDir = entry.kind == HEntryKind::Dir;
+        if (collects(target, entry.kind)) {
+            auto info = std::make_unique<HRenameInfo>();
+            info->setEntry(entry.dir, entry.name);
+            info->setTopPath(settings.topPath);
+            info->setDepth(level);
+            info->pinListed(entry);
+            // The files of one listing share their relative path: computed once,
+            // the string is shared, which spares two allocations per file of a large tree.
+            if (isFile && !current.filesPath.isNull()) {
+                info->setOldPath(current.filesPath);
+                info->setOldName(entry.name);
+            } else if (info->fillOldFromFileInfo() && isFile) {
+                current.filesPath = info->oldPath().isNull() ? QLatin1String("") : info->oldPath();
+            }
+            info->setNewPath(info->oldPath());
+            info->setNewName(info->oldName());
+            mgr.renameInfos.append(info.release());
+        }
+        // A link is renamed as itself, never followed: no loops, nothing from outside.
+        if (isDir && !entry.isLink)
+            enter(entry.path(), entry.native, level + 1);
+    }
+}
+
+} // namespace
+
+int HRuleMgr::searchDir(const QString &dirPath, int level)
+{
+    walk(*this, dirPath, level);
+    return 0;
+}
