@@ -6,24 +6,26 @@
 
 #include "rules/haddtextrule.h"
 
+using Place = HAddTextRule::Place;
+
 void AddPositionWidgets::ruleToWidgets(const HAddTextRule *rule) const
 {
-    switch (rule->Refer) {
-    case 1:
+    switch (rule->place()) {
+    case Place::AtPosition:
         rbPosition->setChecked(true);
         sbPosition->setValue(rule->Position);
         break;
-    case 2:
+    case Place::BeforeText:
         rbFront->setChecked(true);
         leReferText->setText(rule->ReferText);
         break;
-    case 3:
+    case Place::BetweenTexts:
         rbMiddle->setChecked(true);
         sbMiddlePosition->setValue(rule->Position);
         leFrontText->setText(rule->ReferText);
         leEndText->setText(rule->ReferText2);
         break;
-    case 4:
+    case Place::AfterText:
         // The "after" text lives in ReferText, shown in the second edit.
         rbEnd->setChecked(true);
         leReferText2->setText(rule->ReferText);
@@ -36,16 +38,16 @@ void AddPositionWidgets::ruleToWidgets(const HAddTextRule *rule) const
 void AddPositionWidgets::widgetsToRule(HAddTextRule *rule) const
 {
     if (rbPosition->isChecked()) {
-        rule->Refer = 1;
+        rule->setPlace(Place::AtPosition);
         rule->Position = sbPosition->value();
     } else if (rbFront->isChecked()) {
-        rule->Refer = 2;
+        rule->setPlace(Place::BeforeText);
         rule->ReferText = leReferText->text();
     } else if (rbEnd->isChecked()) {
-        rule->Refer = 4;
+        rule->setPlace(Place::AfterText);
         rule->ReferText = leReferText2->text();
     } else if (rbMiddle->isChecked()) {
-        rule->Refer = 3;
+        rule->setPlace(Place::BetweenTexts);
         rule->Position = sbMiddlePosition->value();
         rule->ReferText = leFrontText->text();
         rule->ReferText2 = leEndText->text();

@@ -1,7 +1,25 @@
 #include "dialogs/changecasedlg.h"
 
+#include <array>
+#include <utility>
+
 #include "rules/hchangecaserule.h"
 #include "ui_changecasedlg.h"
+
+namespace {
+
+using Casing = HChangeCaseRule::Casing;
+
+// The form's button of each choice, in the order the form is read.
+std::array<std::pair<Casing, QRadioButton *>, 4> casingButtons(const Ui::ChangeCaseDlg *ui)
+{
+    return {{{Casing::Lower, ui->rbLower},
+             {Casing::Upper, ui->rbUpper},
+             {Casing::EveryWordCapitalised, ui->rbWords},
+             {Casing::NameCapitalised, ui->rbFirst}}};
+}
+
+} // namespace
 
 ChangeCaseDlg::ChangeCaseDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::ChangeCaseDlg)
 {
@@ -20,10 +38,9 @@ int ChangeCaseDlg::dialogToRule(HBaseRule *rule)
     auto *changeCase = qobject_cast<HChangeCaseRule *>(rule);
     if (!changeCase)
         return -1;
-    QRadioButton *const actions[] = {ui->rbLower, ui->rbUpper, ui->rbWords, ui->rbFirst};
-    for (int i = 0; i < 4; ++i) {
-        if (actions[i]->isChecked())
-            changeCase->Action = i + 1;
+    for (const auto &[casing, button] : casingButtons(ui)) {
+        if (button->isChecked())
+            changeCase->setCasing(casing);
     }
     changeCase->HandleSuffix = ui->cbHandleSuffix->isChecked() ? 1 : 0;
     return 0;
@@ -34,10 +51,11 @@ int ChangeCaseDlg::ruleToDialog(HBaseRule *rule)
     const auto *changeCase = qobject_cast<const HChangeCaseRule *>(rule);
     if (!changeCase)
         return -1;
-    QRadioButton *const actions[] = {ui->rbLower, ui->rbUpper, ui->rbWords, ui->rbFirst};
     // An unknown Action leaves the form's default choice in place.
-    if (changeCase->Action >= 1 && changeCase->Action <= 4)
-        actions[changeCase->Action - 1]->setChecked(true);
+    for (const auto &[casing, button] : casingButtons(ui)) {
+        if (changeCase->casing() == casing)
+            button->setChecked(true);
+    }
     ui->cbHandleSuffix->setChecked(changeCase->HandleSuffix > 0);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "rules/hruletext.h"
 #include "ui_removetextdlg.h"
 
+using Part = HRemoveTextRule::Part;
+
 RemoveTextDlg::RemoveTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::RemoveTextDlg)
 {
     ui->setupUi(this);
@@ -22,31 +24,31 @@ int RemoveTextDlg::dialogToRule(HBaseRule *rule)
     if (!remove)
         return -1;
     if (ui->rbInclude->isChecked()) {
-        remove->Refer = 1;
+        remove->setPart(Part::CharacterSet);
         remove->Target = ui->leInclude->text();
     } else if (ui->rbWhole->isChecked()) {
-        remove->Refer = 2;
+        remove->setPart(Part::Text);
         remove->Target = ui->leWhole->text();
     } else if (ui->rbPosFront->isChecked()) {
-        remove->Refer = 3;
+        remove->setPart(Part::BeforePosition);
         remove->Position1 = ui->sbPosFront->value();
     } else if (ui->rbPosEnd->isChecked()) {
-        remove->Refer = 4;
+        remove->setPart(Part::AfterPosition);
         remove->Position1 = ui->sbPosEnd->value();
     } else if (ui->rbPosMid->isChecked()) {
-        remove->Refer = 5;
+        remove->setPart(Part::BetweenPositions);
         remove->Position1 = ui->sbPosMid1->value();
         remove->Position2 = ui->sbPosMid2->value();
     } else if (ui->rbTextFront->isChecked()) {
-        remove->Refer = 6;
+        remove->setPart(Part::BeforeOccurrence);
         remove->ReferText1 = ui->leTextFront->text();
         remove->OccurIndex = ui->sbTextFront->value();
     } else if (ui->rbTextEnd->isChecked()) {
-        remove->Refer = 7;
+        remove->setPart(Part::AfterOccurrence);
         remove->ReferText1 = ui->leTextEnd->text();
         remove->OccurIndex = ui->sbTextEnd->value();
     } else if (ui->rbTextMid->isChecked()) {
-        remove->Refer = 8;
+        remove->setPart(Part::BetweenOccurrences);
         remove->ReferText1 = ui->leTextMid1->text();
         remove->ReferText2 = ui->leTextMid2->text();
         remove->OccurIndex = ui->sbTextMid->value();
@@ -62,39 +64,39 @@ int RemoveTextDlg::ruleToDialog(HBaseRule *rule)
     auto *remove = qobject_cast<HRemoveTextRule *>(rule);
     if (!remove)
         return -1;
-    switch (remove->Refer) {
-    case 1:
+    switch (remove->part()) {
+    case Part::CharacterSet:
         ui->rbInclude->setChecked(true);
         ui->leInclude->setText(remove->Target);
         break;
-    case 2:
+    case Part::Text:
         ui->rbWhole->setChecked(true);
         ui->leWhole->setText(remove->Target);
         break;
-    case 3:
+    case Part::BeforePosition:
         ui->rbPosFront->setChecked(true);
         ui->sbPosFront->setValue(remove->Position1);
         break;
-    case 4:
+    case Part::AfterPosition:
         ui->rbPosEnd->setChecked(true);
         ui->sbPosEnd->setValue(remove->Position1);
         break;
-    case 5:
+    case Part::BetweenPositions:
         ui->rbPosMid->setChecked(true);
         ui->sbPosMid1->setValue(remove->Position1);
         ui->sbPosMid2->setValue(remove->Position2);
         break;
-    case 6:
+    case Part::BeforeOccurrence:
         ui->rbTextFront->setChecked(true);
         ui->leTextFront->setText(remove->ReferText1);
         ui->sbTextFront->setValue(remove->OccurIndex);
         break;
-    case 7:
+    case Part::AfterOccurrence:
         ui->rbTextEnd->setChecked(true);
         ui->leTextEnd->setText(remove->ReferText1);
         ui->sbTextEnd->setValue(remove->OccurIndex);
         break;
-    case 8:
+    case Part::BetweenOccurrences:
         ui->rbTextMid->setChecked(true);
         ui->leTextMid1->setText(remove->ReferText1);
         ui->leTextMid2->setText(remove->ReferText2);

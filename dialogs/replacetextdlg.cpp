@@ -1,8 +1,25 @@
 #include "dialogs/replacetextdlg.h"
 
+#include <array>
+#include <utility>
+
 #include "rules/hreplacetextrule.h"
 #include "rules/hruletext.h"
 #include "ui_replacetextdlg.h"
+
+namespace {
+
+using Occurrence = HReplaceTextRule::Occurrence;
+
+// The form's button of each choice, in the order the form is read.
+std::array<std::pair<Occurrence, QRadioButton *>, 3> occurrenceButtons(const Ui::ReplaceTextDlg *ui)
+{
+    return {{{Occurrence::All, ui->rbAll},
+             {Occurrence::First, ui->rbFirst},
+             {Occurrence::Last, ui->rbLast}}};
+}
+
+} // namespace
 
 ReplaceTextDlg::ReplaceTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::ReplaceTextDlg)
 {
@@ -21,17 +38,14 @@ int ReplaceTextDlg::dialogToRule(HBaseRule *rule)
     auto *replace = qobject_cast<HReplaceTextRule *>(rule);
     if (!replace)
         return -1;
-    int action = 0;
-    if (ui->rbAll->isChecked())
-        action = 1;
-    else if (ui->rbFirst->isChecked())
-        action = 2;
-    else if (ui->rbLast->isChecked())
-        action = 3;
-    if (action) {
-        replace->Action = action;
-        replace->Before = ui->leBefore->text();
-        replace->After = ui->leAfter->text();
+    // Only a checked choice stores the texts; with none the rule keeps its own.
+    for (const auto &[occurrence, button] : occurrenceButtons(ui)) {
+        if (button->isChecked()) {
+            replace->setOccurrence(occurrence);
+            replace->Before = ui->leBefore->text();
+            replace->After = ui->leAfter->text();
+            break;
+        }
     }
     replace->HandleSuffix = ui->cbHandleSuffix->checkState() == Qt::Checked ? 1 : 0;
     replace->RegExp = ui->cbRegExp->isChecked() ? 1 : 0;
@@ -44,11 +58,13 @@ int ReplaceTextDlg::ruleToDialog(HBaseRule *rule)
     auto *replace = qobject_cast<HReplaceTextRule *>(rule);
     if (!replace)
         return -1;
-    QRadioButton *const actions[] = {ui->rbAll, ui->rbFirst, ui->rbLast};
-    if (replace->Action >= 1 && replace->Action <= 3) {
-        actions[replace->Action - 1]->setChecked(true);
-        ui->leBefore->setText(replace->Before);
-        ui->leAfter->setText(replace->After);
+    // An unknown Action leaves the form's choice and texts as they are.
+    for (const auto &[occurrence, button] : occurrenceButtons(ui)) {
+        if (replace->occurrence() == occurrence) {
+            button->setChecked(true);
+            ui->leBefore->setText(replace->Before);
+            ui->leAfter->setText(replace->After);
+        }
     }
     ui->cbHandleSuffix->setCheckState(replace->HandleSuffix > 0 ? Qt::Checked : Qt::Unchecked);
     ui->cbRegExp->setChecked(replace->RegExp > 0);

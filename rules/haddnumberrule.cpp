@@ -10,11 +10,12 @@ HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 const HRuleFields &HAddNumberRule::fields() const
 {
     // The fields of the Add Text rule come first.
-    static const HRuleFields list = HAddTextRule::fields() + HRuleFields{
-        {"Start", &HAddNumberRule::Start, 1},
-        {"Step", &HAddNumberRule::Step, 1},
-        {"Zero", &HAddNumberRule::Zero, 0},
-    };
+    static const HRuleFields list =
+        HAddTextRule::fields() + HRuleFields{
+                                     {"Start", &HAddNumberRule::Start, 1},
+                                     {"Step", &HAddNumberRule::Step, 1},
+                                     {"Zero", &HAddNumberRule::Zero, 0},
+                                 };
     return list;
 }
 
@@ -22,21 +23,21 @@ QString HAddNumberRule::description()
 {
     const QStringList numbers = {QString::number(Start), QString::number(Step),
                                  QString::number(Zero)};
-    switch (Refer) {
-    case 1:
+    switch (place()) {
+    case Place::AtPosition:
         return describePlace(
             QStringLiteral(
                 "在第[%1]个字符的后面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
             numbers);
-    case 2:
+    case Place::BeforeText:
         return describePlace(
             QStringLiteral("在文字[%1]的前面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
             numbers);
-    case 3:
+    case Place::BetweenTexts:
         return describePlace(QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加数字，"
                                             "开始数字[%4]，步长[%5]，填充零的个数[%6]"),
                              numbers);
-    case 4:
+    case Place::AfterText:
         return describePlace(
             QStringLiteral("在文字[%1]的后面添加数字，开始数字[%2]，步长[%3]，填充零的个数[%4]"),
             numbers);

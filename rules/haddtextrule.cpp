@@ -23,15 +23,15 @@ const HRuleFields &HAddTextRule::fields() const
 
 QString HAddTextRule::description()
 {
-    switch (Refer) {
-    case 1:
+    switch (place()) {
+    case Place::AtPosition:
         return describePlace(QStringLiteral("在第[%1]个字符的后面添加文字[%2]"), {AddText});
-    case 2:
+    case Place::BeforeText:
         return describePlace(QStringLiteral("在文字[%1]的前面添加文字[%2]"), {AddText});
-    case 3:
+    case Place::BetweenTexts:
         return describePlace(
             QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加文字[%4]"), {AddText});
-    case 4:
+    case Place::AfterText:
         return describePlace(QStringLiteral("在文字[%1]的后面添加文字[%2]"), {AddText});
     default:
         return QLatin1String("");
@@ -58,11 +58,11 @@ QString HAddTextRule::describePlace(const QString &pattern, const QStringList &m
 {
     const QString position = QString::number(Position);
     QStringList args;
-    switch (Refer) {
-    case 1:
+    switch (place()) {
+    case Place::AtPosition:
         args = {position};
         break;
-    case 3:
+    case Place::BetweenTexts:
         args = {ReferText, ReferText2, position};
         break;
     default:
@@ -76,17 +76,17 @@ qsizetype HAddTextRule::insertionIndex(const QString &text) const
 {
     // Positions count characters; sums in qsizetype, so that a Position near the
     // int limits does not wrap around.
-    switch (Refer) {
-    case 1: {
+    switch (place()) {
+    case Place::AtPosition: {
         const HCharIndex chars(text);
         const qsizetype len = chars.size();
         const qsizetype at = Position < 0 ? Position + len + 1 : Position;
         // Past the end QString::insert would pad with spaces.
         return at >= 0 && at <= len ? chars.unit(at) : -1;
     }
-    case 2:
+    case Place::BeforeText:
         return text.indexOf(ReferText, 0, Qt::CaseSensitive);
-    case 3: {
+    case Place::BetweenTexts: {
         const qsizetype front = text.indexOf(ReferText, 0, Qt::CaseSensitive);
         if (front < 0)
             return -1;
@@ -103,7 +103,7 @@ qsizetype HAddTextRule::insertionIndex(const QString &text) const
         const qsizetype at = end + Position + 1;
         return at >= 0 ? chars.unit(at) : -1;
     }
-    case 4: {
+    case Place::AfterText: {
         const qsizetype at = text.indexOf(ReferText, 0, Qt::CaseSensitive);
         return at < 0 ? -1 : at + ReferText.size();
     }

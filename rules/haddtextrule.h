@@ -22,15 +22,26 @@ public:
     // Sets AddText for the record about to be renamed; the subclasses compute it.
     virtual int prepareText(HRenameInfo *info);
 
+    // Where the text goes: the values of Refer. Any other number inserts nothing.
+    enum class Place
+    {
+        AtPosition = 1,
+        BeforeText = 2,
+        BetweenTexts = 3,
+        AfterText = 4
+    };
+    Place place() const { return Place(Refer); }
+    void setPlace(Place value) { Refer = int(value); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
     QString AddText;
-    int Refer; // 1 position, 2 in front of ReferText, 3 between texts, 4 after ReferText
+    int Refer; // a Place
     int Position;
     QString ReferText;
     QString ReferText2;
 
 protected:
-    // Fills a description pattern: first the place arguments of the current Refer
+    // Fills a description pattern: first the place arguments of the current place
     // (Position; ReferText; ReferText, ReferText2, Position; ReferText), then `more`.
     QString describePlace(const QString &pattern, const QStringList &more) const;
 

@@ -14,11 +14,13 @@ HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)
 const HRuleFields &HAddTimeRule::fields() const
 {
     // The fields of the Add Text rule come first.
-    static const HRuleFields list = HAddTextRule::fields() + HRuleFields{
-        {"TimeSource", &HAddTimeRule::TimeSource, 1},
-        {"TimeFormat", &HAddTimeRule::TimeFormat, 1},
-        {"TimeFormatStr", &HAddTimeRule::TimeFormatStr, presetFormat(1)},
-    };
+    static const HRuleFields list =
+        HAddTextRule::fields() +
+        HRuleFields{
+            {"TimeSource", &HAddTimeRule::TimeSource, 1},
+            {"TimeFormat", &HAddTimeRule::TimeFormat, 1},
+            {"TimeFormatStr", &HAddTimeRule::TimeFormatStr, presetFormat(1)},
+        };
     return list;
 }
 
@@ -26,18 +28,18 @@ QString HAddTimeRule::description()
 {
     // The dialog keeps the chosen format's string in TimeFormatStr, so it is shown whatever
     // TimeFormat is.
-    switch (Refer) {
-    case 1:
+    switch (place()) {
+    case Place::AtPosition:
         return describePlace(QStringLiteral("在第[%1]个字符的后面添加时间，时间格式[%2]"),
                              {TimeFormatStr});
-    case 2:
+    case Place::BeforeText:
         return describePlace(QStringLiteral("在文字[%1]的前面添加时间，时间格式[%2]"),
                              {TimeFormatStr});
-    case 3:
+    case Place::BetweenTexts:
         return describePlace(
             QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加时间，时间格式[%4]"),
             {TimeFormatStr});
-    case 4:
+    case Place::AfterText:
         return describePlace(QStringLiteral("在文字[%1]的后面添加时间，时间格式[%2]"),
                              {TimeFormatStr});
     default:
@@ -49,21 +51,22 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
 {
     QDateTime time;
     const QFileInfo *entry = info->getFileInfo();
-    switch (TimeSource) {
-    case 2:
+    switch (source()) {
+    case Source::Created:
         time = entry->fileTime(QFileDevice::FileBirthTime);
         break;
-    case 3:
+    case Source::Modified:
         time = entry->fileTime(QFileDevice::FileModificationTime);
         break;
-    case 4:
+    case Source::Accessed:
         time = entry->fileTime(QFileDevice::FileAccessTime);
         break;
-    case 5:
+    case Source::Taken:
         // Read here, for the records the rule is given; a directory has no photo.
         if (!info->oldName().isEmpty())
             time = readCaptureTime(entry->filePath());
         break;
+    case Source::Now:
     default:
         time = QDateTime::currentDateTime();
         break;

@@ -21,8 +21,20 @@ public:
     QString description() override;
     int prepareText(HRenameInfo *info) override;
 
+    // Which time goes in: the values of TimeSource, in the order of the dialog's list
+    // (Taken is the photo's EXIF time). Any other number takes the current time.
+    enum class Source
+    {
+        Now = 1,
+        Created = 2,
+        Modified = 3,
+        Accessed = 4,
+        Taken = 5
+    };
+    Source source() const { return Source(TimeSource); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
-    int TimeSource; // 1 now, 2 created, 3 modified, 4 accessed, 5 taken (EXIF)
+    int TimeSource; // a Source
     int TimeFormat; // 1..9 fixed formats, otherwise TimeFormatStr
     QString TimeFormatStr;
 

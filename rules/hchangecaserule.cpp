@@ -20,14 +20,14 @@ const HRuleFields &HChangeCaseRule::fields() const
 
 QString HChangeCaseRule::description()
 {
-    switch (Action) {
-    case 1:
+    switch (casing()) {
+    case Casing::Lower:
         return QStringLiteral("全部字母改为小写");
-    case 2:
+    case Casing::Upper:
         return QStringLiteral("全部字母改为大写");
-    case 3:
+    case Casing::EveryWordCapitalised:
         return QStringLiteral("每个单词的首字母改为大写，其余字母改为小写");
-    case 4:
+    case Casing::NameCapitalised:
         return QStringLiteral("文件名的首字母改为大写，其余字母改为小写");
     default:
         return QLatin1String("");
@@ -42,16 +42,16 @@ int HChangeCaseRule::renameOne(HRenameInfo *info)
 
 void HChangeCaseRule::changeCase(QString &text) const
 {
-    switch (Action) {
-    case 1:
+    switch (casing()) {
+    case Casing::Lower:
         text = text.toLower();
         break;
-    case 2:
+    case Casing::Upper:
         text = text.toUpper();
         break;
-    case 3:
-    case 4:
-        text = capitalise(text, Action == 3);
+    case Casing::EveryWordCapitalised:
+    case Casing::NameCapitalised:
+        text = capitalise(text, casing() == Casing::EveryWordCapitalised);
         break;
     default:
         break;

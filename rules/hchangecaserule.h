@@ -19,8 +19,19 @@ public:
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
+    // The case a name gets: the values of Action. Any other number changes nothing.
+    enum class Casing
+    {
+        Lower = 1,
+        Upper = 2,
+        EveryWordCapitalised = 3,
+        NameCapitalised = 4
+    };
+    Casing casing() const { return Casing(Action); }
+    void setCasing(Casing value) { Action = int(value); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
-    int Action;       // 1 lower, 2 upper, 3 every word capitalised, 4 the name capitalised
+    int Action;       // a Casing
     int HandleSuffix; // > 0: the suffix takes part
 
 private:

@@ -27,13 +27,13 @@ const HRuleFields &HMoveTextRule::fields() const
 
 QString HMoveTextRule::description()
 {
-    switch (Refer) {
-    case 1:
+    switch (moveBy()) {
+    case MoveBy::Texts:
         return fillPattern(
             QStringLiteral("移动第[%1]个文字[%2]和[%3]之间的文字到第[%4]个文字[%5]的后面"),
             {QString::number(SrcTextIndex), SrcFrontText, SrcEndText, QString::number(DstTextIndex),
              DstText});
-    case 2:
+    case MoveBy::Positions:
         return fillPattern(
             QStringLiteral("移动第[%1]个到第[%2]个文字之间的文字到第[%3]个文字的后面"),
             {QString::number(StartPos), QString::number(EndPos), QString::number(DstPos)});
@@ -47,9 +47,9 @@ int HMoveTextRule::renameOne(HRenameInfo *info)
     // Only file names move text; a directory record keeps its path.
     info->setNewPath(info->oldPath());
     QString text = info->oldName();
-    if (Refer == 1)
+    if (moveBy() == MoveBy::Texts)
         moveByTexts(text);
-    else if (Refer == 2)
+    else if (moveBy() == MoveBy::Positions)
         moveByPositions(text);
     info->setNewName(text);
     return 0;

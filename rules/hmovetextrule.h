@@ -18,8 +18,18 @@ public:
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
+    // How the span and its new place are found: the values of Refer. Any other number
+    // moves nothing.
+    enum class MoveBy
+    {
+        Texts = 1,
+        Positions = 2
+    };
+    MoveBy moveBy() const { return MoveBy(Refer); }
+    void setMoveBy(MoveBy value) { Refer = int(value); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
-    int Refer; // 1 by texts, 2 by positions
+    int Refer; // a MoveBy
     int SrcTextIndex;
     QString SrcFrontText;
     QString SrcEndText;

@@ -31,30 +31,30 @@ const HRuleFields &HRemoveTextRule::fields() const
 QString HRemoveTextRule::description()
 {
     const QString occurrence = QString::number(OccurIndex);
-    switch (Refer) {
-    case 1:
+    switch (part()) {
+    case Part::CharacterSet:
         return fillPattern(QStringLiteral("删除包含[%1]的字符"), {Target}) +
                searchNote(IgnoreCase > 0, false);
-    case 2:
+    case Part::Text:
         if (RegExp > 0)
             return fillPattern(QStringLiteral("删除匹配正则表达式[%1]的字符"), {Target}) +
                    searchNote(IgnoreCase > 0, !pattern().isValid());
         return fillPattern(QStringLiteral("删除等于[%1]的字符"), {Target}) +
                searchNote(IgnoreCase > 0, false);
-    case 3:
+    case Part::BeforePosition:
         return fillPattern(QStringLiteral("删除第[%1]个前面的字符"), {QString::number(Position1)});
-    case 4:
+    case Part::AfterPosition:
         return fillPattern(QStringLiteral("删除第[%1]个后面的字符"), {QString::number(Position1)});
-    case 5:
+    case Part::BetweenPositions:
         return fillPattern(QStringLiteral("删除第[%1]个到第[%2]个之间的字符"),
                            {QString::number(Position1), QString::number(Position2)});
-    case 6:
+    case Part::BeforeOccurrence:
         return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]前面的字符"),
                            {occurrence, ReferText1});
-    case 7:
+    case Part::AfterOccurrence:
         return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]后面的字符"),
                            {occurrence, ReferText1});
-    case 8:
+    case Part::BetweenOccurrences:
         return fillPattern(QStringLiteral("删除第[%1]次出现文字[%2]和文字[%3]之间的字符"),
                            {occurrence, ReferText1, ReferText2});
     default:
@@ -78,11 +78,11 @@ void HRemoveTextRule::removeFrom(QString &text) const
         return p < 0 ? p + len + 1 : p;
     };
 
-    switch (Refer) {
-    case 1:
+    switch (part()) {
+    case Part::CharacterSet:
         removeCharacters(text);
         break;
-    case 2:
+    case Part::Text:
         if (Target.isEmpty())
             break;
         if (RegExp > 0) {
@@ -92,38 +92,38 @@ void HRemoveTextRule::removeFrom(QString &text) const
             text.remove(Target, IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive);
         }
         break;
-    case 3: {
+    case Part::BeforePosition: {
         const qsizetype p = position(Position1);
         if (p >= 2 && p <= len)
             text.remove(0, chars.unit(p - 1));
         break;
     }
-    case 4: {
+    case Part::AfterPosition: {
         const qsizetype p = position(Position1);
         if (p >= 0 && p <= len)
             text.truncate(chars.unit(p));
         break;
     }
-    case 5: {
+    case Part::BetweenPositions: {
         const qsizetype p1 = position(Position1);
         const qsizetype p2 = position(Position2);
         if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
             text.remove(chars.unit(p1), chars.unit(p2 - 1) - chars.unit(p1));
         break;
     }
-    case 6: {
+    case Part::BeforeOccurrence: {
         const qsizetype at = findOccurrence(text, ReferText1, OccurIndex, true);
         if (at >= 0)
             text.remove(0, at);
         break;
     }
-    case 7: {
+    case Part::AfterOccurrence: {
         const qsizetype at = findOccurrence(text, ReferText1, OccurIndex, true);
         if (at >= 0)
             text.truncate(at + ReferText1.size());
         break;
     }
-    case 8:
+    case Part::BetweenOccurrences:
         removeBetween(text);
         break;
     default:

@@ -20,8 +20,23 @@ public:
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
+    // The part of the name that goes: the values of Refer. Any other number removes nothing.
+    enum class Part
+    {
+        CharacterSet = 1, // any character of Target, wherever it stands
+        Text = 2,         // Target whole, or the matches of it with RegExp
+        BeforePosition = 3,
+        AfterPosition = 4,
+        BetweenPositions = 5,
+        BeforeOccurrence = 6, // the OccurIndex-th ReferText1
+        AfterOccurrence = 7,
+        BetweenOccurrences = 8, // the gap of a pair of ReferText1 and ReferText2
+    };
+    Part part() const { return Part(Refer); }
+    void setPart(Part value) { Refer = int(value); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
-    int Refer; // modes 1..8
+    int Refer; // a Part
     QString Target;
     int Position1;
     int Position2;
@@ -29,14 +44,14 @@ public:
     QString ReferText2;
     int OccurIndex;
     int HandleSuffix; // > 0: the suffix takes part
-    int RegExp;       // > 0: Target of mode 2 is a regular expression
-    int IgnoreCase;   // > 0: modes 1 and 2 ignore letter case
+    int RegExp;       // > 0: Target of Part::Text is a regular expression
+    int IgnoreCase;   // > 0: Part::CharacterSet and Part::Text ignore letter case
 
 private:
     void removeFrom(QString &text) const;
     void removeCharacters(QString &text) const;
     void removeBetween(QString &text) const;
-    // The compiled Target of mode 2 with RegExp.
+    // The compiled Target of Part::Text with RegExp.
     const QRegularExpression &pattern() const;
 
     mutable QRegularExpression m_pattern;

@@ -25,28 +25,28 @@ QString HReplaceTextRule::description()
 {
     QString text;
     if (RegExp > 0) {
-        switch (Action) {
-        case 1:
+        switch (occurrence()) {
+        case Occurrence::All:
             text = QStringLiteral("用文字[%1]替换全部匹配正则表达式[%2]的文字");
             break;
-        case 2:
+        case Occurrence::First:
             text = QStringLiteral("用文字[%1]替换第一个匹配正则表达式[%2]的文字");
             break;
-        case 3:
+        case Occurrence::Last:
             text = QStringLiteral("用文字[%1]替换最后一个匹配正则表达式[%2]的文字");
             break;
         default:
             return QLatin1String("");
         }
     } else {
-        switch (Action) {
-        case 1:
+        switch (occurrence()) {
+        case Occurrence::All:
             text = QStringLiteral("用文字[%1]替换全部的文字[%2]");
             break;
-        case 2:
+        case Occurrence::First:
             text = QStringLiteral("用文字[%1]替换第一个文字[%2]");
             break;
-        case 3:
+        case Occurrence::Last:
             text = QStringLiteral("用文字[%1]替换最后一个文字[%2]");
             break;
         default:
@@ -72,13 +72,14 @@ void HReplaceTextRule::replaceIn(QString &text) const
         return;
     }
     const Qt::CaseSensitivity cs = IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    switch (Action) {
-    case 1:
+    switch (occurrence()) {
+    case Occurrence::All:
         text.replace(Before, After, cs);
         break;
-    case 2:
-    case 3: {
-        const qsizetype at = findOccurrence(text, Before, Action == 2 ? 1 : -1, false, cs);
+    case Occurrence::First:
+    case Occurrence::Last: {
+        const int nth = occurrence() == Occurrence::First ? 1 : -1;
+        const qsizetype at = findOccurrence(text, Before, nth, false, cs);
         if (at >= 0)
             text.replace(at, Before.size(), After);
         break;
@@ -91,21 +92,30 @@ void HReplaceTextRule::replaceIn(QString &text) const
 void HReplaceTextRule::replaceMatches(QString &text) const
 {
     const QRegularExpression &re = pattern();
-    if (!re.isValid() || Action < 1 || Action > 3)
+    if (!re.isValid())
         return;
     QList<QRegularExpressionMatch> matches;
-    if (Action == 2) {
+    switch (occurrence()) {
+    case Occurrence::First: {
         QRegularExpressionMatch first = re.match(text);
         if (first.hasMatch())
             matches << first;
-    } else {
+        break;
+    }
+    case Occurrence::All:
+    case Occurrence::Last: {
+        const bool lastOnly = occurrence() == Occurrence::Last;
         QRegularExpressionMatchIterator it = re.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
-            if (Action == 3)
+            if (lastOnly)
                 matches.clear();
             matches << match;
         }
+        break;
+    }
+    default:
+        return;
     }
     if (matches.isEmpty())
         return;

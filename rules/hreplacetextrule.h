@@ -25,8 +25,18 @@ public:
     int renameOne(HRenameInfo *info) override;
     QString description() override;
 
+    // Which occurrences are replaced: the values of Action. Any other number replaces nothing.
+    enum class Occurrence
+    {
+        All = 1,
+        First = 2,
+        Last = 3
+    };
+    Occurrence occurrence() const { return Occurrence(Action); }
+    void setOccurrence(Occurrence value) { Action = int(value); }
+
     // Stored settings, named as their XML elements; fields() gives their defaults.
-    int Action; // 1 all, 2 first, 3 last
+    int Action; // an Occurrence
     QString Before;
     QString After;
     int HandleSuffix; // > 0: the suffix takes part
