@@ -61,8 +61,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     controller = new RenameController(this, files.get(), rules.get());
     connect(controller, &RenameController::status, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
-    connect(controller, &RenameController::undoAvailable, ui->undoRename,
-            &QWidget::setEnabled);
+    connect(controller, &RenameController::undoAvailable, ui->undoRename, &QWidget::setEnabled);
 
     // The file list starts empty; the user's first search fills it.
     ui->ruleList->clear();

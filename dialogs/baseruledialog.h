@@ -18,7 +18,11 @@ public:
     virtual int dialogToRule(HBaseRule *rule);
     virtual int ruleToDialog(HBaseRule *rule);
 
-    enum class Mode { New = 1, Edit = 2 };
+    enum class Mode
+    {
+        New = 1,
+        Edit = 2
+    };
 
     void setMode(Mode value) { mode = value; }
     void setRule(HBaseRule *rule) { curRule = rule; }

@@ -15,7 +15,11 @@ class HBaseRule;
 class HRuleField
 {
 public:
-    enum class Type { Text, Int };
+    enum class Type
+    {
+        Text,
+        Int
+    };
 
     template <class Rule>
     HRuleField(const char *name, QString Rule::*field, const QString &defaultValue)

@@ -24,8 +24,8 @@ template <class RuleClass, class DialogClass> struct HRuleKindRow
 {
     using Rule = RuleClass;
     using Dialog = DialogClass;
-    const char *name;       // UTF-8
-    const char *menuText;   // UTF-8
+    const char *name;     // UTF-8
+    const char *menuText; // UTF-8
     const char *actionName;
     int menuGroup;
 };
@@ -37,13 +37,14 @@ template <class Visit> void forEachRuleKind(Visit &&visit)
     visit(HRuleKindRow<HAddTextRule, AddTextDlg>{"添加文本", "添加文字", "addTextRule", 1});
     visit(HRuleKindRow<HAddNumberRule, AddNumberDlg>{"添加数字", "添加数字", "addNumberRule", 1});
     visit(HRuleKindRow<HAddTimeRule, AddTimeDlg>{"添加时间", "添加时间", "addTimeRule", 1});
-    visit(HRuleKindRow<HRemoveTextRule, RemoveTextDlg>{"删除文本", "删除文字", "removeTextRule", 2});
+    visit(
+        HRuleKindRow<HRemoveTextRule, RemoveTextDlg>{"删除文本", "删除文字", "removeTextRule", 2});
     visit(HRuleKindRow<HReplaceTextRule, ReplaceTextDlg>{"替换文本", "替换文字", "replaceTextRule",
-                                                          3});
+                                                         3});
     visit(HRuleKindRow<HMoveTextRule, MoveTextDlg>{"移动文件名中的文字", "移动文字", "moveTextRule",
-                                                    4});
+                                                   4});
     visit(HRuleKindRow<HChangeCaseRule, ChangeCaseDlg>{"改变大小写", "改变大小写", "changeCaseRule",
-                                                        5});
+                                                       5});
 }
 
 #endif

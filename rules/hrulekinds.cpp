@@ -1,4 +1,5 @@
-// The rule kinds and the rule factory; they live with the rules so the engine includes none of them.
+// The rule kinds and the rule factory; they live with the rules so the engine includes none of
+// them.
 #include "engine/hrulekind.h"
 #include "engine/hrulemgr.h"
 #include "rules/hrulekindlist.h"
@@ -11,7 +12,9 @@ const QList<HRuleKind> &HRuleKinds::all()
             using Rule = typename decltype(row)::Rule;
             list.append({Rule::typeKey(), QString::fromUtf8(row.name),
                          QString::fromUtf8(row.menuText), QString::fromLatin1(row.actionName),
-                         row.menuGroup, []() -> HBaseRule * { return new Rule; }});
+                         row.menuGroup, []() -> HBaseRule * {
+                             return new Rule;
+                         }});
         });
         return list;
     }();

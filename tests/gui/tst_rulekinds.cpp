@@ -97,8 +97,8 @@ void TestRuleKinds::factories_data()
     QTest::addColumn<QString>("name");
     for (const Kind &kind : knownKinds) {
         if (kind.key)
-            QTest::newRow(kind.key) << kind.key << kind.ruleClass << kind.dialogClass
-                                    << QString::fromUtf8(kind.name);
+            QTest::newRow(kind.key)
+                << kind.key << kind.ruleClass << kind.dialogClass << QString::fromUtf8(kind.name);
     }
 }
 
