@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/qfiletreeitem.h"
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-#include "engine/houtcome.h"
-#include "engine/hrun.h"
+#include "engine/record/houtcome.h"
+#include "engine/run/hrun.h"
 
 class HRenameInfo;
 class QTreeWidget;

@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "app/mainwindow.h"
-#include "engine/hprocess.h"
+#include "engine/system/hprocess.h"
 
 int main(int argc, char *argv[])
 {

@@ -20,7 +20,7 @@
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
 #include "app/treerows.h"
-#include "engine/hrulekind.h"
+#include "engine/chain/hrulekind.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
 // would drop unless something refers to it.

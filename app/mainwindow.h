@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/hrenamepath.h"
+#include "engine/record/hrenamepath.h"
 
 class FileListRows;
 class RenameController;

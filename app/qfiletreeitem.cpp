@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrun.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/run/hrun.h"
 
 namespace {
 

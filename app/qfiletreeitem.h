@@ -4,8 +4,8 @@
 #include <QTreeWidgetItem>
 
 
-#include "engine/hfilesystem.h"
-#include "engine/houtcome.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/houtcome.h"
 
 class HRenameInfo;
 

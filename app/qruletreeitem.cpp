@@ -1,6 +1,6 @@
 #include "app/qruletreeitem.h"
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 QRuleTreeItem::QRuleTreeItem() = default;
 

@@ -9,11 +9,11 @@
 
 #include "app/filelistrows.h"
 #include "app/rulelistrows.h"
-#include "engine/hjournal.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
-#include "engine/hundo.h"
+#include "engine/journal/hjournal.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
+#include "engine/journal/hundo.h"
 
 namespace {
 

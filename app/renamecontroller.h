@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/hrenamepath.h"
+#include "engine/record/hrenamepath.h"
 
 class FileListRows;
 class HRuleMgr;

@@ -7,8 +7,8 @@
 
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
-#include "engine/hbaserule.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulemgr.h"
 
 RuleListRows::RuleListRows(QTreeWidget *list) : m_list(list) {}
 

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
 
 // The best of `repeat` runs of the rule chain the manager holds, in ms;
 // changed gets how many records it gave a new name: a chain that changed

@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include "bench/benchchain.h"
-#include "engine/hjournal.h"
-#include "engine/hprocess.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrenameplan.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/journal/hjournal.h"
+#include "engine/system/hprocess.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"

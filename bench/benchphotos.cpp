@@ -12,10 +12,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include "bench/benchchain.h"
-#include "engine/hprocess.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/system/hprocess.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddtimerule.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
-#include "engine/hprocess.h"
+#include "engine/system/hprocess.h"
 #include "tests/modalanswer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 
 #include "cli/clirunner.h"
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 
 namespace {
 

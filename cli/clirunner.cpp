@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "engine/hbaserule.h"
-#include "engine/hrelativepath.h"
-#include "engine/hrenameinfo.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/record/hrenameinfo.h"
 
 CliRunner::CliRunner() = default;
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 
 class HBaseRule;
 class HRenameInfo;

@@ -13,10 +13,10 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "cli/clitranslator.h"
-#include "engine/hjournal.h"
-#include "engine/hprocess.h"
-#include "engine/hrelativepath.h"
-#include "engine/hundo.h"
+#include "engine/journal/hjournal.h"
+#include "engine/system/hprocess.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/journal/hundo.h"
 
 namespace {
 

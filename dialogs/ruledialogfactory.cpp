@@ -1,5 +1,5 @@
 // The dialog half of the rule factories; it lives here so the engine needs no widgets.
-#include "engine/hrulemgr.h"
+#include "engine/chain/hrulemgr.h"
 
 #include <QHash>
 

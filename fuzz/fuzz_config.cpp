@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hbaserule.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 
 // loadConfig on arbitrary bytes must neither crash nor hang; whatever it
 // accepts must run over a few names and save to a file that reads back to

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/hjournal.h"
-#include "engine/hundo.h"
+#include "engine/journal/hjournal.h"
+#include "engine/journal/hundo.h"
 
 // The journal reader on arbitrary bytes must neither crash nor hang, and
 // whatever it accepts must stay inside its top directory. "@TOP@" in the input

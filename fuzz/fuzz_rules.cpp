@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hbaserule.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"

@@ -1,6 +1,6 @@
 #include "rules/haddnumberrule.h"
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 
 HAddNumberRule::HAddNumberRule(QObject *parent) : HAddTextRule(parent)
 {

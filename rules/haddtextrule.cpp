@@ -1,6 +1,6 @@
 #include "rules/haddtextrule.h"
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 

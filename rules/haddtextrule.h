@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 // Inserts a fixed text; owns the insertion position model of the whole Add family.
 class HAddTextRule : public HBaseRule

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFileDevice>
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/hcapturetime.h"
 
 HAddTimeRule::HAddTimeRule(QObject *parent) : HAddTextRule(parent)

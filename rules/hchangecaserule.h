@@ -1,7 +1,7 @@
 #ifndef ZELVANE_RULES_HCHANGECASERULE_H
 #define ZELVANE_RULES_HCHANGECASERULE_H
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 // Changes the letter case of a name: all lower, all upper, every word or only
 // the name capitalised. Letters of scripts without case stay as they are.

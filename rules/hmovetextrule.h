@@ -1,7 +1,7 @@
 #ifndef ZELVANE_RULES_HMOVETEXTRULE_H
 #define ZELVANE_RULES_HMOVETEXTRULE_H
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 // Cuts a span out of a file name and puts it back elsewhere in the same name.
 class HMoveTextRule : public HBaseRule

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/hcharindex.h"
 #include "rules/hruletext.h"
 

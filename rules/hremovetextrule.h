@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 // Deletes characters chosen by a set, a text, positions or reference texts.
 class HRemoveTextRule : public HBaseRule

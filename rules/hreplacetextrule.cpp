@@ -1,6 +1,6 @@
 #include "rules/hreplacetextrule.h"
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/hruletext.h"
 
 HReplaceTextRule::HReplaceTextRule(QObject *parent) : HBaseRule(parent)

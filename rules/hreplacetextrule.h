@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 // The part of a file name before its last dot (a leading dot starts no suffix).
 QString splitBaseName(const QString &fileName);

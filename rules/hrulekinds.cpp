@@ -1,7 +1,7 @@
 // The rule kinds and the rule factory; they live with the rules so the engine includes none of
 // them.
-#include "engine/hrulekind.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
+#include "engine/chain/hrulemgr.h"
 #include "rules/hrulekindlist.h"
 
 const QList<HRuleKind> &HRuleKinds::all()

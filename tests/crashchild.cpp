@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "engine/hjournal.h"
+#include "engine/journal/hjournal.h"
 #include "tests/tablerun.h"
 
 namespace {

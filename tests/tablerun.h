@@ -8,12 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/hbaserule.h"
-#include "engine/hfilesystem.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrenameplan.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 
 // Renames by a table: a file by its name, a directory by its relative path
 // ("/a/b"); what the table does not name keeps its name.

@@ -10,9 +10,9 @@
 #include <sys/resource.h>
 #endif
 
-#include "engine/hbaserule.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "engine/hjournal.h"
-#include "engine/hundo.h"
+#include "engine/journal/hjournal.h"
+#include "engine/journal/hundo.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"

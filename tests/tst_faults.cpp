@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "tests/testtree.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "engine/hfilesystem.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrenameplan.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/hmovetextrule.h"

@@ -3,12 +3,12 @@
 #include <QHash>
 #include <QtTest>
 
-#include "engine/hbaserule.h"
-#include "engine/hfilesystem.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrenameplan.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"

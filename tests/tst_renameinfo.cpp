@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QtTest>
 
-#include "engine/hrelativepath.h"
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/record/hrenameinfo.h"
 #include "tests/testtree.h"
 
 namespace {

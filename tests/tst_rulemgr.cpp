@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "engine/hbaserule.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
 #include "tests/testtree.h"
 
 namespace {

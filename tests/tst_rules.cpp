@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"

@@ -2,9 +2,9 @@
 #include <QFile>
 #include <QtTest>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "tests/testtree.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
 

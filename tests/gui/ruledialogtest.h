@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "dialogs/baseruledialog.h"
-#include "engine/hbaserule.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulemgr.h"
 #include "tests/modalanswer.h"
 #include "tests/rulefields.h"
 

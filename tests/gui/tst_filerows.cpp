@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "engine/hrulemgr.h"
-#include "engine/hrun.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/run/hrun.h"
 #include "rules/haddtextrule.h"
 #include "rules/hreplacetextrule.h"
 #include "tests/modalanswer.h"

@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "tests/gui/ruledialogtest.h"
 #include "tests/testtree.h"
 

@@ -12,9 +12,9 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/baseruledialog.h"
-#include "engine/hbaserule.h"
-#include "engine/hrulekind.h"
-#include "engine/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulekind.h"
+#include "engine/chain/hrulemgr.h"
 #include "tests/statehome.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/haddtimerule.h"
 #include "rules/hcapturetime.h"
 #include "tests/testtree.h"

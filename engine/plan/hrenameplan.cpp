@@ -1,4 +1,4 @@
-#include "engine/hrenameplan.h"
+#include "engine/plan/hrenameplan.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "engine/hjournal.h"
-#include "engine/hrelativepath.h"
-#include "engine/hrenameexecutor.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrenameschedule.h"
+#include "engine/journal/hjournal.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/plan/hrenameexecutor.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/plan/hrenameschedule.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "engine/hrulefield.h"
+#include "engine/chain/hrulefield.h"
 
-#include "engine/hbaserule.h"
-#include "engine/hxmlfield.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/chain/hxmlfield.h"
 
 void HRuleField::setDefault(HBaseRule &rule) const
 {

@@ -1,4 +1,4 @@
-#include "engine/hprocess.h"
+#include "engine/system/hprocess.h"
 
 #include <QByteArray>
 #include <QtGlobal>

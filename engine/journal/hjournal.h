@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hfilesystem.h"
+#include "engine/system/hfilesystem.h"
 
 class HAppendFile;
 

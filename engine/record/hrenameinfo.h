@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "engine/hfilesystem.h"
+#include "engine/system/hfilesystem.h"
 
 // Removes characters of `chars` from both ends of `str`; returns how many went.
 int trimChars(QString &str, const QString &chars);

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/hrenamepath.h"
+#include "engine/record/hrenamepath.h"
 
 class HBaseRule;
 class HRenameInfo;

@@ -1,6 +1,6 @@
 // What every platform's file interface shares; the system calls themselves are
 // in hfilesystem_linux.cpp and, elsewhere, hfilesystem_portable.cpp.
-#include "engine/hfilesystem.h"
+#include "engine/system/hfilesystem.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/hrenameschedule.h"
+#include "engine/plan/hrenameschedule.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/hundo.h"
+#include "engine/journal/hundo.h"
 
 #include <QFile>
 #include <QHash>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/hjournal.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/journal/hjournal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #ifndef Q_OS_LINUX
 
-#include "engine/hfilesystem.h"
+#include "engine/system/hfilesystem.h"
 
 #include <QDateTime>
 #include <QDir>

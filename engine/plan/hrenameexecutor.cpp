@@ -1,8 +1,8 @@
-#include "engine/hrenameexecutor.h"
+#include "engine/plan/hrenameexecutor.h"
 
 #include <cerrno>
 
-#include "engine/hjournal.h"
+#include "engine/journal/hjournal.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "engine/hrulemgr.h"
+#include "engine/chain/hrulemgr.h"
 
 #include <utility>
 
-#include "engine/hbaserule.h"
-#include "engine/hrenameinfo.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/record/hrenameinfo.h"
 
 HRuleMgr *HRuleMgr::s_instance = nullptr;
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/houtcome.h"
-#include "engine/hrenameplan.h"
+#include "engine/record/houtcome.h"
+#include "engine/plan/hrenameplan.h"
 
 class HBaseRule;
 class HRenameInfo;

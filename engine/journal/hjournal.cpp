@@ -1,4 +1,4 @@
-#include "engine/hjournal.h"
+#include "engine/journal/hjournal.h"
 
 #include <QCoreApplication>
 #include <QDir>

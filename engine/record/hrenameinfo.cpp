@@ -1,11 +1,11 @@
-#include "engine/hrenameinfo.h"
+#include "engine/record/hrenameinfo.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <utility>
 
-#include "engine/hrelativepath.h"
+#include "engine/record/hrelativepath.h"
 
 int trimChars(QString &str, const QString &chars)
 {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/houtcome.h"
-#include "engine/hrenamestep.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/houtcome.h"
+#include "engine/plan/hrenamestep.h"
 
 class HJournal;
 class HRenameInfo;

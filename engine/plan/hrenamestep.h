@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/houtcome.h"
-#include "engine/hrelativepath.h"
-#include "engine/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/houtcome.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/record/hrenameinfo.h"
 
 // One row's rename as HRenamePlan decides it, HRenameSchedule orders it and
 // HRenameExecutor carries it out.

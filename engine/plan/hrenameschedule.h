@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/hrenamestep.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/plan/hrenamestep.h"
 
 // When each rename of a plan runs, and under which names. Every rename is
 // known before the first one, with its temporary name, so that the journal

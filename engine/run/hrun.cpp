@@ -1,10 +1,10 @@
-#include "engine/hrun.h"
+#include "engine/run/hrun.h"
 
 #include <algorithm>
 
-#include "engine/hrelativepath.h"
-#include "engine/hrenameinfo.h"
-#include "engine/hrulemgr.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulemgr.h"
 
 QString statusText(HOutcome outcome)
 {

@@ -1,4 +1,4 @@
-#include "engine/hrelativepath.h"
+#include "engine/record/hrelativepath.h"
 
 #include <QByteArrayView>
 #include <QStringView>

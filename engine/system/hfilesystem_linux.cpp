@@ -4,7 +4,7 @@
 
 #ifdef Q_OS_LINUX
 
-#include "engine/hfilesystem.h"
+#include "engine/system/hfilesystem.h"
 
 #include <QFile>
 #include <QSet>

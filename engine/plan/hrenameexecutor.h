@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/houtcome.h"
-#include "engine/hrenameschedule.h"
-#include "engine/hrenamestep.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/houtcome.h"
+#include "engine/plan/hrenameschedule.h"
+#include "engine/plan/hrenamestep.h"
 
 class HJournal;
 

@@ -1,10 +1,10 @@
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 #include <utility>
 
-#include "engine/hrenameinfo.h"
-#include "engine/hrulekind.h"
-#include "engine/hxmlfield.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/chain/hrulekind.h"
+#include "engine/chain/hxmlfield.h"
 
 HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
 

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/hrulefield.h"
+#include "engine/chain/hrulefield.h"
 
 class HRenameInfo;
 

@@ -1,7 +1,7 @@
-#include "engine/hrenamepath.h"
+#include "engine/record/hrenamepath.h"
 
-#include "engine/hfilesystem.h"
-#include "engine/hxmlfield.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/chain/hxmlfield.h"
 
 int HRenamePath::readXml(const QDomElement &path)
 {

@@ -1,6 +1,6 @@
 // The directory search of the rule manager: the records of every entry below
 // the top that the settings select.
-#include "engine/hrulemgr.h"
+#include "engine/chain/hrulemgr.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/hfilesystem.h"
-#include "engine/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/record/hrenameinfo.h"
 
 int HRuleMgr::findFiles()
 {

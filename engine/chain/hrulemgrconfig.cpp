@@ -1,4 +1,4 @@
-#include "engine/hrulemgr.h"
+#include "engine/chain/hrulemgr.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
-#include "engine/hbaserule.h"
+#include "engine/chain/hbaserule.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine/houtcome.h"
+#include "engine/record/houtcome.h"
 
 class HJournal;
 
