@@ -51,7 +51,7 @@ int FileListRows::fill(HRecords found, const QString &filter)
     {
         std::optional<QFileTreeItem::KeepOrder> keep;
         if (list->header()->sortIndicatorSection() == ColPath &&
-            list->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            list->header()->sortIndicatorOrder() == Qt::AscendingOrder)
             keep.emplace();
         list->setSortingEnabled(true);
     }

@@ -49,7 +49,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->fileList->header()->setResizeContentsPrecision(100);
     // The order a search shows until the user clicks a header: the engine's
     // (HRun::search), which zelvane-cli shows too.
-    ui->fileList->sortByColumn(ColPath, Qt::DescendingOrder);
+    ui->fileList->sortByColumn(ColPath, Qt::AscendingOrder);
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/record/hnaturalorder.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
@@ -49,26 +50,14 @@ QString timeText(const QDateTime &time)
     return QString::fromLatin1(buf, 19);
 }
 
-// The order of the user's language, digit runs compared as numbers. The C
-// locale knows no such order (it compares code points), so a process without
-// a language setting sorts as a Chinese desktop does.
 const QCollator &collator()
 {
-    static const QCollator c = [] {
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::Chinese, QLocale::China);
-        QCollator made(locale);
-        made.setNumericMode(true);
-        return made;
-    }();
-    return c;
+    return HNaturalOrder::collator();
 }
 
 bool isTextColumn(int column)
 {
-    return column != ColSize && column != ColModified && column != ColCreated &&
-           column != ColDepth;
+    return column != ColSize && column != ColModified && column != ColCreated && column != ColDepth;
 }
 
 bool renamedAway(HOutcome outcome)

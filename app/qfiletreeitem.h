@@ -3,9 +3,8 @@
 
 #include <QTreeWidgetItem>
 
-
-#include "engine/system/hfilesystem.h"
 #include "engine/record/houtcome.h"
+#include "engine/system/hfilesystem.h"
 
 class HRenameInfo;
 
@@ -35,7 +34,10 @@ class QFileTreeItem : public QTreeWidgetItem
 {
 public:
     // The item type of every file row; other rows compare as plain items.
-    enum { FileRowType = QTreeWidgetItem::UserType + 1 };
+    enum
+    {
+        FileRowType = QTreeWidgetItem::UserType + 1
+    };
 
     QFileTreeItem();
     ~QFileTreeItem() override;

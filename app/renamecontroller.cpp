@@ -9,11 +9,11 @@
 
 #include "app/filelistrows.h"
 #include "app/rulelistrows.h"
-#include "engine/journal/hjournal.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
-#include "engine/run/hrun.h"
+#include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/run/hrun.h"
 
 namespace {
 
@@ -39,6 +39,19 @@ QString localTime(const QDateTime &time)
 }
 
 // A question with the buttons "是" and "否", "是" the default; true for "是".
+// What an execution renames, as the confirmation names it.
+QString targetWords(HRenameTarget target)
+{
+    switch (target) {
+    case HRenameTarget::Dirs:
+        return QStringLiteral("目录");
+    case HRenameTarget::Both:
+        return QStringLiteral("文件和目录");
+    default:
+        return QStringLiteral("文件");
+    }
+}
+
 bool askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
@@ -154,8 +167,9 @@ void RenameController::execute()
     const HRenamePlan::Counts planned = plan.counts();
     if (!askYesNo(
             m_window, QStringLiteral("确认"),
-            QStringLiteral("你确认要对文件进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
-                           "将改名 %1 项，%2 项不需改名；%3 项名称冲突或无效，不会改名。")
+            QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
+                           "将改名 %2 项，%3 项不需改名；%4 项名称冲突或无效，不会改名。")
+                .arg(targetWords(engine()->renamePath.target()))
                 .arg(planned.rename)
                 .arg(planned.unchanged)
                 .arg(planned.refused)))

@@ -121,10 +121,10 @@ void TestJournal::journalOfAnExecution()
                           s.temp.isEmpty() ? QString() : QStringLiteral(" via ") + s.temp,
                           s.isDir ? QStringLiteral(" dir") : QString());
     }
-    QCOMPARE(steps, (QStringList{"/d x>y", " d>f dir", " c>e", " b>a", " a>b via .zelvane-1"}));
+    QCOMPARE(steps, (QStringList{"/d x>y", " c>e", " d>f dir", " b>a", " a>b via .zelvane-1"}));
     QCOMPARE(journal.steps()[4].stamp.inode, a.inode);
     QCOMPARE(journal.steps()[4].stamp.device, a.device);
-    QCOMPARE(journal.steps()[1].stamp.inode, d.inode);
+    QCOMPARE(journal.steps()[2].stamp.inode, d.inode);
     QCOMPARE(executed.rows.size(), size_t(5));
 }
 

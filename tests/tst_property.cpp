@@ -286,8 +286,8 @@ void TestProperty::sameRuleTwiceInChain()
     HAddTextRule rule;
     rule.AddText = QStringLiteral("X");
     HRun::runChain(mgr, {&rule, &rule, &rule}, HRun::pointers(records));
-    QCOMPARE(records.at(0)->newName(), QString("XXXb.txt")); // d/ shows above the top's own files
-    QCOMPARE(records.at(1)->newName(), QString("XXXa.txt"));
+    QCOMPARE(records.at(0)->newName(), QString("XXXa.txt")); // the top's own files come first
+    QCOMPARE(records.at(1)->newName(), QString("XXXb.txt"));
     QVERIFY(mgr.ruleChain.isEmpty() && mgr.renameInfos.isEmpty());
 }
 

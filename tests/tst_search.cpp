@@ -46,6 +46,8 @@ private slots:
     void missingTop();
     void unreadableDirectory();
     void symlinks();
+    void nameFilter_data();
+    void nameFilter();
 };
 
 void TestSearch::orderAndSelection_data()
@@ -200,6 +202,47 @@ void TestSearch::symlinks()
     // The links themselves may be listed, but nothing is reached through them.
     QCOMPARE(search(tree.path(), 2),
              (QStringList{"1:|ln.txt", "1:/d|", "2:/d|a.txt", "2:/d/loop|", "1:/out|"}));
+}
+
+void TestSearch::nameFilter_data()
+{
+    // Records as "path|name" (a directory has no name); which of them the text keeps.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt",
+                             "|a[1].png",       "/2020|",          "/2020/05|"};
+    QTest::newRow("no text keeps all") << "" << all;
+    QTest::newRow("only separators keep all") << ";;" << all;
+    QTest::newRow("a part of the name, any case") << "img" << all.mid(0, 2);
+    QTest::newRow("a part of the subdirectory") << "相册" << all.mid(0, 3);
+    QTest::newRow("a star over the whole name") << "*.jpg" << all.mid(0, 2);
+    QTest::newRow("a star must reach the end") << "*.jp" << QStringList();
+    QTest::newRow("question marks, one character each") << "img_?.???" << all.mid(0, 2);
+    QTest::newRow("brackets and dots are plain characters") << "a[1].*" << all.mid(3, 1);
+    QTest::newRow("one of several patterns") << "*.txt;*.png" << all.mid(2, 2);
+    QTest::newRow("a part and a pattern together") << "notes;*.PNG" << all.mid(2, 2);
+    QTest::newRow("a wildcard over a directory's own name") << "0?" << all.mid(5, 1);
+    QTest::newRow("a directory by a part of its path") << "2020" << all.mid(4, 2);
+    QTest::newRow("spaces count") << " a " << QStringList();
+}
+
+void TestSearch::nameFilter()
+{
+    QFETCH(QString, text);
+    const QStringList records = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt",
+                                 "|a[1].png",       "/2020|",          "/2020/05|"};
+    const HRun::NameFilter filter(text);
+    QStringList kept;
+    for (const QString &row : records) {
+        HRenameInfo record;
+        record.setOldPath(row.section(QLatin1Char('|'), 0, 0));
+        record.setOldName(row.section(QLatin1Char('|'), 1));
+        record.setNewPath(record.oldPath());
+        record.setNewName(record.oldName());
+        if (filter.matches(record))
+            kept << row;
+    }
+    QTEST(kept, "kept");
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

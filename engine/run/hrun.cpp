@@ -1,10 +1,14 @@
 #include "engine/run/hrun.h"
 
+#include <QCollatorSortKey>
+#include <QHash>
+
 #include <algorithm>
 
+#include "engine/chain/hrulemgr.h"
+#include "engine/record/hnaturalorder.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
-#include "engine/chain/hrulemgr.h"
 
 QString statusText(HOutcome outcome)
 {
@@ -118,19 +122,39 @@ HRecords HRun::takeRecords(HRuleMgr &mgr)
 
 void HRun::sortAsShown(HRecords &records)
 {
-    // Each text once; a plain comparison. The window keeps this order until the
-    // user clicks a header.
+    // The subdirectories are few: each gets its rank once. The names get their
+    // collation keys once, so that sorting compares bytes.
+    const QCollator &order = HNaturalOrder::collator();
+    QHash<QString, int> dirRank;
+    std::vector<QString> dirs;
+    for (const auto &record : records) {
+        if (!dirRank.contains(record->oldPath())) {
+            dirRank.insert(record->oldPath(), 0);
+            dirs.push_back(record->oldPath());
+        }
+    }
+    std::sort(dirs.begin(), dirs.end(), [](const QString &a, const QString &b) {
+        return HNaturalOrder::comparePaths(a, b) < 0;
+    });
+    for (size_t i = 0; i < dirs.size(); ++i)
+        dirRank[dirs[i]] = int(i);
+
     struct Keyed
     {
-        QString key;
+        int dir;
+        QCollatorSortKey name;
         HRenameInfo *record;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(records.size());
-    for (auto &record : records)
-        keyed.push_back({shownPath(record->oldPath()), record.release()});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed &a, const Keyed &b) { return b.key < a.key; });
+    for (auto &record : records) {
+        const int dir = dirRank.value(record->oldPath());
+        keyed.push_back({dir, order.sortKey(record->oldName()), record.release()});
+    }
+    // Stable: names the collation holds equal keep the walk's order.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        return a.dir != b.dir ? a.dir < b.dir : a.name.compare(b.name) < 0;
+    });
     for (size_t i = 0; i < keyed.size(); ++i)
         records[i].reset(keyed[i].record);
 }
@@ -145,14 +169,56 @@ QList<HRenameInfo *> HRun::pointers(const HRecords &records)
 }
 
 HRun::NameFilter::NameFilter(const QString &text)
-    : m_matcher(text, Qt::CaseSensitive), m_all(text.isEmpty())
 {
+    const QStringList patterns = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &pattern : patterns) {
+        if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) {
+            m_parts.emplace_back(pattern, Qt::CaseInsensitive);
+            continue;
+        }
+        // Only '*' and '?' are special: a name may hold brackets or dots.
+        QString expression;
+        for (const QChar c : pattern) {
+            if (c == QLatin1Char('*'))
+                expression += QLatin1String(".*");
+            else if (c == QLatin1Char('?'))
+                expression += QLatin1Char('.');
+            else
+                expression += QRegularExpression::escape(QString(c));
+        }
+        QRegularExpression wildcard(QLatin1String("\\A(?:") + expression + QLatin1String(")\\z"),
+                                    QRegularExpression::CaseInsensitiveOption |
+                                        QRegularExpression::DotMatchesEverythingOption);
+        wildcard.optimize();
+        m_wildcards.push_back(std::move(wildcard));
+    }
+    m_all = m_parts.empty() && m_wildcards.empty();
 }
 
 bool HRun::NameFilter::matches(const HRenameInfo &record) const
 {
-    return m_all || m_matcher.indexIn(record.oldName()) != -1 ||
-           m_matcher.indexIn(shownPath(record.newPath())) != -1;
+    if (m_all)
+        return true;
+    const QString name = record.oldName();
+    const QString path = shownPath(record.newPath());
+    for (const QStringMatcher &part : m_parts) {
+        if (part.indexIn(name) != -1 || part.indexIn(path) != -1)
+            return true;
+    }
+    if (m_wildcards.empty())
+        return false;
+    const QStringView whole = name.isEmpty()
+                                  ? QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1)
+                                  : QStringView(name);
+    for (const QRegularExpression &wildcard : m_wildcards) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        if (wildcard.matchView(whole).hasMatch())
+#else
+        if (wildcard.match(whole).hasMatch())
+#endif
+            return true;
+    }
+    return false;
 }
 
 void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,

@@ -2,6 +2,7 @@
 #define ZELVANE_ENGINE_HRUN_H
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringMatcher>
 #include <QtGlobal>
@@ -10,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/record/houtcome.h"
 #include "engine/plan/hrenameplan.h"
+#include "engine/record/houtcome.h"
 
 class HBaseRule;
 class HRenameInfo;
@@ -49,13 +50,17 @@ HRecords search(HRuleMgr &mgr);
 // Takes the records a findFiles left in the manager's list, in the walk's
 // order, and empties the list.
 HRecords takeRecords(HRuleMgr &mgr);
-// That order: descending by the shown subdirectory, compared as plain text,
-// stable, so within one directory the walk's order stays.
+// That order, which numbering follows: by subdirectory, then by name, each in
+// natural order (HNaturalOrder); the top's own entries first, a directory
+// before the entries below it.
 void sortAsShown(HRecords &records);
 QList<HRenameInfo *> pointers(const HRecords &records);
 
-// The name filter: a case-sensitive part of the file name or the new
-// subdirectory, prepared once for the text and then tried on many records.
+// The name filter, prepared once for the text and then tried on many records.
+// Letter case does not count. The text holds patterns separated by ';', of
+// which one must match. A pattern with '*' or '?' is a wildcard over the whole
+// name (a directory's: the last part of its path); any other is a part of the
+// file name or of the new subdirectory.
 class NameFilter
 {
 public:
@@ -63,8 +68,9 @@ public:
     bool matches(const HRenameInfo &record) const;
 
 private:
-    QStringMatcher m_matcher;
-    bool m_all;
+    std::vector<QStringMatcher> m_parts;
+    std::vector<QRegularExpression> m_wildcards;
+    bool m_all = true;
 };
 
 // Runs the chain over all records in order, hidden ones included: a running

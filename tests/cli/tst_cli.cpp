@@ -174,10 +174,10 @@ void TestCli::previewChangesNothing()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     QCOMPARE(r.out.size(), 6);
-    // The cfg directory itself holds a file too; the window's order puts it first.
+    // The cfg directory itself holds a file too; the window's order puts it last.
     QCOMPARE(r.out.mid(0, 5),
-             (QStringList{"cfg/quorlin.cfg\tcfg/new_quorlin.cfg", "b/2.txt\tb/new_2.txt",
-                          "a/1.txt\ta/new_1.txt", "x.txt\tnew_x.txt", "y.txt\tnew_y.txt"}));
+             (QStringList{"x.txt\tnew_x.txt", "y.txt\tnew_y.txt", "a/1.txt\ta/new_1.txt",
+                          "b/2.txt\tb/new_2.txt", "cfg/quorlin.cfg\tcfg/new_quorlin.cfg"}));
     QVERIFY2(r.out.last().contains("5"), qPrintable(r.out.last()));
     QCOMPARE(tree.entries(), before);
 }
@@ -195,15 +195,15 @@ void TestCli::executeRenamesVisibleInWindowOrder()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     QCOMPARE(r.out.size(), 2);
-    QCOMPARE(r.out.first(), QString("改名成功\ty.txt\t4y.txt"));
-    QCOMPARE(tree.entries(), (QStringList{"4y.txt", "a/", "a/1.txt", "b/", "b/2.txt", "x.txt"}));
-    QCOMPARE(tree.read("4y.txt"), QByteArray("y.txt"));
+    QCOMPARE(r.out.first(), QString("改名成功\ty.txt\t2y.txt"));
+    QCOMPARE(tree.entries(), (QStringList{"2y.txt", "a/", "a/1.txt", "b/", "b/2.txt", "x.txt"}));
+    QCOMPARE(tree.read("2y.txt"), QByteArray("y.txt"));
 
     // Without the filter every entry goes, numbered top to bottom as the window lists them.
     const Run all = runCli({"--config", cfg, "--execute", "--filter", ""});
     QCOMPARE(all.exitCode, 0);
     QCOMPARE(tree.entries(),
-             (QStringList{"34y.txt", "4x.txt", "a/", "a/21.txt", "b/", "b/12.txt"}));
+             (QStringList{"12y.txt", "2x.txt", "a/", "a/31.txt", "b/", "b/42.txt"}));
 }
 
 void TestCli::failedRenameExitsOne()
@@ -243,18 +243,18 @@ void TestCli::overrides_data()
 
     QTest::newRow("saved settings") << QStringList{} << QStringList{"top.txt"} << 0;
     QTest::newRow("directory") << QStringList{"@tree/deep"}
-                               << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
+                               << QStringList{"f1.txt", "one/f2.txt", "one/two/f3.txt"} << 0;
     QTest::newRow("relative directory")
-        << QStringList{"deep"} << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
+        << QStringList{"deep"} << QStringList{"f1.txt", "one/f2.txt", "one/two/f3.txt"} << 0;
     QTest::newRow("depth") << QStringList{"deep", "--depth", "2"}
-                           << QStringList{"one/f2.txt", "f1.txt"} << 0;
+                           << QStringList{"f1.txt", "one/f2.txt"} << 0;
     QTest::newRow("depth 0 is no limit")
         << QStringList{"deep", "--depth", "0"}
-        << QStringList{"one/two/f3.txt", "one/f2.txt", "f1.txt"} << 0;
+        << QStringList{"f1.txt", "one/f2.txt", "one/two/f3.txt"} << 0;
     QTest::newRow("dirs") << QStringList{"deep", "--target", "dirs"}
-                          << QStringList{"one/two", "one"} << 1;
+                          << QStringList{"one", "one/two"} << 1;
     QTest::newRow("both") << QStringList{"deep", "--target", "both", "--depth", "1"}
-                          << QStringList{"one", "f1.txt"} << 1;
+                          << QStringList{"f1.txt", "one"} << 1;
     QTest::newRow("filter") << QStringList{"deep", "--filter", "two"}
                             << QStringList{"one/two/f3.txt"} << 0;
 }
@@ -317,13 +317,14 @@ void TestCli::json()
     // Directories take the rule in their relative path, which would move them
     // out of their directory: refused with a reason, before anything is touched.
     QCOMPARE(xe.size(), 3);
-    QCOMPARE(xe[0]["type"].toString(), QString("dir"));
-    QCOMPARE(xe[0]["old"].toString(), QString("d/e"));
-    QCOMPARE(xe[0]["new"].toString(), QString("x/d/e"));
+    QCOMPARE(xe[2]["type"].toString(), QString("dir"));
+    QCOMPARE(xe[2]["old"].toString(), QString("d/e"));
+    QCOMPARE(xe[2]["new"].toString(), QString("x/d/e"));
+    QCOMPARE(xe[2]["status"].toString(), QString("invalid"));
+    QVERIFY(!xe[2]["reason"].toString().isEmpty());
+    QCOMPARE(xe[0]["old"].toString(), QString("d"));
     QCOMPARE(xe[0]["status"].toString(), QString("invalid"));
-    QVERIFY(!xe[0]["reason"].toString().isEmpty());
-    QCOMPARE(xe[1]["status"].toString(), QString("invalid"));
-    QCOMPARE(xe[2].toObject(), (QJsonObject{{"type", "file"},
+    QCOMPARE(xe[1].toObject(), (QJsonObject{{"type", "file"},
                                             {"old", "d/b.txt"},
                                             {"new", "d/xb.txt"},
                                             {"status", "renamed"},

@@ -93,24 +93,24 @@ void TestCliRunner::order_data()
     QTest::addColumn<int>("target");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("top files last, subdirectories descending")
-        << QStringList{"x.txt", "y.txt", "a/1.txt", "b/2.txt"} << 0
-        << QStringList{"b/2.txt", "a/1.txt", "x.txt", "y.txt"};
-    // Within one directory the walk order stays: names ignoring case.
-    QTest::newRow("stable within a directory") << QStringList{"d/c.txt", "d/B.txt", "d/a.txt"} << 0
-                                               << QStringList{"d/a.txt", "d/B.txt", "d/c.txt"};
-    // The subdirectory text compares case-sensitively: lower case sorts above.
-    QTest::newRow("case-sensitive subdirectories")
+    QTest::newRow("top files first, subdirectories after")
+        << QStringList{"y.txt", "x.txt", "b/2.txt", "a/1.txt"} << 0
+        << QStringList{"x.txt", "y.txt", "a/1.txt", "b/2.txt"};
+    QTest::newRow("names ignoring case") << QStringList{"d/c.txt", "d/B.txt", "d/a.txt"} << 0
+                                         << QStringList{"d/a.txt", "d/B.txt", "d/c.txt"};
+    QTest::newRow("subdirectories ignoring case")
         << QStringList{"B/1.txt", "a/2.txt", "C/3.txt"} << 0
-        << QStringList{"a/2.txt", "C/3.txt", "B/1.txt"};
-    QTest::newRow("nested before parent, separator order")
-        << QStringList{"a/1.txt", "a b/2.txt", "a/b/3.txt"} << 0
-        << QStringList{"a/b/3.txt", "a b/2.txt", "a/1.txt"};
+        << QStringList{"a/2.txt", "B/1.txt", "C/3.txt"};
+    QTest::newRow("numbers as numbers") << QStringList{"DSC_10.jpg", "DSC_2.jpg", "DSC_1.jpg"} << 0
+                                        << QStringList{"DSC_1.jpg", "DSC_2.jpg", "DSC_10.jpg"};
+    QTest::newRow("subdirectories part by part")
+        << QStringList{"a/1.txt", "a b/2.txt", "a/b/3.txt", "10/x", "9/x"} << 0
+        << QStringList{"9/x", "10/x", "a/1.txt", "a/b/3.txt", "a b/2.txt"};
     QTest::newRow("directories only")
-        << QStringList{"a/b/", "c/", "a/x.txt"} << 1 << QStringList{"c/", "a/b/", "a/"};
-    // A directory and the files in it share the subdirectory text: walk order decides.
+        << QStringList{"a/b/", "c/", "a/x.txt"} << 1 << QStringList{"a/", "a/b/", "c/"};
+    // A directory comes before what lies in it.
     QTest::newRow("both") << QStringList{"t.txt", "a/b/f.txt", "c/"} << 2
-                          << QStringList{"c/", "a/b/", "a/b/f.txt", "a/", "t.txt"};
+                          << QStringList{"t.txt", "a/", "a/b/", "a/b/f.txt", "c/"};
 }
 
 void TestCliRunner::order()
@@ -135,11 +135,14 @@ void TestCliRunner::filter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("visible");
 
-    const QStringList all{"2020/May/", "2020/May/IMG_2.jpg", "2020/", "2020/IMG_1.JPG",
-                          "notes.txt"};
+    const QStringList all{"notes.txt", "2020/", "2020/IMG_1.JPG", "2020/May/",
+                          "2020/May/IMG_2.jpg"};
     QTest::newRow("empty shows all") << "" << all;
-    QTest::newRow("name") << "IMG" << QStringList{"2020/May/IMG_2.jpg", "2020/IMG_1.JPG"};
-    QTest::newRow("case-sensitive") << "jpg" << QStringList{"2020/May/IMG_2.jpg"};
+    QTest::newRow("name") << "IMG" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
+    QTest::newRow("letter case aside") << "jpg" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
+    QTest::newRow("a wildcard over the whole name")
+        << "*_2.JPG" << QStringList{"2020/May/IMG_2.jpg"};
+    QTest::newRow("one of two patterns") << "*.txt;ma?" << QStringList{"notes.txt", "2020/May/"};
     // The subdirectory is the second chance, for files and directories alike.
     QTest::newRow("subdirectory") << "May" << QStringList{"2020/May/", "2020/May/IMG_2.jpg"};
     // The top directory's own files show "/" as their subdirectory.
@@ -221,13 +224,13 @@ void TestCliRunner::textReport_data()
     QTest::newRow("preview without rules: every entry stays")
         << QStringList{"a.txt", "d/b.txt"} << ""
         << "" << false
-        << QStringList{"d/b.txt\td/b.txt", "a.txt\ta.txt",
+        << QStringList{"a.txt\ta.txt", "d/b.txt\td/b.txt",
                        "共 2 项：0 项将改名，2 项不变（预览，未改名）"}
         << CliCounts{2, 2, 0, 0, 0, 0};
     QTest::newRow("preview of a prefix changes no file")
         << QStringList{"a.txt", "d/b.txt"} << "X_"
         << "" << false
-        << QStringList{"d/b.txt\td/X_b.txt", "a.txt\tX_a.txt",
+        << QStringList{"a.txt\tX_a.txt", "d/b.txt\td/X_b.txt",
                        "共 2 项：2 项将改名，0 项不变（预览，未改名）"}
         << CliCounts{2, 2, 2, 0, 0, 0};
     QTest::newRow("filtered entries neither listed nor counted as shown")
@@ -239,7 +242,7 @@ void TestCliRunner::textReport_data()
     QTest::newRow("execution: status word first")
         << QStringList{"a.txt", "d/b.txt"} << "X_"
         << "" << true
-        << QStringList{"改名成功\td/b.txt\td/X_b.txt", "改名成功\ta.txt\tX_a.txt",
+        << QStringList{"改名成功\ta.txt\tX_a.txt", "改名成功\td/b.txt\td/X_b.txt",
                        "共 2 项：改名成功 2，不需改名 0，改名失败 0"}
         << CliCounts{2, 2, 2, 2, 0, 0};
     QTest::newRow("execution without rules: nothing to rename")
@@ -292,13 +295,13 @@ void TestCliRunner::jsonReport_data()
     // A directory's rule edits its whole relative path: the prefix lands before
     // its parent part, which no rename may change.
     QTest::newRow("preview") << false << QByteArray(R"({"mode":"preview","top":"TOP","entries":[
-        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"},
-        {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview","reason":""}],
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview","reason":""},
+        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"}],
         "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1}})");
     // The summary counts outcomes only after an execution.
     QTest::newRow("execute") << true << QByteArray(R"({"mode":"execute","top":"TOP","entries":[
-        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"},
-        {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""}],
+        {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""},
+        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"}],
         "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1,
                    "renamed":1,"unchanged":0,"failed":0}})");
 }

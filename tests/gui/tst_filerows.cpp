@@ -285,16 +285,16 @@ private slots:
 
     void searchKeepsTheEngineOrder()
     {
-        // Right after a search the rows stand as HRun::search orders them
-        // (plain text order of the subdirectory, descending), not in the
-        // order a click on that header would give.
+        // Right after a search the rows stand as HRun::search orders them: the
+        // top's own files first, then the subdirectories in natural order,
+        // numbers as numbers, letter case aside.
         TestTree tree;
         QVERIFY(tree.make({"sub 9/a.txt", "sub 10/a.txt", "Sub 2/a.txt", "b.txt"}));
         start(tree.path(), 0, {});
         QStringList shown;
         for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
             shown << fileList()->topLevelItem(i)->text(Path);
-        QCOMPARE(shown, (QStringList{"/sub 9", "/sub 10", "/Sub 2", "/"}));
+        QCOMPARE(shown, (QStringList{"/", "/Sub 2", "/sub 9", "/sub 10"}));
     }
 
     void statusColour()

@@ -232,9 +232,10 @@ private slots:
         QVERIFY(!child<QLineEdit>("filterText")->acceptDrops());
 
         QComboBox *target = child<QComboBox>("renameTarget");
-        QCOMPARE(target->count(), 2);
+        QCOMPARE(target->count(), 3);
         QCOMPARE(target->itemText(0), QStringLiteral("文件"));
         QCOMPARE(target->itemText(1), QStringLiteral("目录"));
+        QCOMPARE(target->itemText(2), QStringLiteral("文件和目录"));
         QCOMPARE(child<QSpinBox>("pathDepth")->maximum(), 9999);
 
         const QStringList fileHeaders{"子目录",   "文件名",   "新子目录", "新文件名", "大小",
@@ -280,16 +281,24 @@ private slots:
         QTest::addColumn<int>("target");
         QTest::addColumn<QStringList>("expected");
 
-        // Descending by subdirectory text, the walk order kept among equals:
-        // entries of the top directory ("/") come last.
-        QTest::newRow("files") << QStringList{"x.txt", "y.txt", "a/fa.txt", "b/fb.txt"} << 0
-                               << QStringList{"/b|fb.txt|/b|fb.txt|2", "/a|fa.txt|/a|fa.txt|2",
-                                              "/|x.txt|/|x.txt|1", "/|y.txt|/|y.txt|1"};
-        QTest::newRow("directories") << QStringList{"x.txt", "a/", "a/c/", "b/"} << 1
-                                     << QStringList{"/b||/b||1", "/a/c||/a/c||2", "/a||/a||1"};
+        // By subdirectory, then by name, in natural order: the top's own entries
+        // first, a directory before what lies below it, numbers as numbers.
+        QTest::newRow("files") << QStringList{"y.txt", "x.txt", "b/fb.txt", "a/fa.txt"} << 0
+                               << QStringList{"/|x.txt|/|x.txt|1", "/|y.txt|/|y.txt|1",
+                                              "/a|fa.txt|/a|fa.txt|2", "/b|fb.txt|/b|fb.txt|2"};
+        QTest::newRow("directories") << QStringList{"x.txt", "b/", "a/c/", "a/"} << 1
+                                     << QStringList{"/a||/a||1", "/a/c||/a/c||2", "/b||/b||1"};
+        QTest::newRow("files and directories")
+            << QStringList{"b/x.txt", "b/a/", "a.txt"} << 2
+            << QStringList{"/|a.txt|/|a.txt|1", "/b||/b||1", "/b|x.txt|/b|x.txt|2",
+                           "/b/a||/b/a||2"};
+        QTest::newRow("numbers as numbers, case aside")
+            << QStringList{"DSC_10.jpg", "dsc_2.jpg", "DSC_1.jpg", "10/a", "9/a"} << 0
+            << QStringList{"/|DSC_1.jpg|/|DSC_1.jpg|1", "/|dsc_2.jpg|/|dsc_2.jpg|1",
+                           "/|DSC_10.jpg|/|DSC_10.jpg|1", "/9|a|/9|a|2", "/10|a|/10|a|2"};
         QTest::newRow("chinese and deeper")
             << QStringList{"照片/2020/一.jpg", "照片/二.jpg"} << 0
-            << QStringList{"/照片/2020|一.jpg|/照片/2020|一.jpg|3", "/照片|二.jpg|/照片|二.jpg|2"};
+            << QStringList{"/照片|二.jpg|/照片|二.jpg|2", "/照片/2020|一.jpg|/照片/2020|一.jpg|3"};
     }
     void search()
     {
@@ -303,7 +312,7 @@ private slots:
         search(tree.path());
         QCOMPARE(rows(), expected);
         QCOMPARE(fileList()->header()->sortIndicatorSection(), 0);
-        QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         // The same order as zelvane-cli's, from the same code.
         HRuleMgr mgr;
         mgr.renamePath.topPath = tree.path();
@@ -348,7 +357,7 @@ private slots:
         child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QSpinBox>("pathDepth")->setValue(2);
-        QCOMPARE(column(1), (QStringList{"y.txt", "x.txt"}));
+        QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
         const HRenamePath &path = HRuleMgr::instance()->renamePath;
         QCOMPARE(path.topPath, tree.path());
         QVERIFY(path.limitDepth);
@@ -356,7 +365,7 @@ private slots:
         child<QCheckBox>("limitDepth")->setChecked(false);
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QComboBox>("renameTarget")->setCurrentIndex(1);
-        QCOMPARE(column(0), (QStringList{"/a/b", "/a"}));
+        QCOMPARE(column(0), (QStringList{"/a", "/a/b"}));
         QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
     }
 
@@ -387,19 +396,23 @@ private slots:
 
         const QStringList files{"photo1.jpg", "Photo2.jpg", "notes.txt", "sub/inner.txt"};
         QTest::newRow("empty") << files << 0 << QString()
-                               << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
-                                              "/|notes.txt|/|notes.txt|1",
+                               << QStringList{"/|notes.txt|/|notes.txt|1",
                                               "/|photo1.jpg|/|photo1.jpg|1",
-                                              "/|Photo2.jpg|/|Photo2.jpg|1"};
-        QTest::newRow("case-sensitive")
-            << files << 0 << QStringLiteral("photo") << QStringList{"/|photo1.jpg|/|photo1.jpg|1"};
+                                              "/|Photo2.jpg|/|Photo2.jpg|1",
+                                              "/sub|inner.txt|/sub|inner.txt|2"};
+        QTest::newRow("letter case aside")
+            << files << 0 << QStringLiteral("photo")
+            << QStringList{"/|photo1.jpg|/|photo1.jpg|1", "/|Photo2.jpg|/|Photo2.jpg|1"};
         QTest::newRow("suffix") << files << 0 << QStringLiteral(".txt")
-                                << QStringList{"/sub|inner.txt|/sub|inner.txt|2",
-                                               "/|notes.txt|/|notes.txt|1"};
+                                << QStringList{"/|notes.txt|/|notes.txt|1",
+                                               "/sub|inner.txt|/sub|inner.txt|2"};
         QTest::newRow("subdirectory") << files << 0 << QStringLiteral("sub")
                                       << QStringList{"/sub|inner.txt|/sub|inner.txt|2"};
         QTest::newRow("no match") << files << 0 << QStringLiteral("zzz") << QStringList{};
-        QTest::newRow("no wildcards") << files << 0 << QStringLiteral("*.jpg") << QStringList{};
+        QTest::newRow("wildcards over the whole name")
+            << files << 0 << QStringLiteral("*.jpg;?otes.*")
+            << QStringList{"/|notes.txt|/|notes.txt|1", "/|photo1.jpg|/|photo1.jpg|1",
+                           "/|Photo2.jpg|/|Photo2.jpg|1"};
         QTest::newRow("directory by its path")
             << QStringList{"sub/", "other/"} << 1 << QStringLiteral("sub")
             << QStringList{"/sub||/sub||1"};
@@ -434,18 +447,18 @@ private slots:
         QTest::addColumn<int>("current"); // -1: no current row
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("up at the top") << "moveUpFileItem" << 0 << QStringList{"c", "b", "a"};
+        QTest::newRow("up at the top") << "moveUpFileItem" << 0 << QStringList{"a", "b", "c"};
         QTest::newRow("down at the bottom")
-            << "moveDownFileItem" << 2 << QStringList{"c", "b", "a"};
-        QTest::newRow("up without a row") << "moveUpFileItem" << -1 << QStringList{"c", "b", "a"};
+            << "moveDownFileItem" << 2 << QStringList{"a", "b", "c"};
+        QTest::newRow("up without a row") << "moveUpFileItem" << -1 << QStringList{"a", "b", "c"};
         QTest::newRow("down without a row")
-            << "moveDownFileItem" << -1 << QStringList{"c", "b", "a"};
+            << "moveDownFileItem" << -1 << QStringList{"a", "b", "c"};
         QTest::newRow("delete without a row")
-            << "deleteFileItem" << -1 << QStringList{"c", "b", "a"};
-        QTest::newRow("up") << "moveUpFileItem" << 2 << QStringList{"c", "a", "b"};
-        QTest::newRow("down") << "moveDownFileItem" << 0 << QStringList{"b", "c", "a"};
-        QTest::newRow("delete first") << "deleteFileItem" << 0 << QStringList{"b", "a"};
-        QTest::newRow("delete last") << "deleteFileItem" << 2 << QStringList{"c", "b"};
+            << "deleteFileItem" << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("up") << "moveUpFileItem" << 2 << QStringList{"a", "c", "b"};
+        QTest::newRow("down") << "moveDownFileItem" << 0 << QStringList{"b", "a", "c"};
+        QTest::newRow("delete first") << "deleteFileItem" << 0 << QStringList{"b", "c"};
+        QTest::newRow("delete last") << "deleteFileItem" << 2 << QStringList{"a", "b"};
     }
     void moveAndDelete()
     {
@@ -456,7 +469,7 @@ private slots:
         // One file per subdirectory: a sorted list would undo every move.
         QVERIFY(tree.make({"a/f", "b/f", "c/f"}));
         search(tree.path());
-        QCOMPARE(column(0), (QStringList{"/c", "/b", "/a"}));
+        QCOMPARE(column(0), (QStringList{"/a", "/b", "/c"}));
         if (current >= 0)
             fileList()->setCurrentItem(fileList()->topLevelItem(current));
         else
@@ -506,10 +519,23 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void executeConfirmation_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("unchanged");
+        QTest::newRow("files") << 0 << "文件" << 2;
+        QTest::newRow("directories") << 1 << "目录" << 1;
+        QTest::newRow("files and directories") << 2 << "文件和目录" << 3;
+    }
     void executeConfirmation()
     {
+        QFETCH(int, target);
+        QFETCH(QString, what);
+        QFETCH(int, unchanged);
         TestTree tree;
-        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        QVERIFY(tree.make({"d/a.txt", "b.txt"}));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
         search(tree.path());
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -528,13 +554,15 @@ private slots:
         click("executeRename");
         QCOMPARE(title, QStringLiteral("确认"));
         QCOMPARE(text, QStringLiteral(
-                           "你确认要对文件进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
-                           "将改名 0 项，2 项不需改名；0 项名称冲突或无效，不会改名。"));
+                           "你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
+                           "将改名 0 项，%2 项不需改名；0 项名称冲突或无效，不会改名。")
+                           .arg(what)
+                           .arg(unchanged));
         QCOMPARE(icon, QMessageBox::Question);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
         QCOMPARE(defaultButton, QStringLiteral("是"));
-        QCOMPARE(column(9), QStringList(2, QStringLiteral("原始")));
+        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("原始")));
     }
 
     void executeWithoutRulesChangesNothing()
@@ -721,19 +749,19 @@ private slots:
         child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
         const QStringList onDisk = tree.entries();
         click("previewRename");
-        QCOMPARE(rows(), (QStringList{"/sub|c_3.txt|/sub|c-3.txt|2", "/|a_1.txt|/|a-1.txt|1",
-                                      "/|b_2.txt|/|b-2.txt|1"}));
+        QCOMPARE(rows(), (QStringList{"/|a_1.txt|/|a-1.txt|1", "/|b_2.txt|/|b-2.txt|1",
+                                      "/sub|c_3.txt|/sub|c-3.txt|2"}));
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
         QCOMPARE(tree.entries(), onDisk);
 
         // A header click no longer reorders the rows that the chain numbered.
-        fileList()->header()->setSortIndicator(1, Qt::AscendingOrder);
-        QCOMPARE(column(1), (QStringList{"c_3.txt", "a_1.txt", "b_2.txt"}));
+        fileList()->header()->setSortIndicator(1, Qt::DescendingOrder);
+        QCOMPARE(column(1), (QStringList{"a_1.txt", "b_2.txt", "c_3.txt"}));
 
         // A second preview starts again from the names found on disk.
         addReplaceRule(QStringLiteral("-1>!"));
         click("previewRename");
-        QCOMPARE(column(3), (QStringList{"c-3.txt", "a!.txt", "b-2.txt"}));
+        QCOMPARE(column(3), (QStringList{"a!.txt", "b-2.txt", "c-3.txt"}));
     }
 
     void previewMarksRefusedRows()
@@ -805,7 +833,7 @@ private slots:
                               << QStringList{"a.txt", "b.txt"} << 0;
         QTest::newRow("in a subdirectory")
             << QStringList{"d/a_1.txt", "top.txt"} << QStringList{"_>-"} << QString() << "是"
-            << QStringList{"改名成功", "不需改名"} << QStringList{"d/", "d/a-1.txt", "top.txt"}
+            << QStringList{"不需改名", "改名成功"} << QStringList{"d/", "d/a-1.txt", "top.txt"}
             << 0;
         // The deeper directory is renamed inside its parent before the parent moves.
         QTest::newRow("directories") << QStringList{"a_1/b_2/f.txt"} << QStringList{"_>-"}
@@ -813,7 +841,7 @@ private slots:
                                      << QStringList{"a-1/", "a-1/b-2/", "a-1/b-2/f.txt"} << 1;
         QTest::newRow("a directory would leave its parent")
             << QStringList{"a/b/"} << QStringList{"/a/b>/b"} << QString() << "是"
-            << QStringList{"名称无效", "不需改名"} << QStringList{"a/", "a/b/"} << 1;
+            << QStringList{"不需改名", "名称无效"} << QStringList{"a/", "a/b/"} << 1;
     }
     void execute()
     {
@@ -896,10 +924,10 @@ private slots:
 
         QTest::newRow("no: nothing changes")
             << "否" << QStringList{"改名成功", "改名成功", "不需改名"}
-            << QStringList{"a-1.txt", "c.txt", "d/", "d/b-2.txt"};
+            << QStringList{"a-1.txt", "b-2.txt", "d/", "d/c.txt"};
         QTest::newRow("yes: every renamed row back")
             << "是" << QStringList{"已撤销", "已撤销", "不需改名"}
-            << QStringList{"a_1.txt", "c.txt", "d/", "d/b_2.txt"};
+            << QStringList{"a_1.txt", "b_2.txt", "d/", "d/c.txt"};
     }
     void undoConfirmationAndRows()
     {
@@ -908,7 +936,7 @@ private slots:
         QFETCH(QStringList, after);
         stateHome.clear();
         TestTree tree;
-        QVERIFY(tree.make({"a_1.txt", "c.txt", "d/b_2.txt"}));
+        QVERIFY(tree.make({"a_1.txt", "b_2.txt", "d/c.txt"}));
         executeReplace(tree, QStringLiteral("_>-"));
         QCOMPARE(column(9), (QStringList{"改名成功", "改名成功", "不需改名"}));
 
@@ -1038,7 +1066,7 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"b.txt", "a/c.txt", "d/a.txt"}));
         search(tree.path());
-        QCOMPARE(column(1), (QStringList{"a.txt", "c.txt", "b.txt"}));
+        QCOMPARE(column(1), (QStringList{"b.txt", "c.txt", "a.txt"}));
         fileList()->sortByColumn(1, Qt::AscendingOrder);
         search(tree.path());
         QCOMPARE(column(1), (QStringList{"a.txt", "b.txt", "c.txt"}));
@@ -1052,7 +1080,7 @@ private slots:
         fileList()->setCurrentItem(fileList()->topLevelItem(1)); // /b
         child<QLineEdit>("filterText")->setText(QStringLiteral("z"));
         click("moveUpFileItem");
-        QCOMPARE(column(0), (QStringList{"/b", "/c", "/a"}));
+        QCOMPARE(column(0), (QStringList{"/b", "/a", "/c"}));
         QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
     }
 
@@ -1076,6 +1104,7 @@ private slots:
 
         QTest::newRow("all changed") << 1 << true << 3 << QStringLiteral("照片 &<>");
         QTest::newRow("target only") << 1 << false << 0 << QString();
+        QTest::newRow("files and directories") << 2 << false << 0 << QString();
         QTest::newRow("depth limit only") << 0 << true << 0 << QString();
         QTest::newRow("depth only") << 0 << false << 7 << QString();
         QTest::newRow("filter only") << 0 << false << 0 << QStringLiteral(" a ");

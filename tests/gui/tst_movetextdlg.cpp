@@ -26,7 +26,7 @@ void TestMoveTextDlg::form_data()
                                                {"value", value},
                                                {"minimumWidth", 64}};
     };
-    addFormRows("MoveTextDlg", {{"windowTitle", "Dialog"},
+    addFormRows("MoveTextDlg", {{"windowTitle", "移动文字规则"},
                                 {"size", QSize(683, 170)},
                                 {"fontFamily", "微软雅黑"},
                                 {"pointSize", 10}});

@@ -2,6 +2,7 @@
 // factory are all made from it, so each must show every kind once, in the
 // menu's order, with the texts users know.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulekind.h"
 #include "engine/chain/hrulemgr.h"
+#include "tests/modalanswer.h"
 #include "tests/statehome.h"
 
 namespace {
@@ -67,6 +69,8 @@ private slots:
     void factories_data();
     void factories();
     void windowMenu();
+    void dialogKeys_data();
+    void dialogKeys();
 };
 
 void TestRuleKinds::listHasEveryKindOnceInMenuOrder()
@@ -150,6 +154,49 @@ void TestRuleKinds::windowMenu()
         QCOMPARE(entries, knownMenu());
     }
     QDir::setCurrent(startDir);
+}
+
+void TestRuleKinds::dialogKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("press");
+    for (const HRuleKind &kind : HRuleKinds::all()) {
+        const QByteArray name = kind.typeKey.toLatin1();
+        QTest::addRow("%s: Enter", name.constData()) << kind.typeKey << int(Qt::Key_Return);
+        QTest::addRow("%s: keypad Enter", name.constData()) << kind.typeKey << int(Qt::Key_Enter);
+        QTest::addRow("%s: Esc", name.constData()) << kind.typeKey << int(Qt::Key_Escape);
+    }
+}
+
+void TestRuleKinds::dialogKeys()
+{
+    // Enter takes the dialog's settings from the field that has the focus when
+    // it opens, Esc leaves without a rule; the title names the rule as the menu does.
+    QFETCH(QString, key);
+    QFETCH(int, press);
+    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), HRuleKinds::find(key)->menuText + QStringLiteral("规则"));
+    dialog->setMode(BaseRuleDialog::Mode::New);
+    QString focused;
+    whenShown<QDialog>(dialog.get(), [&](QDialog *shown) {
+        QWidget *focus = QApplication::focusWidget();
+        focused = focus ? focus->objectName() : QString();
+        QTest::keyClick(focus ? focus : shown, Qt::Key(press));
+        if (shown->isVisible())
+            shown->done(-1); // the key did not close it
+    });
+    const int result = dialog->exec();
+    QVERIFY2(!focused.isEmpty(), "no field has the focus");
+    std::unique_ptr<HBaseRule> made(dialog->getRule());
+    if (press == Qt::Key_Escape) {
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!made);
+    } else {
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(made);
+        QCOMPARE(made->ruleType(), key);
+    }
 }
 
 QTEST_MAIN(TestRuleKinds)
