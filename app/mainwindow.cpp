@@ -60,7 +60,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     rules = std::make_unique<RuleListRows>(ui->ruleList);
     controller = new RenameController(this, files.get(), rules.get());
     connect(controller, &RenameController::status, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
+            [this](const QString &text) { showStatus(text, false); });
+    connect(controller, &RenameController::problem, this,
+            [this](const QString &text) { showStatus(text, true); });
     connect(controller, &RenameController::undoAvailable, ui->undoRename, &QWidget::setEnabled);
 
     // The file list starts empty; the user's first search fills it.
@@ -77,6 +79,19 @@ MainWindow::~MainWindow()
 {
     delete controller;
     delete ui;
+}
+
+void MainWindow::showStatus(const QString &text, bool problem)
+{
+    QPalette palette = this->palette();
+    if (problem) {
+        // Red that stays readable on a light window and on a dark one.
+        const bool dark = palette.color(QPalette::Window).lightness() < 128;
+        palette.setColor(QPalette::WindowText,
+                         dark ? QColor(0xff, 0x80, 0x80) : QColor(0xb0, 0, 0));
+    }
+    statusBar()->setPalette(palette);
+    statusBar()->showMessage(text);
 }
 
 void MainWindow::buildRuleMenu()
@@ -148,7 +163,7 @@ void MainWindow::openFolder(const QString &path)
 {
     const QFileInfo folder(path);
     if (!folder.isDir()) {
-        statusBar()->showMessage(QStringLiteral("不是目录：%1").arg(path));
+        showStatus(QStringLiteral("不是目录：%1").arg(path), true);
         return;
     }
     // A relative path means the caller's working directory, which is also ours;

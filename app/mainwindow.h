@@ -60,6 +60,8 @@ private:
     // One entry per rule kind, in the kinds' order.
     void buildRuleMenu();
     void showSearchSettings(const HRenamePath &settings);
+    // A problem shows in red.
+    void showStatus(const QString &text, bool problem);
     HRenamePath searchSettings() const;
     void moveFileRow(int by);
 

@@ -114,6 +114,14 @@ void RenameController::search(const HRenamePath &settings)
     mgr->renamePath.normalizeTopPath();
     m_files->clear();
     forgetExecutedRows();
+    // An empty field is no directory yet: nothing to say.
+    const QString &top = mgr->renamePath.topPath;
+    const QString problem = top.isEmpty() ? QString() : HRun::topProblem(top);
+    if (!problem.isEmpty()) {
+        m_files->fill(HRecords(), QString());
+        emit this->problem(problem);
+        return;
+    }
     HRecords found = HRun::search(*mgr);
     const qsizetype total = qsizetype(found.size());
     const int shown = m_files->fill(std::move(found), settings.filterText);

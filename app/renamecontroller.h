@@ -44,6 +44,8 @@ public:
 
 signals:
     void status(const QString &text);
+    // A step that could not run, and why.
+    void problem(const QString &text);
     void undoAvailable(bool available);
 
 private:

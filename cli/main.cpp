@@ -14,9 +14,10 @@
 #include "cli/clirunner.h"
 #include "cli/clitranslator.h"
 #include "engine/journal/hjournal.h"
-#include "engine/system/hprocess.h"
-#include "engine/record/hrelativepath.h"
 #include "engine/journal/hundo.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/run/hrun.h"
+#include "engine/system/hprocess.h"
 
 namespace {
 
@@ -328,10 +329,11 @@ int main(int argc, char *argv[])
     if (settings.topPath.isEmpty())
         return fail(QStringLiteral("没有指定目录，配置文件中也没有"));
     // No backslash rewriting here: on Unix it is a legal character of a name.
-    const QFileInfo top(QDir::fromNativeSeparators(settings.topPath));
-    if (!top.isDir())
-        return fail(QStringLiteral("不是目录：%1").arg(settings.topPath));
-    settings.topPath = QDir::cleanPath(top.absoluteFilePath());
+    const QString problem = HRun::topProblem(QDir::fromNativeSeparators(settings.topPath));
+    if (!problem.isEmpty())
+        return fail(problem);
+    settings.topPath =
+        QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(settings.topPath)).absoluteFilePath());
 
     const bool execute = parser.isSet(executeOpt);
     const bool json = parser.isSet(jsonOpt);

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/run/hrun.h"
@@ -46,6 +48,7 @@ private slots:
     void missingTop();
     void unreadableDirectory();
     void symlinks();
+    void topProblem();
     void nameFilter_data();
     void nameFilter();
 };
@@ -202,6 +205,21 @@ void TestSearch::symlinks()
     // The links themselves may be listed, but nothing is reached through them.
     QCOMPARE(search(tree.path(), 2),
              (QStringList{"1:|ln.txt", "1:/d|", "2:/d|a.txt", "2:/d/loop|", "1:/out|"}));
+}
+
+void TestSearch::topProblem()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"d/x.txt", "f.txt"}));
+    QCOMPARE(HRun::topProblem(tree.path("d")), QString());
+    QCOMPARE(HRun::topProblem(tree.path("none")), "目录不存在：" + tree.path("none"));
+    QCOMPARE(HRun::topProblem(tree.path("f.txt")), "不是目录：" + tree.path("f.txt"));
+    QVERIFY(QFile::setPermissions(tree.path("d"), QFile::WriteOwner));
+    const QString locked = HRun::topProblem(tree.path("d"));
+    QFile::setPermissions(tree.path("d"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::geteuid() == 0)
+        QSKIP("root reads every directory");
+    QCOMPARE(locked, "无法读取目录：" + tree.path("d"));
 }
 
 void TestSearch::nameFilter_data()

@@ -1,6 +1,7 @@
 #include "engine/run/hrun.h"
 
 #include <QCollatorSortKey>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -108,6 +109,19 @@ HRecords HRun::search(HRuleMgr &mgr)
     HRecords records = takeRecords(mgr);
     sortAsShown(records);
     return records;
+}
+
+QString HRun::topProblem(const QString &topPath)
+{
+    const QFileInfo top(topPath);
+    if (!top.exists())
+        return QStringLiteral("目录不存在：%1").arg(topPath);
+    if (!top.isDir())
+        return QStringLiteral("不是目录：%1").arg(topPath);
+    // A directory must be listed and entered.
+    if (!top.isReadable() || !top.isExecutable())
+        return QStringLiteral("无法读取目录：%1").arg(topPath);
+    return QString();
 }
 
 HRecords HRun::takeRecords(HRuleMgr &mgr)

@@ -50,6 +50,10 @@ HRecords search(HRuleMgr &mgr);
 // Takes the records a findFiles left in the manager's list, in the walk's
 // order, and empties the list.
 HRecords takeRecords(HRuleMgr &mgr);
+// Why a search cannot list this top directory, in the words the window and
+// zelvane-cli show ("目录不存在：PATH", "不是目录：PATH", "无法读取目录：PATH");
+// empty when it can.
+QString topProblem(const QString &topPath);
 // That order, which numbering follows: by subdirectory, then by name, each in
 // natural order (HNaturalOrder); the top's own entries first, a directory
 // before the entries below it.

@@ -114,32 +114,36 @@ void TestCli::errorsChangeNothing_data()
 {
     QTest::addColumn<QStringList>("args"); // "@cfg" is the config file, "@top" the tree
     QTest::addColumn<QByteArray>("cfg");   // config content; empty: no file
+    QTest::addColumn<QString>("said");     // how the message begins, if it matters; @top as above
 
     const QByteArray good = config(QString(), addTextRule("new_"));
-    QTest::newRow("unknown option") << QStringList{"--bogus", "@top"} << good;
-    QTest::newRow("bad target") << QStringList{"--target", "pictures", "@top"} << good;
-    QTest::newRow("negative depth") << QStringList{"--depth", "-1", "@top"} << good;
-    QTest::newRow("depth not a number") << QStringList{"--depth", "two", "@top"} << good;
-    QTest::newRow("depth without value") << QStringList{"@top", "--depth"} << good;
-    QTest::newRow("two directories") << QStringList{"@top", "@top"} << good;
-    QTest::newRow("missing config") << QStringList{"@top"} << QByteArray();
-    QTest::newRow("config not xml") << QStringList{"@top"} << QByteArray("<cfg><path>");
+    QTest::newRow("unknown option") << QStringList{"--bogus", "@top"} << good << QString();
+    QTest::newRow("bad target") << QStringList{"--target", "pictures", "@top"} << good << QString();
+    QTest::newRow("negative depth") << QStringList{"--depth", "-1", "@top"} << good << QString();
+    QTest::newRow("depth not a number") << QStringList{"--depth", "two", "@top"} << good << QString();
+    QTest::newRow("depth without value") << QStringList{"@top", "--depth"} << good << QString();
+    QTest::newRow("two directories") << QStringList{"@top", "@top"} << good << QString();
+    QTest::newRow("missing config") << QStringList{"@top"} << QByteArray() << QString();
+    QTest::newRow("config not xml") << QStringList{"@top"} << QByteArray("<cfg><path>") << QString();
     QTest::newRow("config of another root")
-        << QStringList{"@top"} << QByteArray("<?xml version=\"1.0\"?><settings/>");
+        << QStringList{"@top"} << QByteArray("<?xml version=\"1.0\"?><settings/>") << QString();
     // Running the rest of a chain would rename differently than the user saved.
     QTest::newRow("unknown rule type")
         << QStringList{"@top"}
         << config(QString(),
-                  addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<"));
-    QTest::newRow("no directory anywhere") << QStringList{} << good;
-    QTest::newRow("directory is a file") << QStringList{"@top/x.txt"} << good;
-    QTest::newRow("directory missing") << QStringList{"@top/nothing"} << good;
+                  addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<")) << QString();
+    QTest::newRow("no directory anywhere") << QStringList{} << good << QString();
+    QTest::newRow("directory is a file")
+        << QStringList{"@top/x.txt"} << good << "zelvane-cli: 不是目录：@top/x.txt";
+    QTest::newRow("directory missing")
+        << QStringList{"@top/nothing"} << good << "zelvane-cli: 目录不存在：@top/nothing";
 }
 
 void TestCli::errorsChangeNothing()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, cfg);
+    QFETCH(QString, said);
     TestTree tree;
     QVERIFY(tree.make(kPhotos));
     QVERIFY(tree.dir("cfg"));
@@ -149,6 +153,7 @@ void TestCli::errorsChangeNothing()
 
     for (QString &a : args)
         a.replace("@top", tree.path());
+    said.replace("@top", tree.path());
     // Also with --execute: an error must stop before anything is renamed.
     for (const QString &mode : {QString(), QStringLiteral("--execute")}) {
         QStringList full = args;
@@ -158,6 +163,7 @@ void TestCli::errorsChangeNothing()
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.size(), 1);
         QVERIFY2(r.err.first().startsWith("zelvane-cli: "), qPrintable(r.err.first()));
+        QVERIFY2(r.err.first().startsWith(said), qPrintable(r.err.first()));
         QVERIFY(r.out.isEmpty());
         QCOMPARE(tree.entries(), before);
     }

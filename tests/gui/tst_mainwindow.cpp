@@ -372,19 +372,38 @@ private slots:
     void searchOfNothing_data()
     {
         QTest::addColumn<QString>("top");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("missing") << QStringLiteral("/no/such/zelvane/dir");
-        QTest::newRow("a file") << QStringLiteral("FILE");
+        QTest::addColumn<QString>("said"); // FILE: the path searched
+        QTest::newRow("empty") << QString() << "查找：找到 0 项，显示 0 项（";
+        QTest::newRow("missing") << QStringLiteral("/no/such/zelvane/dir")
+                                 << "目录不存在：/no/such/zelvane/dir";
+        QTest::newRow("a file") << QStringLiteral("FILE") << "不是目录：FILE";
     }
     void searchOfNothing()
     {
         QFETCH(QString, top);
+        QFETCH(QString, said);
         TestTree tree;
         QVERIFY(tree.make({"x.txt"}));
         search(tree.path());
         QCOMPARE(fileList()->topLevelItemCount(), 1);
-        search(top == QLatin1String("FILE") ? tree.path("x.txt") : top);
+        const QColor normal = window->statusBar()->palette().color(QPalette::WindowText);
+        const QString path = top == QLatin1String("FILE") ? tree.path("x.txt") : top;
+        search(path);
         QCOMPARE(fileList()->topLevelItemCount(), 0);
+        // A directory that cannot be searched says so, in red; the next search
+        // that runs speaks in the usual colour again.
+        const QString message = window->statusBar()->currentMessage();
+        said.replace(QLatin1String("FILE"), path);
+        QVERIFY2(message.startsWith(said), qPrintable(message));
+        const QColor shown = window->statusBar()->palette().color(QPalette::WindowText);
+        if (top.isEmpty()) {
+            QCOMPARE(shown, normal);
+        } else {
+            QVERIFY2(shown.red() > 2 * shown.green() && shown.red() > 2 * shown.blue(),
+                     qPrintable(shown.name()));
+            search(tree.path());
+            QCOMPARE(window->statusBar()->palette().color(QPalette::WindowText), normal);
+        }
     }
 
     void filter_data()
