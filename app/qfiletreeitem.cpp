@@ -5,9 +5,13 @@
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
+#include <QPair>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -55,6 +59,22 @@ const QCollator &collator()
     return HNaturalOrder::collator();
 }
 
+// Relative luminance and contrast ratio as WCAG defines them.
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
 bool isTextColumn(int column)
 {
     return column != ColSize && column != ColModified && column != ColCreated && column != ColDepth;
@@ -68,6 +88,31 @@ bool renamedAway(HOutcome outcome)
 } // namespace
 
 QFileTreeItem::QFileTreeItem() : QTreeWidgetItem(FileRowType) {}
+
+QColor QFileTreeItem::statusColour(HOutcome outcome, const QColor &base)
+{
+    Qt::GlobalColor wanted = Qt::black;
+    if (!statusColor(outcome, &wanted))
+        return QColor();
+    // Asked at every paint of a row in view: the few pairs are worked out once.
+    static QHash<QPair<int, QRgb>, QColor> made;
+    const QPair<int, QRgb> key(int(outcome), base.rgb());
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    // The hue stays; the lightness moves away from the background's until the
+    // word reads at WCAG's contrast for text.
+    QColor colour(wanted);
+    const bool darkBase = luminance(base) < 0.18;
+    float hue = 0, saturation = 0, lightness = 0, alpha = 1;
+    colour.getHslF(&hue, &saturation, &lightness, &alpha);
+    const float step = darkBase ? 0.01f : -0.01f;
+    while (contrast(colour, base) < 4.5 && (darkBase ? lightness < 1.0f : lightness > 0.0f)) {
+        lightness = qBound(0.0f, lightness + step, 1.0f);
+        colour.setHslF(hue, saturation, lightness, alpha);
+    }
+    made.insert(key, colour);
+    return colour;
+}
 
 QFileTreeItem::~QFileTreeItem()
 {
@@ -85,8 +130,6 @@ void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool owns)
 void QFileTreeItem::setOutcome(HOutcome outcome, const QString &reason)
 {
     m_outcome = outcome;
-    if (outcome != HOutcome::Preview)
-        m_tint = outcome;
     m_reason = reason;
     m_keyColumn = -1;
 }
@@ -155,9 +198,13 @@ QVariant QFileTreeItem::data(int column, int role) const
         case Qt::EditRole:
             return cellText(column);
         case Qt::ForegroundRole: {
-            Qt::GlobalColor color = Qt::black;
-            if (column == ColStatus && statusColor(m_tint, &color))
-                return QBrush(color, Qt::SolidPattern);
+            if (column != ColStatus)
+                break;
+            const QTreeWidget *tree = treeWidget();
+            const QColor base = tree ? tree->palette().color(QPalette::Base) : QColor(Qt::white);
+            const QColor colour = statusColour(m_outcome, base);
+            if (colour.isValid())
+                return QBrush(colour, Qt::SolidPattern);
             break;
         }
         case Qt::ToolTipRole:

@@ -1,6 +1,7 @@
 #ifndef ZELVANE_APP_QFILETREEITEM_H
 #define ZELVANE_APP_QFILETREEITEM_H
 
+#include <QColor>
 #include <QTreeWidgetItem>
 
 #include "engine/record/houtcome.h"
@@ -48,7 +49,13 @@ public:
     // The status column's text, colour and tooltip. A preview keeps the colour
     // the row had; every other outcome brings its own. The reason explains
     // this outcome only.
+    // The status column's word, colour and tooltip; the colour is the new
+    // outcome's alone.
     void setOutcome(HOutcome outcome, const QString &reason = QString());
+    // The colour of an outcome's word on the list's background `base`: its hue,
+    // made light or dark enough to read (a contrast of 4.5:1 at least);
+    // invalid for an outcome shown in the list's own text colour.
+    static QColor statusColour(HOutcome outcome, const QColor &base);
     HOutcome outcome() const { return m_outcome; }
 
     QVariant data(int column, int role) const override;
@@ -84,7 +91,6 @@ private:
 
     HOutcome m_outcome = HOutcome::Original;
     // The outcome whose colour the status shows.
-    HOutcome m_tint = HOutcome::Original;
     QString m_reason;
     // The cells a key stands for change only with the outcome.
     mutable int m_keyColumn = -1;

@@ -13,11 +13,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/qfiletreeitem.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/run/hrun.h"
 #include "rules/haddtextrule.h"
@@ -62,10 +65,7 @@ private:
     std::unique_ptr<QObject> answers;
 
     QTreeWidget *fileList() { return window->findChild<QTreeWidget *>(QStringLiteral("fileList")); }
-    void click(const char *name)
-    {
-        window->findChild<QToolButton *>(QLatin1String(name))->click();
-    }
+    void click(const char *name) { window->findChild<QToolButton *>(QLatin1String(name))->click(); }
     // The window starts with these settings and rules, as from its configuration file.
     void start(const QString &top, int target, const QList<HBaseRule *> &rules)
     {
@@ -201,8 +201,8 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
-        const char *names[] = {"path", "name",  "new path", "new name", "size",
-                               "modified", "created", "top", "depth", "status"};
+        const char *names[] = {"path",     "name",    "new path", "new name", "size",
+                               "modified", "created", "top",      "depth",    "status"};
         for (int c = Path; c <= Status; ++c) {
             QTest::addRow("%s up", names[c]) << c << true;
             QTest::addRow("%s down", names[c]) << c << false;
@@ -216,10 +216,19 @@ private slots:
         // differ (digit runs, letter case, Chinese), sizes and times in another
         // order again, at several depths.
         TestTree tree;
-        const QStringList files{"IMG_2.jpg",       "IMG_10.jpg",      "img_3.jpg", "9.txt",
-                                "100.txt",         "会议纪要 9.pdf", "会议纪要 12.pdf",
-                                "b.txt",           "A.txt",           "IMG 10/x.txt",
-                                "IMG 2/x.txt",     "IMG 2/sub 10/y.txt", "IMG 2/sub 9/y.txt"};
+        const QStringList files{"IMG_2.jpg",
+                                "IMG_10.jpg",
+                                "img_3.jpg",
+                                "9.txt",
+                                "100.txt",
+                                "会议纪要 9.pdf",
+                                "会议纪要 12.pdf",
+                                "b.txt",
+                                "A.txt",
+                                "IMG 10/x.txt",
+                                "IMG 2/x.txt",
+                                "IMG 2/sub 10/y.txt",
+                                "IMG 2/sub 9/y.txt"};
         const QDateTime base(QDate(2020, 5, 1), QTime(8, 0, 0));
         for (int i = 0; i < files.size(); ++i) {
             const int shuffled = (i * 7) % files.size();
@@ -241,25 +250,26 @@ private slots:
         collator.setNumericMode(true);
         const auto entry = [&](const QString &key) {
             QTreeWidgetItem *item = items.value(key);
-            const QString dir = item->text(Path) == QLatin1String("/") ? QString() : item->text(Path);
+            const QString dir =
+                item->text(Path) == QLatin1String("/") ? QString() : item->text(Path);
             return QFileInfo(tree.path() + dir + QLatin1Char('/') + item->text(Name));
         };
-        const std::function<bool(const QString &, const QString &)> less =
-            [&](const QString &a, const QString &b) {
-                switch (column) {
-                case Size:
-                    return entry(a).size() < entry(b).size();
-                case Modified:
-                    return entry(a).lastModified() < entry(b).lastModified();
-                case Created:
-                    return entry(a).birthTime() < entry(b).birthTime();
-                case Depth:
-                    return items.value(a)->text(Depth).toInt() < items.value(b)->text(Depth).toInt();
-                default:
-                    return collator.compare(items.value(a)->text(column),
-                                            items.value(b)->text(column)) < 0;
-                }
-            };
+        const std::function<bool(const QString &, const QString &)> less = [&](const QString &a,
+                                                                               const QString &b) {
+            switch (column) {
+            case Size:
+                return entry(a).size() < entry(b).size();
+            case Modified:
+                return entry(a).lastModified() < entry(b).lastModified();
+            case Created:
+                return entry(a).birthTime() < entry(b).birthTime();
+            case Depth:
+                return items.value(a)->text(Depth).toInt() < items.value(b)->text(Depth).toInt();
+            default:
+                return collator.compare(items.value(a)->text(column),
+                                        items.value(b)->text(column)) < 0;
+            }
+        };
         QStringList expected = before;
         if (ascending)
             std::stable_sort(expected.begin(), expected.end(), less);
@@ -306,15 +316,15 @@ private slots:
         const auto status = [this](const char *name) {
             QTreeWidgetItem *item = row(QStringLiteral("/|") + QLatin1String(name));
             const QBrush brush = item->foreground(Status);
-            return QStringList{item->text(Status),
-                               brush.style() == Qt::NoBrush ? QStringLiteral("-")
-                                                            : brush.color().name(),
-                               item->toolTip(Status).isEmpty() ? QStringLiteral("-")
-                                                               : QStringLiteral("why")};
+            return QStringList{
+                item->text(Status),
+                brush.style() == Qt::NoBrush ? QStringLiteral("-") : brush.color().name(),
+                item->toolTip(Status).isEmpty() ? QStringLiteral("-") : QStringLiteral("why")};
         };
-        const QString red = QColor(Qt::red).name();
-        const QString black = QColor(Qt::black).name();
-        const QString yellow = QColor(Qt::yellow).name();
+        const QColor base = fileList()->palette().color(QPalette::Base);
+        const QString red = QFileTreeItem::statusColour(HOutcome::Conflict, base).name();
+        const QString black = QFileTreeItem::statusColour(HOutcome::Renamed, base).name();
+        const QString yellow = QFileTreeItem::statusColour(HOutcome::Unchanged, base).name();
         QCOMPARE(status("b.txt"), (QStringList{"原始", "-", "-"}));
 
         click("previewRename");
@@ -329,20 +339,76 @@ private slots:
         QCOMPARE(status("bb.txt"), (QStringList{"改名成功", black, "-"}));
         QVERIFY(tree.exists(QStringLiteral("aa.txt")));
 
-        // A preview writes its word and keeps the colour the execution gave,
-        // unless it refuses the row.
+        // A preview gives each row the colour of its new outcome alone: no
+        // colour left over from the execution.
         click("previewRename");
-        QCOMPARE(status("a.txt"), (QStringList{"预览", yellow, "-"}));
+        QCOMPARE(status("a.txt"), (QStringList{"预览", "-", "-"}));
         QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
-        QCOMPARE(status("bb.txt"), (QStringList{"预览", black, "-"}));
-        // A reason goes with the status it explained: with a.txt gone from
-        // disk and list, b.txt may take its name.
+        QCOMPARE(status("bb.txt"), (QStringList{"预览", "-", "-"}));
+        // A reason and a colour go with the status they explained: with a.txt
+        // gone from disk and list, b.txt may take its name.
         fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
         click("deleteFileItem");
         QVERIFY(!row(QStringLiteral("/|a.txt")));
         QVERIFY(QFile::remove(tree.path(QStringLiteral("a.txt"))));
         click("previewRename");
-        QCOMPARE(status("b.txt"), (QStringList{"预览", red, "-"}));
+        QCOMPARE(status("b.txt"), (QStringList{"预览", "-", "-"}));
+    }
+
+    void statusColoursReadable_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("family"); // red, yellow, grey; "-": the list's own colour
+        const QList<QPair<const char *, QColor>> bases = {{"white", QColor(Qt::white)},
+                                                          {"light grey", QColor(0xf0, 0xf0, 0xf0)},
+                                                          {"dark", QColor(0x1e, 0x1e, 0x1e)},
+                                                          {"black", QColor(Qt::black)},
+                                                          {"mid grey", QColor(0x80, 0x80, 0x80)}};
+        const QList<QPair<HOutcome, const char *>> outcomes = {
+            {HOutcome::Original, "-"},       {HOutcome::Preview, "-"},
+            {HOutcome::Renamed, "grey"},     {HOutcome::Undone, "grey"},
+            {HOutcome::Unchanged, "yellow"}, {HOutcome::Failed, "red"},
+            {HOutcome::Conflict, "red"},     {HOutcome::Invalid, "red"},
+            {HOutcome::UndoFailed, "red"}};
+        for (const auto &[name, base] : bases) {
+            for (const auto &[outcome, family] : outcomes)
+                QTest::addRow("%s on %s", qPrintable(statusText(outcome)), name)
+                    << base << int(outcome) << QString::fromLatin1(family);
+        }
+    }
+    void statusColoursReadable()
+    {
+        QFETCH(QColor, base);
+        QFETCH(int, outcome);
+        QFETCH(QString, family);
+        const QColor colour = QFileTreeItem::statusColour(HOutcome(outcome), base);
+        if (family == QLatin1String("-")) {
+            QVERIFY(!colour.isValid());
+            return;
+        }
+        QVERIFY(colour.isValid());
+        // WCAG's contrast ratio for text.
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) {
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
+                   0.0722 * linear(c.blueF());
+        };
+        const double a = luminance(colour), b = luminance(base);
+        const double ratio = (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+        QVERIFY2(
+            ratio >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3").arg(colour.name(), base.name()).arg(ratio)));
+        const int r = colour.red(), g = colour.green(), bl = colour.blue();
+        if (family == QLatin1String("red"))
+            QVERIFY2(r > 2 * g && r > 2 * bl, qPrintable(colour.name()));
+        else if (family == QLatin1String("yellow"))
+            QVERIFY2(r > 2 * bl && g > 2 * bl && qAbs(r - g) < r / 4 + 8,
+                     qPrintable(colour.name()));
+        else
+            QVERIFY2(qAbs(r - g) < 8 && qAbs(g - bl) < 8, qPrintable(colour.name()));
     }
 
     void filterAndPreview()

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
@@ -73,6 +74,12 @@ private:
     }
     QTreeWidget *fileList() { return child<QTreeWidget>("fileList"); }
     QTreeWidget *ruleList() { return child<QTreeWidget>("ruleList"); }
+    // The colour the list gives an outcome's word on its own background.
+    QColor colourOf(HOutcome outcome)
+    {
+        return QFileTreeItem::statusColour(outcome,
+                                           fileList()->palette().color(QPalette::Base));
+    }
     void click(const char *name) { child<QToolButton>(name)->click(); }
 
     void newWindow()
@@ -595,7 +602,7 @@ private slots:
         QCOMPARE(tree.entries(), onDisk);
         QCOMPARE(column(9), (QStringList{"原始", "不需改名", "原始"}));
         QTreeWidgetItem *done = fileList()->topLevelItem(1);
-        QCOMPARE(done->foreground(9).color(), QColor(Qt::yellow));
+        QCOMPARE(done->foreground(9).color(), colourOf(HOutcome::Unchanged));
         QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
         QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
         QVERIFY(!QApplication::overrideCursor());
@@ -794,7 +801,7 @@ private slots:
         addReplaceRule(QStringLiteral("a.>c."));
         click("previewRename");
         QCOMPARE(column(9), (QStringList{"名称冲突", "预览", "预览"}));
-        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).color(), QColor(Qt::red));
+        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).color(), colourOf(HOutcome::Conflict));
         QVERIFY2(fileList()->topLevelItem(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
                  qPrintable(fileList()->topLevelItem(0)->toolTip(9)));
         QVERIFY(fileList()->topLevelItem(1)->toolTip(9).isEmpty());
@@ -882,14 +889,14 @@ private slots:
         execute(answer);
         QCOMPARE(column(9), statuses);
         QCOMPARE(tree.entries(), after);
-        const QHash<QString, QColor> colours{{"改名成功", QColor(Qt::black)},
-                                             {"不需改名", QColor(Qt::yellow)},
-                                             {"改名失败", QColor(Qt::red)},
-                                             {"名称冲突", QColor(Qt::red)},
-                                             {"名称无效", QColor(Qt::red)}};
+        const QHash<QString, QColor> colours{{"改名成功", colourOf(HOutcome::Renamed)},
+                                             {"不需改名", colourOf(HOutcome::Unchanged)},
+                                             {"改名失败", colourOf(HOutcome::Failed)},
+                                             {"名称冲突", colourOf(HOutcome::Conflict)},
+                                             {"名称无效", colourOf(HOutcome::Invalid)}};
         for (int i = 0; i < statuses.size(); ++i) {
             // A red row says why in its tooltip, and only a red one.
-            const bool red = colours.value(statuses.at(i)) == QColor(Qt::red);
+            const bool red = colours.value(statuses.at(i)) == colourOf(HOutcome::Failed);
             QCOMPARE(fileList()->topLevelItem(i)->toolTip(9).isEmpty(), !red);
             const QBrush brush = fileList()->topLevelItem(i)->foreground(9);
             if (colours.contains(statuses.at(i))) {
@@ -970,7 +977,7 @@ private slots:
         if (answer == QLatin1String("是")) {
             for (int i = 0; i < 2; ++i) {
                 const QTreeWidgetItem *row = fileList()->topLevelItem(i);
-                QCOMPARE(row->foreground(9).color(), QColor(Qt::black));
+                QCOMPARE(row->foreground(9).color(), colourOf(HOutcome::Undone));
                 QVERIFY(row->toolTip(9).isEmpty());
             }
             QVERIFY2(window->statusBar()->currentMessage().startsWith(
@@ -990,7 +997,7 @@ private slots:
         undo(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"已撤销", "撤销失败"}));
         const QTreeWidgetItem *failed = fileList()->topLevelItem(1);
-        QCOMPARE(failed->foreground(9).color(), QColor(Qt::red));
+        QCOMPARE(failed->foreground(9).color(), colourOf(HOutcome::UndoFailed));
         QCOMPARE(failed->toolTip(9), QStringLiteral("原名称“b_2.txt”已被另一个条目占用"));
         QCOMPARE(tree.read("b_2.txt"), QByteArray("newcomer"));
         QCOMPARE(tree.entries(), (QStringList{"a_1.txt", "b-2.txt", "b_2.txt"}));
