@@ -145,13 +145,12 @@ void RenameController::preview()
     m_files->keepRowOrder();
     const HRenamePlan plan =
         HRun::preview(*engine(), m_rules->rules(), m_files->records(), m_files->visibleRows());
-    // Rows the execution would refuse say so now, with the reason.
+    // Rows the execution would refuse say so now, with the reason; so do rows
+    // a rule left as they were for want of something (a photo without its time).
     const int count = m_files->count();
     for (int i = 0; i < count; ++i) {
-        const HOutcome outcome = plan.predicted(i);
-        const bool refused = outcome == HOutcome::Conflict || outcome == HOutcome::Invalid;
-        m_files->setOutcome(i, refused ? outcome : HOutcome::Preview,
-                            refused ? plan.reason(i) : QString());
+        const HOutcome shown = plan.shownInPreview(i);
+        m_files->setOutcome(i, shown, shown == HOutcome::Preview ? QString() : plan.reason(i));
     }
     m_files->announceShownRows();
     const HRenamePlan::Counts c = plan.counts();

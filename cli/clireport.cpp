@@ -132,7 +132,8 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
                 output.line({statusText(outcome), from, to});
             else
                 output.line({statusText(outcome), from, to, why});
-        } else if (outcome == HOutcome::Conflict || outcome == HOutcome::Invalid) {
+        } else if (outcome != HOutcome::Preview) {
+            // Refused, or left as it is for want of something a rule needs.
             output.line({from, to, statusText(outcome), why});
         } else {
             output.line({from, to});

@@ -62,9 +62,8 @@ int CliRunner::preview()
     int refused = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const HOutcome predicted = plan.predicted(i);
-        const bool refuse = predicted == HOutcome::Conflict || predicted == HOutcome::Invalid;
-        refused += refuse;
-        m_outcomes[i] = refuse ? predicted : HOutcome::Preview;
+        refused += predicted == HOutcome::Conflict || predicted == HOutcome::Invalid;
+        m_outcomes[i] = plan.shownInPreview(i);
         m_reasons[i] = plan.reason(i);
     }
     return refused;

@@ -24,24 +24,39 @@ const HRuleFields &HAddTimeRule::fields() const
     return list;
 }
 
+QString HAddTimeRule::sourceName(Source source)
+{
+    switch (source) {
+    case Source::Created:
+        return QStringLiteral("文件创建时间");
+    case Source::Modified:
+        return QStringLiteral("文件修改时间");
+    case Source::Accessed:
+        return QStringLiteral("文件访问时间");
+    case Source::Taken:
+        return QStringLiteral("拍摄时间");
+    case Source::Now:
+    default:
+        return QStringLiteral("系统时间");
+    }
+}
+
 QString HAddTimeRule::description()
 {
     // The dialog keeps the chosen format's string in TimeFormatStr, so it is shown whatever
     // TimeFormat is.
+    const QStringList more = {sourceName(source()), TimeFormatStr};
     switch (place()) {
     case Place::AtPosition:
-        return describePlace(QStringLiteral("在第[%1]个字符的后面添加时间，时间格式[%2]"),
-                             {TimeFormatStr});
+        return describePlace(QStringLiteral("在第[%1]个字符的后面添加%2，时间格式[%3]"), more);
     case Place::BeforeText:
-        return describePlace(QStringLiteral("在文字[%1]的前面添加时间，时间格式[%2]"),
-                             {TimeFormatStr});
+        return describePlace(QStringLiteral("在文字[%1]的前面添加%2，时间格式[%3]"), more);
     case Place::BetweenTexts:
         return describePlace(
-            QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加时间，时间格式[%4]"),
-            {TimeFormatStr});
+            QStringLiteral("在文字[%1]和文字[%2]之间的第[%3]个字符的后面添加%4，时间格式[%5]"),
+            more);
     case Place::AfterText:
-        return describePlace(QStringLiteral("在文字[%1]的后面添加时间，时间格式[%2]"),
-                             {TimeFormatStr});
+        return describePlace(QStringLiteral("在文字[%1]的后面添加%2，时间格式[%3]"), more);
     default:
         return QLatin1String("");
     }
@@ -54,6 +69,8 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
     switch (source()) {
     case Source::Created:
         time = entry->fileTime(QFileDevice::FileBirthTime);
+        if (!time.isValid())
+            info->setNote(QStringLiteral("文件系统没有记录创建时间"));
         break;
     case Source::Modified:
         time = entry->fileTime(QFileDevice::FileModificationTime);
@@ -65,6 +82,8 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
         // Read here, for the records the rule is given; a directory has no photo.
         if (!info->oldName().isEmpty())
             time = readCaptureTime(entry->filePath());
+        if (!time.isValid())
+            info->setNote(QStringLiteral("没有拍摄时间"));
         break;
     case Source::Now:
     default:

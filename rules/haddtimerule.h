@@ -32,6 +32,8 @@ public:
         Taken = 5
     };
     Source source() const { return Source(TimeSource); }
+    // As the dialog's list names it; the current time's name for any other number.
+    static QString sourceName(Source source);
 
     // Stored settings, named as their XML elements; fields() gives their defaults.
     int TimeSource; // a Source

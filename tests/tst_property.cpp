@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/record/hrenameinfo.h"
-#include "engine/plan/hrenameplan.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
@@ -389,8 +389,13 @@ void TestProperty::randomChainsKeepEveryEntry()
                               statusText(outcome).toUtf8() + " " + why.toUtf8())
                                  .constData());
                 }
-                QVERIFY2((outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged) ==
-                             why.isEmpty(),
+                // An entry left as it was may say why a rule could not change it
+                // (a file without a capture time): that and nothing else.
+                const bool fits = outcome == HOutcome::Renamed ? why.isEmpty()
+                                  : outcome == HOutcome::Unchanged
+                                      ? why.isEmpty() || why == r->note()
+                                      : !why.isEmpty();
+                QVERIFY2(fits,
                          (where + ": a reason where none belongs, or none given").constData());
                 if (outcome == HOutcome::Renamed) {
                     ++renamedRows;

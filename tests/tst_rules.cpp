@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
@@ -1525,17 +1525,30 @@ void TestRules::description_data()
         << "在文字[7]和文字[]之间的第[0]个字符的后面添加数字，开始数字[1]，步长[7]，填充零的个数["
            "0]";
     QTest::newRow("add time initial")
-        << "AddTime" << QStringList{} << "在第[0]个字符的后面添加时间，时间格式[yyyyMMdd]";
+        << "AddTime" << QStringList{} << "在第[0]个字符的后面添加系统时间，时间格式[yyyyMMdd]";
     QTest::newRow("add time 1 shows the string")
         << "AddTime" << QStringList{"Position=3", "TimeFormat=2", "TimeFormatStr=hh.mm"}
-        << "在第[3]个字符的后面添加时间，时间格式[hh.mm]";
+        << "在第[3]个字符的后面添加系统时间，时间格式[hh.mm]";
     QTest::newRow("add time 2") << "AddTime" << QStringList{"Refer=2", "ReferText=-"}
-                                << "在文字[-]的前面添加时间，时间格式[yyyyMMdd]";
+                                << "在文字[-]的前面添加系统时间，时间格式[yyyyMMdd]";
     QTest::newRow("add time 3")
         << "AddTime" << QStringList{"Refer=3", "ReferText=a", "ReferText2=b", "Position=-1"}
-        << "在文字[a]和文字[b]之间的第[-1]个字符的后面添加时间，时间格式[yyyyMMdd]";
+        << "在文字[a]和文字[b]之间的第[-1]个字符的后面添加系统时间，时间格式[yyyyMMdd]";
     QTest::newRow("add time 4") << "AddTime" << QStringList{"Refer=4", "ReferText=-"}
-                                << "在文字[-]的后面添加时间，时间格式[yyyyMMdd]";
+                                << "在文字[-]的后面添加系统时间，时间格式[yyyyMMdd]";
+    // The description names where the time comes from.
+    QTest::newRow("add time created") << "AddTime" << QStringList{"TimeSource=2"}
+                                      << "在第[0]个字符的后面添加文件创建时间，时间格式[yyyyMMdd]";
+    QTest::newRow("add time modified") << "AddTime" << QStringList{"TimeSource=3"}
+                                       << "在第[0]个字符的后面添加文件修改时间，时间格式[yyyyMMdd]";
+    QTest::newRow("add time accessed") << "AddTime" << QStringList{"TimeSource=4"}
+                                       << "在第[0]个字符的后面添加文件访问时间，时间格式[yyyyMMdd]";
+    QTest::newRow("add time taken")
+        << "AddTime" << QStringList{"TimeSource=5", "Refer=4", "ReferText=-"}
+        << "在文字[-]的后面添加拍摄时间，时间格式[yyyyMMdd]";
+    QTest::newRow("add time of an unknown source takes the current time")
+        << "AddTime" << QStringList{"TimeSource=9"}
+        << "在第[0]个字符的后面添加系统时间，时间格式[yyyyMMdd]";
     QTest::newRow("add time 6") << "AddTime" << QStringList{"Refer=6"} << "";
     QTest::newRow("remove 1") << "RemoveText" << QStringList{"Target=an"} << "删除包含[an]的字符";
     QTest::newRow("remove 2") << "RemoveText" << QStringList{"Refer=2", "Target=an"}

@@ -44,6 +44,7 @@ int HRuleMgr::runRules()
     for (HRenameInfo *info : std::as_const(renameInfos)) {
         info->setNewPath(info->oldPath());
         info->setNewName(info->oldName());
+        info->setNote(QString());
     }
 
     // The first rule copies the records; each further rule takes the copies

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "engine/journal/hjournal.h"
-#include "engine/record/hrelativepath.h"
 #include "engine/plan/hrenameexecutor.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/plan/hrenameschedule.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/record/hrenameinfo.h"
 
 namespace {
 
@@ -142,6 +142,7 @@ void HRenamePlan::predictInPlace(Step &step, const HRenameInfo &r, const QString
     step.from = HFileSystem::encodeName(oldName);
     if (newName == oldName) {
         step.outcome = HOutcome::Unchanged;
+        step.reason = r.note();
         return;
     }
     const QString why = invalidName(newName, step.to);
@@ -164,6 +165,7 @@ void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString 
     QStringList n;
     if (paths.oldFull == paths.newFull) {
         step.outcome = HOutcome::Unchanged;
+        step.reason = r.note();
     } else if (paths.newRel.isNull() || paths.oldRel.isNull()) {
         step.outcome = HOutcome::Invalid;
         step.reason = QStringLiteral("新名称会使条目离开所在目录");
@@ -399,6 +401,14 @@ QString HRenamePlan::reason(qsizetype row) const
 {
     const qsizetype s = row < qsizetype(m_stepOfRow.size()) ? m_stepOfRow[size_t(row)] : -1;
     return s < 0 ? QString() : m_steps[size_t(s)].reason;
+}
+
+HOutcome HRenamePlan::shownInPreview(qsizetype row) const
+{
+    const HOutcome outcome = predicted(row);
+    const bool said = outcome == HOutcome::Conflict || outcome == HOutcome::Invalid ||
+                      (outcome == HOutcome::Unchanged && !reason(row).isEmpty());
+    return said ? outcome : HOutcome::Preview;
 }
 
 HRenamePlan::Counts HRenamePlan::counts() const

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/system/hfilesystem.h"
-#include "engine/record/houtcome.h"
 #include "engine/plan/hrenamestep.h"
+#include "engine/record/houtcome.h"
+#include "engine/system/hfilesystem.h"
 
 class HJournal;
 class HRenameInfo;
@@ -44,6 +44,9 @@ public:
     // Preview for one that does not.
     HOutcome predicted(qsizetype row) const;
     QString reason(qsizetype row) const;
+    // What a preview shows of the row: the refusal, or that it stays for want
+    // of something a rule needs (the reason says what), else Preview.
+    HOutcome shownInPreview(qsizetype row) const;
 
     struct Counts
     {

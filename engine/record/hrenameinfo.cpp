@@ -202,6 +202,7 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
     m_oldName = previous.m_newName;
     m_newPath = QString();
     m_newName = QString();
+    m_note = previous.m_note;
     m_pin = previous.m_pin;
 }
 
@@ -214,6 +215,7 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
     m_depth = result.m_depth;
     m_topPath = result.m_topPath;
     m_pin = result.m_pin;
+    m_note = result.m_note;
     // The old values made anew equal the ones the record has: keeping those
     // keeps one directory's path shared by all its records.
     const QString keptPath = m_oldPath;

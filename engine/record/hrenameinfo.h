@@ -56,6 +56,10 @@ public:
     void setNewPath(const QString &path) { m_newPath = path; }
     QString newName() const { return m_newName; }
     void setNewName(const QString &name) { m_newName = name; }
+    // Why a rule of the chain left the name as it was for want of something
+    // it needs ("没有拍摄时间"); empty otherwise. Shown with the row's status.
+    QString note() const { return m_note; }
+    void setNote(const QString &note) { m_note = note; }
 
     // Fills the old values from the entry and topPath as the search does;
     // returns false (and changes nothing) when the entry is neither file nor directory.
@@ -91,6 +95,7 @@ private:
     QString m_oldName;
     QString m_newPath;
     QString m_newName;
+    QString m_note;
 
     // The entry as the listing found it; every rule step carries it along.
     struct Pin

@@ -85,6 +85,7 @@ private slots:
         QVERIFY(stateHome.isValid());
         g_stateHome = stateHome.path();
     }
+    void rowWithoutCaptureTimeSaysWhy();
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void previewChangesNothing();
@@ -110,6 +111,26 @@ private slots:
     void unreadableStateDirectory();
 };
 
+void TestCli::rowWithoutCaptureTimeSaysWhy()
+{
+    // Add Time with the time taken: a file that is no photo stays, and the
+    // line says why, in a preview as after an execution.
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt"}));
+    TestTree cfgDir;
+    const QString rule = QStringLiteral(
+        "<rule><RuleType>AddTime</RuleType><AddText/><Refer>1</Refer><Position>0</Position>"
+        "<TimeSource>5</TimeSource><TimeFormat>1</TimeFormat></rule>");
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    const Run preview = runCli({"--config", cfgDir.path("z.cfg")});
+    QCOMPARE(preview.exitCode, 0);
+    QCOMPARE(preview.out.value(0), QStringLiteral("a.txt\ta.txt\t不需改名\t没有拍摄时间"));
+    const Run execute = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
+    QCOMPARE(execute.exitCode, 0);
+    QCOMPARE(execute.out.value(0), QStringLiteral("不需改名\ta.txt\ta.txt\t没有拍摄时间"));
+    QCOMPARE(tree.entries(), QStringList{"a.txt"});
+}
+
 void TestCli::errorsChangeNothing_data()
 {
     QTest::addColumn<QStringList>("args"); // "@cfg" is the config file, "@top" the tree
@@ -120,18 +141,20 @@ void TestCli::errorsChangeNothing_data()
     QTest::newRow("unknown option") << QStringList{"--bogus", "@top"} << good << QString();
     QTest::newRow("bad target") << QStringList{"--target", "pictures", "@top"} << good << QString();
     QTest::newRow("negative depth") << QStringList{"--depth", "-1", "@top"} << good << QString();
-    QTest::newRow("depth not a number") << QStringList{"--depth", "two", "@top"} << good << QString();
+    QTest::newRow("depth not a number")
+        << QStringList{"--depth", "two", "@top"} << good << QString();
     QTest::newRow("depth without value") << QStringList{"@top", "--depth"} << good << QString();
     QTest::newRow("two directories") << QStringList{"@top", "@top"} << good << QString();
     QTest::newRow("missing config") << QStringList{"@top"} << QByteArray() << QString();
-    QTest::newRow("config not xml") << QStringList{"@top"} << QByteArray("<cfg><path>") << QString();
+    QTest::newRow("config not xml")
+        << QStringList{"@top"} << QByteArray("<cfg><path>") << QString();
     QTest::newRow("config of another root")
         << QStringList{"@top"} << QByteArray("<?xml version=\"1.0\"?><settings/>") << QString();
     // Running the rest of a chain would rename differently than the user saved.
     QTest::newRow("unknown rule type")
         << QStringList{"@top"}
-        << config(QString(),
-                  addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<")) << QString();
+        << config(QString(), addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<"))
+        << QString();
     QTest::newRow("no directory anywhere") << QStringList{} << good << QString();
     QTest::newRow("directory is a file")
         << QStringList{"@top/x.txt"} << good << "zelvane-cli: 不是目录：@top/x.txt";

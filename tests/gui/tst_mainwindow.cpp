@@ -32,10 +32,10 @@
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
-#include "engine/system/hfilesystem.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -77,8 +77,7 @@ private:
     // The colour the list gives an outcome's word on its own background.
     QColor colourOf(HOutcome outcome)
     {
-        return QFileTreeItem::statusColour(outcome,
-                                           fileList()->palette().color(QPalette::Base));
+        return QFileTreeItem::statusColour(outcome, fileList()->palette().color(QPalette::Base));
     }
     void click(const char *name) { child<QToolButton>(name)->click(); }
 
@@ -545,6 +544,36 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void rowWithoutCaptureTimeSaysWhy()
+    {
+        // Add Time with the time taken, on files that are no photos: the rows
+        // stay, and say why, in the preview and after the execution.
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.jpg"}));
+        search(tree.path());
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QComboBox *>(QStringLiteral("cbTimeSource"))->setCurrentIndex(4);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addTimeRule");
+        QVERIFY2(ruleRows().value(0).contains(QStringLiteral("添加拍摄时间")),
+                 qPrintable(ruleRows().value(0)));
+        const QStringList onDisk = tree.entries();
+        for (const bool executed : {false, true}) {
+            if (executed)
+                execute(QStringLiteral("是"));
+            else
+                click("previewRename");
+            QCOMPARE(column(9), QStringList(2, QStringLiteral("不需改名")));
+            for (int i = 0; i < 2; ++i) {
+                const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+                QCOMPARE(row->toolTip(9), QStringLiteral("没有拍摄时间"));
+                QCOMPARE(row->foreground(9).color(), colourOf(HOutcome::Unchanged));
+            }
+        }
+        QCOMPARE(tree.entries(), onDisk);
+    }
+
     void executeConfirmation_data()
     {
         QTest::addColumn<int>("target");
@@ -579,11 +608,11 @@ private slots:
         });
         click("executeRename");
         QCOMPARE(title, QStringLiteral("确认"));
-        QCOMPARE(text, QStringLiteral(
-                           "你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
-                           "将改名 0 项，%2 项不需改名；0 项名称冲突或无效，不会改名。")
-                           .arg(what)
-                           .arg(unchanged));
+        QCOMPARE(text,
+                 QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
+                                "将改名 0 项，%2 项不需改名；0 项名称冲突或无效，不会改名。")
+                     .arg(what)
+                     .arg(unchanged));
         QCOMPARE(icon, QMessageBox::Question);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));

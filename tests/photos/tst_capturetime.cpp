@@ -4,7 +4,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/hrun.h"
+#include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hcapturetime.h"
 #include "tests/testtree.h"
@@ -81,6 +84,7 @@ private slots:
     void notAPhoto_data();
     void notAPhoto();
     void directoryRecord();
+    void planSaysWhy();
 };
 
 void TestCaptureTime::captureTime_data()
@@ -165,6 +169,10 @@ void TestCaptureTime::captureTime()
     QCOMPARE(rule.resultList.size(), 1);
     QTEST(rule.resultList.first()->newName(), "expected");
     QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d"));
+    // A photo the rule found no time in says so.
+    QFETCH(QString, expected);
+    QCOMPARE(rule.resultList.first()->note(),
+             expected == QLatin1String("p.jpg") ? QStringLiteral("没有拍摄时间") : QString());
 }
 
 void TestCaptureTime::notAPhoto_data()
@@ -200,6 +208,7 @@ void TestCaptureTime::notAPhoto()
     rule.process({&record});
     QCOMPARE(rule.resultList.size(), 1);
     QCOMPARE(rule.resultList.first()->newName(), name);
+    QCOMPARE(rule.resultList.first()->note(), QStringLiteral("没有拍摄时间"));
 }
 
 void TestCaptureTime::directoryRecord()
@@ -220,6 +229,42 @@ void TestCaptureTime::directoryRecord()
     rule.process({&record});
     QCOMPARE(rule.resultList.size(), 1);
     QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d/a.jpg"));
+}
+
+void TestCaptureTime::planSaysWhy()
+{
+    // The row of a photo without a capture time stays, and its reason says why;
+    // the note lasts only as long as the chain that made it.
+    TestTree tree;
+    QVERIFY(writePhoto(tree.path("a.jpg"), "JPG",
+                       {QStringLiteral("Exif.Photo.DateTimeOriginal=2021:02:03 04:05:06")}));
+    QVERIFY(tree.file("b.jpg", "no photo"));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path();
+    const HRecords records = HRun::search(mgr);
+    QCOMPARE(records.size(), size_t(2));
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    const QList<bool> visible(2, true);
+
+    HAddTimeRule taken;
+    taken.TimeSource = 5;
+    const HRenamePlan plan = HRun::preview(mgr, {&taken}, rows, visible);
+    QCOMPARE(plan.predicted(0), HOutcome::Renamed);
+    QCOMPARE(plan.reason(0), QString());
+    QCOMPARE(plan.predicted(1), HOutcome::Unchanged);
+    QCOMPARE(plan.reason(1), QStringLiteral("没有拍摄时间"));
+
+    // A later rule that renames the row all the same leaves nothing to explain.
+    HAddTextRule prefix;
+    prefix.AddText = QStringLiteral("x_");
+    const HRenamePlan renamed = HRun::preview(mgr, {&taken, &prefix}, rows, visible);
+    QCOMPARE(renamed.predicted(1), HOutcome::Renamed);
+    QCOMPARE(renamed.reason(1), QString());
+
+    // A chain without the rule forgets the note.
+    const HRenamePlan none = HRun::preview(mgr, {}, rows, visible);
+    QCOMPARE(none.predicted(1), HOutcome::Unchanged);
+    QCOMPARE(none.reason(1), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCaptureTime)
