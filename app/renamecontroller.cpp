@@ -292,7 +292,7 @@ void RenameController::offerUndoOfUnfinished()
                          "要撤销这次改名，恢复原来的名字吗？选“否”则保留它的日志。")
                          .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
                          .arg(journal.steps().size())
-                         .arg(journal.doneCount()));
+                         .arg(HUndo::movedCount(journal)));
         if (undo) {
             undoJournal(path);
         } else if (!journal.markKept(&error)) {

@@ -137,10 +137,15 @@ int listJournals()
             say(QStringLiteral("%1\t无法读取：%2").arg(name, error));
             continue;
         }
-        say(QStringLiteral("%1\t%2\t%3 项\t%4\t%5")
+        // An execution that died: how far it got, as the disk says.
+        const QString moved =
+            journal.state() == HJournal::State::Incomplete
+                ? QStringLiteral("（已改名 %1 项）").arg(HUndo::movedCount(journal))
+                : QString();
+        say(QStringLiteral("%1\t%2\t%3 项%4\t%5\t%6")
                 .arg(localTime(journal.time()), HJournal::stateText(journal.state()))
                 .arg(journal.steps().size())
-                .arg(QFile::decodeName(journal.top()), name));
+                .arg(moved, QFile::decodeName(journal.top()), name));
     }
     return ExitOk;
 }

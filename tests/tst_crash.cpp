@@ -7,6 +7,7 @@
 
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"
@@ -148,6 +149,21 @@ void TestCrash::killedHalfWay()
             }));
         }
         QCOMPARE(HJournal::unfinished(), journals);
+        // What the offer to undo counts: each entry found on disk away from its
+        // old name, wherever its directory went, whatever the progress marks of
+        // the killed run say.
+        QHash<quint64, QString> nameOf; // inode -> the last part of its path now
+        for (const QString &line : killed) {
+            const QString path = line.section(QStringLiteral(" #"), 0, 0);
+            const QString name = path.endsWith('/') ? path.chopped(1) : path;
+            nameOf.insert(line.section(QStringLiteral(" #"), 1).section('=', 0, 0).toULongLong(),
+                          name.section('/', -1));
+        }
+        qsizetype away = 0;
+        for (const HJournalStep &step : journal.steps())
+            away += nameOf.value(step.stamp.inode) != QFile::decodeName(step.from);
+        QCOMPARE(HUndo::movedCount(journal), away);
+        QVERIFY(away > 0);
     }
 
     HUndo::Counts counts;

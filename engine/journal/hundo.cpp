@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/system/hfilesystem.h"
 #include "engine/journal/hjournal.h"
+#include "engine/system/hfilesystem.h"
 
 namespace {
 
@@ -197,6 +197,41 @@ private:
 };
 
 } // namespace
+
+qsizetype HUndo::movedCount(const HJournal &journal)
+{
+    // Last step first, as undo goes: a directory renamed after the entries in
+    // it is looked at first, and the entries are then looked for where it is
+    // now.
+    QHash<QByteArray, QByteArray> movedDirs; // old path -> where it is now
+    const auto now = [&movedDirs](const QByteArray &dir) {
+        for (qsizetype cut = dir.size(); cut > 0; cut = dir.lastIndexOf('/', cut - 1)) {
+            const auto it = movedDirs.constFind(dir.left(cut));
+            if (it != movedDirs.cend())
+                return *it + dir.mid(cut);
+        }
+        return dir;
+    };
+    qsizetype moved = 0;
+    const std::vector<HJournalStep> &steps = journal.steps();
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        const QByteArray dir = now(step->dir);
+        const HDirHandle handle(dir);
+        if (!handle.isOpen())
+            continue;
+        for (const QByteArray *name : {&step->to, &step->temp}) {
+            HEntryStamp stamp;
+            if (!name->isEmpty() && handle.stampOf(*name, stamp) == 0 &&
+                sameEntry(stamp, step->stamp)) {
+                ++moved;
+                if (step->isDir)
+                    movedDirs.insert(step->dir + '/' + step->from, dir + '/' + *name);
+                break;
+            }
+        }
+    }
+    return moved;
+}
 
 bool HUndo::undo(HJournal &journal,
                  const std::function<void(qsizetype, HOutcome, const QString &)> &done,

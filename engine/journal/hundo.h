@@ -31,6 +31,11 @@ struct Counts
 bool undo(HJournal &journal, const std::function<void(qsizetype, HOutcome, const QString &)> &done,
           Counts *counts, QString *error);
 
+// How many entries of the journal are now found under their new or temporary
+// name, looked up on disk by device, inode and type as undo looks for them: the
+// number an execution that died had renamed, whatever its progress marks say.
+qsizetype movedCount(const HJournal &journal);
+
 } // namespace HUndo
 
 #endif
