@@ -116,10 +116,10 @@ void RenameController::search(const HRenamePath &settings)
     forgetExecutedRows();
     // An empty field is no directory yet: nothing to say.
     const QString &top = mgr->renamePath.topPath;
-    const QString problem = top.isEmpty() ? QString() : HRun::topProblem(top);
-    if (!problem.isEmpty()) {
+    const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
+    if (!why.isEmpty()) {
         m_files->fill(HRecords(), QString());
-        emit this->problem(problem);
+        emit problem(why);
         return;
     }
     HRecords found = HRun::search(*mgr);
