@@ -213,10 +213,13 @@ qsizetype HUndo::movedCount(const HJournal &journal)
         return dir;
     };
     qsizetype moved = 0;
+    std::unique_ptr<HDirHandle> open; // the steps of a directory follow each other
     const std::vector<HJournalStep> &steps = journal.steps();
     for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
         const QByteArray dir = now(step->dir);
-        const HDirHandle handle(dir);
+        if (!open || open->path() != dir)
+            open = std::make_unique<HDirHandle>(dir);
+        const HDirHandle &handle = *open;
         if (!handle.isOpen())
             continue;
         for (const QByteArray *name : {&step->to, &step->temp}) {
