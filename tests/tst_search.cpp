@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "tests/testtree.h"
 
@@ -227,28 +227,33 @@ void TestSearch::nameFilter_data()
     // Records as "path|name" (a directory has no name); which of them the text keeps.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("kept");
-    const QStringList all = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt",
-                             "|a[1].png",       "/2020|",          "/2020/05|"};
+    const QStringList all = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt", "|a[1].png",
+                             "/2020|",          "/2020/05|",       "/相册|x😀1.txt"};
     QTest::newRow("no text keeps all") << "" << all;
     QTest::newRow("only separators keep all") << ";;" << all;
     QTest::newRow("a part of the name, any case") << "img" << all.mid(0, 2);
-    QTest::newRow("a part of the subdirectory") << "相册" << all.mid(0, 3);
+    QTest::newRow("a part of the subdirectory") << "相册" << all.mid(0, 3) + all.mid(6);
     QTest::newRow("a star over the whole name") << "*.jpg" << all.mid(0, 2);
     QTest::newRow("a star must reach the end") << "*.jp" << QStringList();
     QTest::newRow("question marks, one character each") << "img_?.???" << all.mid(0, 2);
     QTest::newRow("brackets and dots are plain characters") << "a[1].*" << all.mid(3, 1);
-    QTest::newRow("one of several patterns") << "*.txt;*.png" << all.mid(2, 2);
+    QTest::newRow("one of several patterns") << "*.txt;*.png" << all.mid(2, 2) + all.mid(6);
     QTest::newRow("a part and a pattern together") << "notes;*.PNG" << all.mid(2, 2);
     QTest::newRow("a wildcard over a directory's own name") << "0?" << all.mid(5, 1);
     QTest::newRow("a directory by a part of its path") << "2020" << all.mid(4, 2);
     QTest::newRow("spaces count") << " a " << QStringList();
+    QTest::newRow("a character outside the basic plane in a wildcard")
+        << "*😀?.txt" << QStringList{"/相册|x😀1.txt"};
+    QTest::newRow("? is one character, even outside the basic plane")
+        << "x?1.txt" << QStringList{"/相册|x😀1.txt"};
 }
 
 void TestSearch::nameFilter()
 {
     QFETCH(QString, text);
     const QStringList records = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt",
-                                 "|a[1].png",       "/2020|",          "/2020/05|"};
+                                 "|a[1].png",       "/2020|",          "/2020/05|",
+                                 "/相册|x😀1.txt"};
     const HRun::NameFilter filter(text);
     QStringList kept;
     for (const QString &row : records) {

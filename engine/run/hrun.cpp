@@ -190,15 +190,19 @@ HRun::NameFilter::NameFilter(const QString &text)
             m_parts.emplace_back(pattern, Qt::CaseInsensitive);
             continue;
         }
-        // Only '*' and '?' are special: a name may hold brackets or dots.
+        // Only '*' and '?' are special: a name may hold brackets or dots. The
+        // text between them is escaped as a whole, so that a character outside
+        // the basic plane keeps its two halves together.
         QString expression;
-        for (const QChar c : pattern) {
-            if (c == QLatin1Char('*'))
-                expression += QLatin1String(".*");
-            else if (c == QLatin1Char('?'))
-                expression += QLatin1Char('.');
-            else
-                expression += QRegularExpression::escape(QString(c));
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= pattern.size(); ++i) {
+            const QChar c = i < pattern.size() ? pattern.at(i) : QChar();
+            if (i < pattern.size() && c != QLatin1Char('*') && c != QLatin1Char('?'))
+                continue;
+            expression += QRegularExpression::escape(pattern.mid(from, i - from));
+            if (i < pattern.size())
+                expression += c == QLatin1Char('*') ? QLatin1String(".*") : QLatin1String(".");
+            from = i + 1;
         }
         QRegularExpression wildcard(QLatin1String("\\A(?:") + expression + QLatin1String(")\\z"),
                                     QRegularExpression::CaseInsensitiveOption |
