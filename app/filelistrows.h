@@ -17,7 +17,6 @@ class FileListRows
 public:
     explicit FileListRows(QTreeWidget *list);
 
-    QTreeWidget *view() const { return m_list; }
     int count() const;
 
     // Removes every row; the view stops painting until the next fill.

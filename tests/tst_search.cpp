@@ -32,6 +32,13 @@ QStringList search(const QString &top, int target, bool limit = false, int depth
     return rows;
 }
 
+// The records the name filter is tried on, as "path|name" (a directory has no name).
+QStringList filterRecords()
+{
+    return {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt", "|a[1].png",
+            "/2020|",          "/2020/05|",       "/相册|x😀1.txt"};
+}
+
 } // namespace
 
 class TestSearch : public QObject
@@ -224,11 +231,10 @@ void TestSearch::topProblem()
 
 void TestSearch::nameFilter_data()
 {
-    // Records as "path|name" (a directory has no name); which of them the text keeps.
+    // Which of the records the text keeps.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("kept");
-    const QStringList all = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt", "|a[1].png",
-                             "/2020|",          "/2020/05|",       "/相册|x😀1.txt"};
+    const QStringList all = filterRecords();
     QTest::newRow("no text keeps all") << "" << all;
     QTest::newRow("only separators keep all") << ";;" << all;
     QTest::newRow("a part of the name, any case") << "img" << all.mid(0, 2);
@@ -251,9 +257,7 @@ void TestSearch::nameFilter_data()
 void TestSearch::nameFilter()
 {
     QFETCH(QString, text);
-    const QStringList records = {"/相册|IMG_1.JPG", "/相册|img_2.jpg", "/相册|notes.txt",
-                                 "|a[1].png",       "/2020|",          "/2020/05|",
-                                 "/相册|x😀1.txt"};
+    const QStringList records = filterRecords();
     const HRun::NameFilter filter(text);
     QStringList kept;
     for (const QString &row : records) {

@@ -37,9 +37,6 @@ public:
         static_assert(std::is_base_of_v<HBaseRule, Rule>);
     }
 
-    QString name() const { return m_name; }
-    Type type() const { return m_type; }
-
     void setDefault(HBaseRule &rule) const;
     // A missing element leaves the field as it is; text that is no int reads as 0.
     void read(HBaseRule &rule, const QDomElement &element) const;
