@@ -114,6 +114,15 @@ void FileListRows::setOutcome(int row, HOutcome outcome, const QString &reason)
         item->setOutcome(outcome, reason);
 }
 
+void FileListRows::recordsMoved()
+{
+    const int rows = count();
+    for (int i = 0; i < rows; ++i) {
+        if (QFileTreeItem *item = fileRowOf(m_list->topLevelItem(i)))
+            item->forgetSortKey();
+    }
+}
+
 // The rows draw their cells from their records and outcomes, so after a
 // preview, an execution or an undo it is enough to tell the view once, for
 // the rows it shows: the others draw their new cells when they come into

@@ -33,6 +33,8 @@ public:
 
     // The caller announces the change once it has set all its outcomes.
     void setOutcome(int row, HOutcome outcome, const QString &reason);
+    // The records follow their entries to other names: sorting asks them anew.
+    void recordsMoved();
     // Tells the view that the rows it shows changed.
     void announceShownRows();
     // Stops the user's sorting, which would put rows back where the header says.

@@ -46,9 +46,6 @@ public:
     void setRenameInfo(HRenameInfo *info, bool owns);
     HRenameInfo *getRenameInfo() const { return renameInfo; }
 
-    // The status column's text, colour and tooltip. A preview keeps the colour
-    // the row had; every other outcome brings its own. The reason explains
-    // this outcome only.
     // The status column's word, colour and tooltip; the colour is the new
     // outcome's alone.
     void setOutcome(HOutcome outcome, const QString &reason = QString());
@@ -57,6 +54,8 @@ public:
     // invalid for an outcome shown in the list's own text colour.
     static QColor statusColour(HOutcome outcome, const QColor &base);
     HOutcome outcome() const { return m_outcome; }
+    // The record now stands for its entry under another path.
+    void forgetSortKey() { m_keyColumn = -1; }
 
     QVariant data(int column, int role) const override;
     // By the sort column: size and depth as numbers, times in time order, the

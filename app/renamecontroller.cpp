@@ -114,6 +114,7 @@ void RenameController::search(const HRenamePath &settings)
     mgr->renamePath.normalizeTopPath();
     m_files->clear();
     forgetExecutedRows();
+    m_moves.clear();
     // An empty field is no directory yet: nothing to say.
     const QString &top = mgr->renamePath.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
@@ -143,6 +144,7 @@ void RenameController::preview()
     clock.start();
     // The order the rules numbered the rows in must not change before execution.
     m_files->keepRowOrder();
+    settleRecords();
     const HRenamePlan plan =
         HRun::preview(*engine(), m_rules->rules(), m_files->records(), m_files->visibleRows());
     // Rows the execution would refuse say so now, with the reason; so do rows
@@ -168,6 +170,7 @@ void RenameController::execute()
     // change the rules or the rows while it is up.
     HRenamePlan plan = [this] {
         WaitCursor wait;
+        settleRecords();
         return HRun::preview(*engine(), m_rules->rules(), m_files->records(),
                              m_files->visibleRows());
     }();
@@ -188,12 +191,17 @@ void RenameController::execute()
     m_files->keepRowOrder();
     int counts[int(HOutcome::UndoFailed) + 1] = {};
     HExecuted executed;
+    std::vector<qsizetype> renamed;
     plan.execute(
-        [this, &counts](qsizetype row, HOutcome outcome, const QString &why) {
+        [this, &counts, &renamed](qsizetype row, HOutcome outcome, const QString &why) {
             ++counts[int(outcome)];
             m_files->setOutcome(int(row), outcome, why);
+            if (outcome == HOutcome::Renamed)
+                renamed.push_back(row);
         },
         &executed);
+    // The rows go on showing old and new names; the next step starts from the new.
+    m_moves.executed(executed.journal, m_files->records(), renamed, executed.rows);
     m_files->announceShownRows();
     if (!executed.journal.isEmpty()) {
         m_lastJournal = executed.journal;
@@ -215,6 +223,13 @@ void RenameController::execute()
 void RenameController::forgetExecutedRows()
 {
     m_journalRows.clear();
+}
+
+void RenameController::settleRecords()
+{
+    const QList<HRenameInfo *> records = m_files->records();
+    if (m_moves.settle(records))
+        m_files->recordsMoved();
 }
 
 void RenameController::updateUndo()
@@ -254,13 +269,20 @@ void RenameController::undoJournal(const QString &path)
     if (held) {
         const bool ourRows =
             path == m_lastJournal && m_journalRows.size() == size_t(journal.steps().size());
+        settleRecords();
+        std::vector<qsizetype> undone;
         held = HUndo::undo(
             journal,
             [&](qsizetype s, HOutcome outcome, const QString &why) {
                 if (ourRows)
                     m_files->setOutcome(m_journalRows[size_t(s)], outcome, why);
+                if (outcome == HOutcome::Undone)
+                    undone.push_back(s);
             },
             &counts, &error);
+        // The records go back with their entries, whatever rows show them now.
+        if (m_moves.undone(path, undone, m_files->records()))
+            m_files->recordsMoved();
         m_files->announceShownRows();
     }
     if (!held) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/record/hrenamepath.h"
+#include "engine/run/hrecordmoves.h"
 
 class FileListRows;
 class HRuleMgr;
@@ -54,6 +55,8 @@ private:
     // still the rows of that execution.
     void undoJournal(const QString &path);
     void updateUndo();
+    // The records take the names the last execution gave their entries.
+    void settleRecords();
 
     QWidget *m_window;
     FileListRows *m_files;
@@ -61,6 +64,7 @@ private:
     // The last execution of this window: its journal and the row of each step.
     QString m_lastJournal;
     std::vector<int> m_journalRows;
+    HRecordMoves m_moves;
 };
 
 #endif

@@ -44,14 +44,12 @@ QString HMoveTextRule::description()
 
 int HMoveTextRule::renameOne(HRenameInfo *info)
 {
-    // Only file names move text; a directory record keeps its path.
-    info->setNewPath(info->oldPath());
-    QString text = info->oldName();
-    if (moveBy() == MoveBy::Texts)
-        moveByTexts(text);
-    else if (moveBy() == MoveBy::Positions)
-        moveByPositions(text);
-    info->setNewName(text);
+    editRecord(info, false, [this](QString &text) {
+        if (moveBy() == MoveBy::Texts)
+            moveByTexts(text);
+        else if (moveBy() == MoveBy::Positions)
+            moveByPositions(text);
+    });
     return 0;
 }
 

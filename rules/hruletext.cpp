@@ -137,9 +137,13 @@ void editRecord(HRenameInfo *info, bool setSuffixAside, const std::function<void
 
     const QString name = info->oldName();
     if (name.isEmpty()) {
-        QString path = info->oldPath();
-        edit(path);
-        info->setNewPath(path);
+        // A directory changes its own name only, never the path above it, and
+        // has no suffix to set aside.
+        const QString path = info->oldPath();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        QString own = path.mid(slash + 1);
+        edit(own);
+        info->setNewPath(path.left(slash + 1) + own);
         return;
     }
 

@@ -35,8 +35,9 @@ QString searchNote(bool ignoreCase, bool invalidPattern);
 QString expandGroups(const QString &after, const QRegularExpressionMatch &match);
 
 // The common frame of a rule step: the new values start as the old ones, then
-// `edit` changes the file name, or the relative path of a directory record.
-// With `setSuffixAside` a file name's suffix is kept out of the edit and put back.
+// `edit` changes the name of the file, or of the directory (the last part of a
+// directory record's path; the directories above stay as they are). With
+// `setSuffixAside` a file name's suffix is kept out of the edit and put back.
 void editRecord(HRenameInfo *info, bool setSuffixAside, const std::function<void(QString &)> &edit);
 
 #endif

@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
+#include "rules/hreplacetextrule.h"
+#include "tests/statehome.h"
 #include "tests/testtree.h"
 
 namespace {
@@ -73,6 +76,8 @@ private slots:
     void nonUtf8Names_data();
     void nonUtf8Names();
     void nonUtf8Directory();
+    void recordsFollowNonUtf8Names_data();
+    void recordsFollowNonUtf8Names();
     void nameTooLong_data();
     void nameTooLong();
     void deepTree_data();
@@ -365,6 +370,69 @@ void TestFaults::nonUtf8Directory()
     QCOMPARE(contents, (QSet<QByteArray>{"odd", "twin"}));
     QVERIFY(!rawExists(tree, "d\xfe"));
     QVERIFY(!rawExists(tree, "d\xef\xbf\xbd"));
+}
+
+void TestFaults::recordsFollowNonUtf8Names_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QStringList>("rules"); // Replace Text, "before>after", one per execution
+    QTest::addColumn<QList<QByteArray>>("after");
+
+    // A name that is no UTF-8 comes back from its text as U+FFFD, which a
+    // rename writes as valid UTF-8: the records must still find their entries.
+    QTest::newRow("the file renamed in its odd directory, twice")
+        << 0 << QStringList{"a>b", "b>c"} << QList<QByteArray>{"d\xfe/c\xef\xbf\xbd.txt"};
+    QTest::newRow("the odd directory renamed, then the odd file inside it")
+        << 2 << QStringList{"d>e", "a>b"}
+        << QList<QByteArray>{"e\xef\xbf\xbd/", "e\xef\xbf\xbd/b\xef\xbf\xbd.txt"};
+    QTest::newRow("both renamed, twice")
+        << 2 << QStringList{"\uFFFD>1", "1>2"} << QList<QByteArray>{"d2/", "d2/a2.txt"};
+}
+
+void TestFaults::recordsFollowNonUtf8Names()
+{
+    QFETCH(int, target);
+    QFETCH(QStringList, rules);
+    TempStateHome stateHome;
+    TestTree tree;
+    QCOMPARE(::mkdir((QFile::encodeName(tree.path()) + "/d\xfe").constData(), 0755), 0);
+    QVERIFY(tree.rawFile("d\xfe/a\xff.txt", "odd"));
+
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path();
+    mgr.renamePath.renameTarget = target;
+    const HRecords owner = HRun::search(mgr);
+    const QList<HRenameInfo *> records = HRun::pointers(owner);
+    HRecordMoves moves;
+    for (const QString &pair : rules) {
+        HReplaceTextRule rule;
+        rule.Before = pair.section(QLatin1Char('>'), 0, 0);
+        rule.After = pair.section(QLatin1Char('>'), 1);
+        moves.settle(records);
+        HRenamePlan plan = HRun::preview(mgr, {&rule}, records, QList<bool>(records.size(), true));
+        std::vector<qsizetype> renamed;
+        HExecuted executed;
+        plan.execute(
+            [&](qsizetype row, HOutcome outcome, const QString &why) {
+                QVERIFY2(outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged,
+                         qPrintable(pair + QLatin1Char(' ') + why));
+                if (outcome == HOutcome::Renamed)
+                    renamed.push_back(row);
+            },
+            &executed);
+        moves.executed(executed.journal, records, renamed, executed.rows);
+    }
+    QList<QByteArray> after;
+    const QByteArray top = QFile::encodeName(tree.path()) + '/';
+    moves.settle(records);
+    for (const HRenameInfo *r : records) {
+        const QByteArray path = r->systemPath();
+        QVERIFY(path.startsWith(top));
+        after << path.mid(top.size()) + (r->oldName().isEmpty() ? "/" : "");
+        QVERIFY2(rawExists(tree, after.last()), after.last().constData());
+    }
+    QTEST(after, "after");
+    QCOMPARE(readRaw(tree, after.last()), QByteArray("odd"));
 }
 
 void TestFaults::nameTooLong_data()

@@ -14,8 +14,11 @@
 
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/journal/hjournal.h"
+#include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
@@ -28,8 +31,9 @@
 
 // Random trees, random rule chains, executed as the window executes them:
 // whatever happens, no entry may be lost, overwritten or moved out of its
-// directory, every row must tell the truth about what became of it, and the
-// preview must have said so before.
+// directory, every row must tell the truth about what became of it, the
+// preview must have said so before, and the records must follow their entries
+// to their new names and back through an undo.
 
 namespace {
 
@@ -370,45 +374,63 @@ void TestProperty::randomChainsKeepEveryEntry()
             for (bool &v : visible)
                 v = rnd.chance(70);
         }
+        // Each record must stand for its own entry, wherever that went.
+        const auto recordsFollow = [&](const char *when) {
+            for (const HRenameInfo *r : std::as_const(rows)) {
+                QVERIFY2(inodeOf(QFile::decodeName(r->systemPath())) == inode.value(r),
+                         (where + ": a record lost its entry " + when).constData());
+            }
+        };
+        HRecordMoves moves;
+        HExecuted executed;
         for (int run = 0; run < 2; ++run) {
             // The plan of a preview, executed as it stands: with nothing changed on
-            // disk in between, every row ends as predicted (the second run works on
-            // rows the first one renamed, which the plan cannot know).
+            // disk in between, every row ends as predicted; the second run starts
+            // from the names the first one gave.
+            moves.settle(rows);
+            recordsFollow("after an execution");
+            if (QTest::currentTestFailed())
+                return;
             HRenamePlan plan = HRun::preview(mgr, chain, rows, visible);
             QList<bool> reported(rows.size(), false);
-            plan.execute([&](qsizetype i, HOutcome outcome, const QString &why) {
-                QVERIFY2(visible.at(i) && !reported.at(i),
-                         (where + ": a row reported twice or hidden").constData());
-                reported[i] = true;
-                const HRenameInfo *r = rows.at(i);
-                const HOutcome predicted = plan.predicted(i);
-                if (run == 0) {
+            std::vector<qsizetype> renamed;
+            executed = HExecuted();
+            plan.execute(
+                [&](qsizetype i, HOutcome outcome, const QString &why) {
+                    QVERIFY2(visible.at(i) && !reported.at(i),
+                             (where + ": a row reported twice or hidden").constData());
+                    reported[i] = true;
+                    const HRenameInfo *r = rows.at(i);
+                    const HOutcome predicted = plan.predicted(i);
                     QVERIFY2(outcome == predicted,
-                             (where + ": " + r->getFileInfo()->fileName().toUtf8() + " " +
+                             (where + ", run " + QByteArray::number(run + 1) + ": " +
+                              r->getFileInfo()->fileName().toUtf8() + " " +
                               statusText(predicted).toUtf8() + " became " +
                               statusText(outcome).toUtf8() + " " + why.toUtf8())
                                  .constData());
-                }
-                // An entry left as it was may say why a rule could not change it
-                // (a file without a capture time): that and nothing else.
-                const bool fits = outcome == HOutcome::Renamed ? why.isEmpty()
-                                  : outcome == HOutcome::Unchanged
-                                      ? why.isEmpty() || why == r->note()
-                                      : !why.isEmpty();
-                QVERIFY2(fits,
-                         (where + ": a reason where none belongs, or none given").constData());
-                if (outcome == HOutcome::Renamed) {
-                    ++renamedRows;
-                    QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
-                             (where + ": an entry renamed twice").constData());
-                    expected.insert(r, newLast(*r));
-                } else if (outcome != HOutcome::Unchanged) {
-                    ++failedRows;
-                }
-            });
+                    // An entry left as it was may say why a rule could not change it
+                    // (a file without a capture time): that and nothing else.
+                    const bool fits = outcome == HOutcome::Renamed ? why.isEmpty()
+                                      : outcome == HOutcome::Unchanged
+                                          ? why.isEmpty() || why == r->note()
+                                          : !why.isEmpty();
+                    QVERIFY2(fits,
+                             (where + ": a reason where none belongs, or none given").constData());
+                    if (outcome == HOutcome::Renamed) {
+                        ++renamedRows;
+                        renamed.push_back(i);
+                        QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
+                                 (where + ": an entry renamed twice").constData());
+                        expected.insert(r, newLast(*r));
+                    } else if (outcome != HOutcome::Unchanged) {
+                        ++failedRows;
+                    }
+                },
+                &executed);
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(reported, visible);
+            moves.executed(executed.journal, rows, renamed, executed.rows);
 
             const Snapshot after = snapshot(tree);
             // Nothing lost, nothing overwritten, nothing new: the same inodes,
@@ -436,6 +458,28 @@ void TestProperty::randomChainsKeepEveryEntry()
                              .constData());
             }
         }
+        // The undo of the second run: the entries and their records go back to
+        // where the first run left them.
+        moves.settle(rows);
+        recordsFollow("after the second execution");
+        if (executed.journal.isEmpty())
+            continue;
+        HJournal journal;
+        QString error;
+        QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
+        std::vector<qsizetype> undone;
+        QVERIFY(HUndo::undo(
+            journal,
+            [&](qsizetype step, HOutcome outcome, const QString &) {
+                if (outcome == HOutcome::Undone)
+                    undone.push_back(step);
+            },
+            nullptr, &error));
+        QCOMPARE(qsizetype(undone.size()), journal.steps().size());
+        moves.undone(executed.journal, undone, rows);
+        recordsFollow("after the undo");
+        if (QTest::currentTestFailed())
+            return;
     }
     // The rounds must actually rename things, and fail some, to prove anything.
     QVERIFY(renamedRows > rounds / 2);

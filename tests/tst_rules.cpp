@@ -367,16 +367,27 @@ void TestRules::addText_data()
                                 << ""
                                 << "abc"
                                 << "abc";
+    // A directory takes the text in its own name; the path above it stays.
     QTest::newRow("dir pos 0") << 1 << 0 << ""
                                << ""
                                << "X"
                                << "/2020"
-                               << "X/2020";
+                               << "/X2020";
     QTest::newRow("dir pos 1") << 1 << 1 << ""
                                << ""
                                << "X"
                                << "/2020"
-                               << "/X2020";
+                               << "/2X020";
+    QTest::newRow("nested dir pos 0") << 1 << 0 << ""
+                                      << ""
+                                      << "X"
+                                      << "/2020/May"
+                                      << "/2020/XMay";
+    QTest::newRow("nested dir at end") << 1 << -1 << ""
+                                       << ""
+                                       << "X"
+                                       << "/2020/May.d"
+                                       << "/2020/May.dX";
     QTest::newRow("dir pos -1") << 1 << -1 << ""
                                 << ""
                                 << "X"
@@ -439,11 +450,11 @@ void TestRules::addText_data()
                                      << "X"
                                      << "abc"
                                      << "Xabc";
-    QTest::newRow("after dir") << 4 << 0 << "/"
-                               << ""
-                               << "X"
-                               << "/2020/May"
-                               << "/X2020/May";
+    QTest::newRow("text only above a dir") << 4 << 0 << "/"
+                                           << ""
+                                           << "X"
+                                           << "/2020/May"
+                                           << "/2020/May";
 
     // Between two texts.
     QTest::newRow("mid 0") << 3 << 0 << "["
@@ -723,7 +734,7 @@ void TestRules::addTime_data()
     QTest::newRow("directory") << 3 << 1 << "" << 1 << -1 << kModified << "2020/"
                                << "/202020210203";
     QTest::newRow("directory pos 0") << 3 << 1 << "" << 1 << 0 << afternoon << "d/2020/"
-                                     << "20210203/d/2020";
+                                     << "/d/202102032020";
 }
 
 void TestRules::addTime()
@@ -849,7 +860,7 @@ void TestRules::removeText_data()
     row("before 0", 3, "", 0, 0, "", "", 1, 1, "abcdef", "abcdef");
     row("before 7", 3, "", 7, 0, "", "", 1, 1, "abcdef", "abcdef");
     row("before min", 3, "", min, 0, "", "", 1, 1, "abcdef", "abcdef");
-    row("before dir", 3, "", 2, 0, "", "", 1, 1, "/2020/May", "2020/May");
+    row("before dir", 3, "", 2, 0, "", "", 1, 1, "/2020/May", "/2020/ay");
     row("before, leading dot name", 3, "", 2, 0, "", "", 1, 0, ".profile", "profile");
     row("before chinese", 3, "", 3, 0, "", "", 1, 0, "照片一.jpg", "一.jpg");
     // 4: after a position.
@@ -900,7 +911,7 @@ void TestRules::removeText_data()
     row("after occ -4", 7, "", 0, 0, "-", "", -4, 1, "a-b-c-d", "a-b-c-d");
     row("after occ at end", 7, "", 0, 0, "-", "", 1, 1, "ab-", "ab-");
     row("after occ overlapping back", 7, "", 0, 0, "aa", "", -2, 1, "aaab", "aa");
-    row("after occ dir", 7, "", 0, 0, "/", "", 2, 1, "/2020/May", "/2020/");
+    row("occ only above a dir", 7, "", 0, 0, "/", "", 2, 1, "/2020/May", "/2020/May");
     row("after occ chinese", 7, "", 0, 0, "】", "", 1, 0, "【电影】名字.mkv", "【电影】.mkv");
     // 8: between an occurrence and the next closing text.
     row("pair 1", 8, "", 0, 0, "(", ")", 1, 1, "x(1)y(22)z", "x()y(22)z");
@@ -1034,9 +1045,9 @@ void TestRules::replaceText_data()
     QTest::newRow("chinese") << 1 << "照片"
                              << "相片" << 0 << "照片_照片.jpg"
                              << "相片_相片.jpg";
-    QTest::newRow("dir path, parents too") << 1 << "_"
-                                           << "-" << 1 << "/a_b/c_d"
-                                           << "/a-b/c-d";
+    QTest::newRow("dir: its own name only") << 1 << "_"
+                                            << "-" << 1 << "/a_b/c_d"
+                                            << "/a_b/c-d";
     QTest::newRow("dir, no suffix apart") << 1 << "b"
                                           << "X" << 0 << "/a.b"
                                           << "/a.X";
@@ -1113,7 +1124,8 @@ void TestRules::moveText_data()
           "【B】【A】name.jpg");
     texts("opening without overlap", 2, "aa", "]", 0, "", "aaaa]b", "a]aaab");
     texts("destination without overlap", 1, "<", ">", 2, "xx", "xxx<a>xx", "xxxx<a>x");
-    texts("directory", 2, "【", "】", 1, "】", "/【A】x【B】", "/【A】x【B】");
+    texts("directory: its own name", 2, "【", "】", 1, "】", "/【A】x【B】", "/【A】【B】x");
+    texts("directory: not the path above", 1, "【", "】", 1, "b", "/【A】/b", "/【A】/b");
 
     positions("0 2 3", 0, 2, 3, "abcdefgh", "cdeabfgh");
     positions("2 5 0", 2, 5, 0, "abcdefgh", "cdeabfgh");
@@ -1133,7 +1145,7 @@ void TestRules::moveText_data()
     positions("initial, 30 characters", 1, 10, 20, "abcdefghijklmnopqrstuvwxyz0123",
               "aklmnopqrstuvwxyz012bcdefghij3");
     positions("chinese", 0, 2, 1, "照片一.jpg", "一照片.jpg");
-    positions("directory", 0, 2, 1, "/abcdef", "/abcdef");
+    positions("directory: its own name", 0, 2, 1, "/abcdef", "/cabdef");
 
     QTest::newRow("refer 0") << 0 << 2 << "【"
                              << "】" << 1 << "】" << 0 << 2 << 3 << "【A】name【B】.jpg"
@@ -1210,7 +1222,7 @@ void TestRules::wholeCharacters_data()
     add("add in front of an ideograph", {"Refer=2", "ReferText=𠀀"}, "😀𠀀", "😀Z𠀀");
     add("add after an emoji", {"Refer=4", "ReferText=😀"}, "😀𠀀", "😀Z𠀀");
     add("add in a directory path after an emoji", {"Position=-1"}, "/😀", "/😀Z");
-    add("add in a directory path in front of an emoji", {"Position=1"}, "/😀", "/Z😀");
+    add("add in a directory name after an emoji", {"Position=1"}, "/😀", "/😀Z");
     QTest::newRow("number after the first character, an emoji")
         << "AddNumber" << QStringList{"Position=1"} << "😀x"
         << "😀1x";
@@ -1370,8 +1382,8 @@ void TestRules::searchModes_data()
             "a.png");
     replace("regexp: the suffix set aside",
             {"Before=\\.jpg$", "After=.png", "RegExp=1", "HandleSuffix=0"}, "a.jpg", "a.jpg");
-    replace("regexp: a directory path", {"Before=(\\d{4})", "After=Y\\1", "RegExp=1"}, "/2020/May",
-            "/Y2020/May");
+    replace("regexp: a directory's own name", {"Before=(\\d{4})", "After=Y\\1", "RegExp=1"},
+            "/2020/May2021", "/2020/MayY2021");
     replace("regexp: case-sensitive unless told", {"Before=jpg", "After=png", "RegExp=1"},
             "photo.JPG", "photo.JPG");
     replace("regexp: ignoring case", {"Before=jpg", "After=png", "RegExp=1", "IgnoreCase=1"},
@@ -1467,9 +1479,9 @@ void TestRules::changeCase_data()
     row("name, suffix too", 4, 1, "hELLO wORLD.TXT", "Hello world.txt");
     row("name: the first letter after digits", 4, 0, "01 my song.mp3", "01 My song.mp3");
     row("name: leading dot starts no suffix", 2, 0, ".bashrc", ".BASHRC");
-    row("directory, lower", 1, 1, "/A.B/C", "/a.b/c");
-    row("directory, words", 3, 0, "/my photos/2020 trip", "/My Photos/2020 Trip");
-    row("directory, no suffix apart", 2, 0, "/a.b/c", "/A.B/C");
+    row("directory, lower: its own name", 1, 1, "/A.B/C", "/A.B/c");
+    row("directory, words", 3, 0, "/my photos/2020 trip", "/my photos/2020 Trip");
+    row("directory, no suffix apart", 2, 0, "/a/b.c", "/a/B.C");
     row("action 0", 0, 1, "AbC", "AbC");
     row("action 5", 5, 1, "AbC", "AbC");
 }

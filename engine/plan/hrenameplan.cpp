@@ -163,7 +163,11 @@ void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString 
     const JoinedPaths paths(r, newName, step.isDir);
     locate(step, r.nativePath(), paths.oldFull);
     QStringList n;
-    if (paths.oldFull == paths.newFull) {
+    if (step.isDir && r.newPath().endsWith(QLatin1Char('/'))) {
+        // The rules left the directory's own name empty.
+        step.outcome = HOutcome::Invalid;
+        step.reason = QStringLiteral("新名称为空");
+    } else if (paths.oldFull == paths.newFull) {
         step.outcome = HOutcome::Unchanged;
         step.reason = r.note();
     } else if (paths.newRel.isNull() || paths.oldRel.isNull()) {

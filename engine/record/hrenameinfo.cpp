@@ -148,9 +148,28 @@ bool HRenameInfo::sameEntry(const HRenameInfo &other) const
 const HEntryFacts &HRenameInfo::facts() const
 {
     if (!m_facts.read)
-        m_facts = HFileSystem::factsOf(nativePath().isEmpty() ? QFile::encodeName(entryPath())
-                                                              : nativePath());
+        m_facts = HFileSystem::factsOf(systemPath());
     return m_facts;
+}
+
+QByteArray HRenameInfo::systemPath() const
+{
+    return nativePath().isEmpty() ? QFile::encodeName(entryPath()) : nativePath();
+}
+
+void HRenameInfo::moveTo(const QByteArray &path, const QString &dir, const QString &name,
+                         bool keepNew)
+{
+    // A rename changes neither the size nor the times a list shows.
+    const HEntryFacts facts = m_facts;
+    setEntry(dir, name);
+    m_facts = facts;
+    m_pin.nativePath = QFile::encodeName(entryPath()) == path ? QByteArray() : path;
+    fillOldFromFileInfo();
+    if (!keepNew) {
+        m_newPath = m_oldPath;
+        m_newName = m_oldName;
+    }
 }
 
 HEntryKind HRenameInfo::kind() const

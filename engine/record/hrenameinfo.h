@@ -77,6 +77,14 @@ public:
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
 
+    // The entry's path as the system spells it.
+    QByteArray systemPath() const;
+    // The entry was renamed, or a directory above it was: the record now stands
+    // for it at `path` (as the system spells it; `dir` and `name` are its
+    // parts as text). Its old values say where it is; the new values become
+    // the same unless kept.
+    void moveTo(const QByteArray &path, const QString &dir, const QString &name, bool keepNew);
+
     // What the listing found (or, unpinned, what the entry is now).
     HEntryKind kind() const;
     bool isPinned() const { return m_pin.pinned; }

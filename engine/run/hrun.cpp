@@ -8,6 +8,7 @@
 
 #include "engine/chain/hrulemgr.h"
 #include "engine/record/hnaturalorder.h"
+#include "engine/record/hpathmoves.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
 
@@ -254,7 +255,41 @@ HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                           const QList<HRenameInfo *> &records, const QList<bool> &visible)
 {
     runChain(mgr, rules, records);
-    return HRenamePlan(records, visible);
+    HRenamePlan plan(records, visible);
+    showWhereEntriesGo(records, plan);
+    return plan;
+}
+
+void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &plan)
+{
+    HPathMoves<QString> moves;
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        const HRenameInfo *r = records.at(row);
+        if (r && r->oldName().isEmpty() && plan.predicted(row) == HOutcome::Renamed) {
+            const QString path = r->newPath();
+            moves.rename(r->oldPath(), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+        }
+    }
+    if (moves.isEmpty())
+        return;
+    for (HRenameInfo *r : records) {
+        if (!r)
+            continue;
+        const QString oldPath = r->oldPath();
+        const QString newPath = r->newPath();
+        if (!r->oldName().isEmpty()) {
+            if (newPath == oldPath)
+                r->setNewPath(moves.dir(oldPath));
+            continue;
+        }
+        // A directory: the path above it as the plan leaves it, then its name
+        // as the rules made it (renamed or refused).
+        const qsizetype slash = oldPath.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        r->setNewPath(moves.dir(oldPath.left(slash)) +
+                      newPath.mid(newPath.lastIndexOf(QLatin1Char('/'))));
+    }
 }
 
 int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,

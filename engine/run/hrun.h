@@ -87,6 +87,11 @@ void runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenam
 HRenamePlan preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                     const QList<HRenameInfo *> &records, const QList<bool> &visible);
 
+// A directory row renames only itself, and what lies below it goes along: the
+// new paths of all records are set to where their entries end up, with the
+// directories above them renamed as the plan predicts. preview does this.
+void showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &plan);
+
 // Runs the chain and the plan anew (the rules may have changed since a
 // preview) and renames as planned; done gets every visible record's index,
 // outcome and the reason of a failure or refusal; executed, if given, where

@@ -55,6 +55,14 @@ QString addNumberRule()
                           "<ReferText2/><Start>1</Start><Step>1</Step><Zero>0</Zero></rule>");
 }
 
+QString replaceRule(const QString &before, const QString &after)
+{
+    return QStringLiteral("<rule><RuleType>ReplaceText</RuleType><RuleName>替换文本</RuleName>"
+                          "<Action>1</Action><Before>%1</Before><After>%2</After>"
+                          "<HandleSuffix>1</HandleSuffix></rule>")
+        .arg(before, after);
+}
+
 // The window's configuration file, written as the window writes it.
 QByteArray config(const QString &top, const QString &rules, int target = 0,
                   const QString &filter = QString())
@@ -94,6 +102,8 @@ private slots:
     void overrides_data();
     void overrides();
     void json();
+    void directoriesByTheirOwnNames_data();
+    void directoriesByTheirOwnNames();
     void quietStderrWhenNotATerminal();
     void backslashIsACharacterOfAName();
     void helpInChinese_data();
@@ -268,7 +278,7 @@ void TestCli::overrides_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("old");
-    QTest::addColumn<int>("exit"); // a prefix before a directory's path would move it: refused
+    QTest::addColumn<int>("exit");
 
     QTest::newRow("saved settings") << QStringList{} << QStringList{"top.txt"} << 0;
     QTest::newRow("directory") << QStringList{"@tree/deep"}
@@ -281,9 +291,9 @@ void TestCli::overrides_data()
         << QStringList{"deep", "--depth", "0"}
         << QStringList{"f1.txt", "one/f2.txt", "one/two/f3.txt"} << 0;
     QTest::newRow("dirs") << QStringList{"deep", "--target", "dirs"}
-                          << QStringList{"one", "one/two"} << 1;
+                          << QStringList{"one", "one/two"} << 0;
     QTest::newRow("both") << QStringList{"deep", "--target", "both", "--depth", "1"}
-                          << QStringList{"f1.txt", "one"} << 1;
+                          << QStringList{"f1.txt", "one"} << 0;
     QTest::newRow("filter") << QStringList{"deep", "--filter", "two"}
                             << QStringList{"one/two/f3.txt"} << 0;
 }
@@ -338,35 +348,71 @@ void TestCli::json()
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "d/", "d/b.txt", "d/e/", "xa.txt"}));
 
     const Run execute = runCli(base + QStringList{"--execute", "--filter", "d"});
-    QCOMPARE(execute.exitCode, 1);
+    QCOMPARE(execute.exitCode, 0);
     const QJsonObject x = QJsonDocument::fromJson(execute.stdoutBytes, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(x["mode"].toString(), QString("execute"));
+    // Directories take the rule in their own names; each entry's new path says
+    // where it ended up, below its renamed directory.
     const QJsonArray xe = x["entries"].toArray();
-    // Directories take the rule in their relative path, which would move them
-    // out of their directory: refused with a reason, before anything is touched.
+    const auto renamed = [](const char *type, const char *old, const char *now) {
+        return QJsonObject{
+            {"type", type}, {"old", old}, {"new", now}, {"status", "renamed"}, {"reason", ""}};
+    };
     QCOMPARE(xe.size(), 3);
-    QCOMPARE(xe[2]["type"].toString(), QString("dir"));
-    QCOMPARE(xe[2]["old"].toString(), QString("d/e"));
-    QCOMPARE(xe[2]["new"].toString(), QString("x/d/e"));
-    QCOMPARE(xe[2]["status"].toString(), QString("invalid"));
-    QVERIFY(!xe[2]["reason"].toString().isEmpty());
-    QCOMPARE(xe[0]["old"].toString(), QString("d"));
-    QCOMPARE(xe[0]["status"].toString(), QString("invalid"));
-    QCOMPARE(xe[1].toObject(), (QJsonObject{{"type", "file"},
-                                            {"old", "d/b.txt"},
-                                            {"new", "d/xb.txt"},
-                                            {"status", "renamed"},
-                                            {"reason", ""}}));
+    QCOMPARE(xe[0].toObject(), renamed("dir", "d", "xd"));
+    QCOMPARE(xe[1].toObject(), renamed("file", "d/b.txt", "xd/xb.txt"));
+    QCOMPARE(xe[2].toObject(), renamed("dir", "d/e", "xd/xe"));
     QCOMPARE(x["summary"].toObject(), (QJsonObject{{"found", 5},
                                                    {"hidden", 2},
                                                    {"shown", 3},
                                                    {"changed", 3},
                                                    {"conflict", 0},
-                                                   {"invalid", 2},
-                                                   {"renamed", 1},
+                                                   {"invalid", 0},
+                                                   {"renamed", 3},
                                                    {"unchanged", 0},
                                                    {"failed", 0}}));
+    QCOMPARE(tree.entries(), (QStringList{"a.txt", "xa.txt", "xd/", "xd/xb.txt", "xd/xe/"}));
+}
+
+void TestCli::directoriesByTheirOwnNames_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QStringList>("after");
+
+    // Each directory takes the rules in its own name; what lies below goes along.
+    QTest::newRow("prefix, directories")
+        << addTextRule("X_") << 1
+        << QStringList{"X_2020/",      "X_2020/X_05/", "X_2020/X_05/a.jpg",
+                       "X_2020/X_06/", "X_2021/",      "X_2021/X_01/"};
+    QTest::newRow("suffix, directories")
+        << addTextRule("_Y", -1) << 1
+        << QStringList{"2020_Y/",      "2020_Y/05_Y/", "2020_Y/05_Y/a.jpg",
+                       "2020_Y/06_Y/", "2021_Y/",      "2021_Y/01_Y/"};
+    QTest::newRow("replace: 05, 06 and 01 have no 20")
+        << replaceRule("20", "19") << 1
+        << QStringList{"1919/", "1919/05/", "1919/05/a.jpg", "1919/06/", "1921/", "1921/01/"};
+    QTest::newRow("numbering in the order shown")
+        << addNumberRule() << 1 << QStringList{"12020/",     "12020/205/", "12020/205/a.jpg",
+                                               "12020/306/", "42021/",     "42021/501/"};
+    QTest::newRow("prefix, directories and files")
+        << addTextRule("X_") << 2
+        << QStringList{"X_2020/",      "X_2020/X_05/", "X_2020/X_05/X_a.jpg",
+                       "X_2020/X_06/", "X_2021/",      "X_2021/X_01/"};
+}
+
+void TestCli::directoriesByTheirOwnNames()
+{
+    QFETCH(QString, rules);
+    QFETCH(int, target);
+    TestTree tree;
+    QVERIFY(tree.make({"2020/05/a.jpg", "2020/06/", "2021/01/"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rules, target)));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
+    QCOMPARE(r.exitCode, 0);
+    QTEST(tree.entries(), "after");
 }
 
 void TestCli::quietStderrWhenNotATerminal()

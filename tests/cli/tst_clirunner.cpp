@@ -37,9 +37,8 @@ QByteArray prefixConfig(const QString &prefix)
 }
 
 // Runs a prefix over the tree as zelvane-cli does and returns the report.
-QByteArray reportOf(const TestTree &tree, const QString &prefix, int target,
-                    const QString &filter, bool execute, CliFormat format,
-                    CliCounts *counts = nullptr)
+QByteArray reportOf(const TestTree &tree, const QString &prefix, int target, const QString &filter,
+                    bool execute, CliFormat format, CliCounts *counts = nullptr)
 {
     TestTree config;
     if (!config.file("quorlin.cfg", prefixConfig(prefix)))
@@ -139,7 +138,8 @@ void TestCliRunner::filter_data()
                           "2020/May/IMG_2.jpg"};
     QTest::newRow("empty shows all") << "" << all;
     QTest::newRow("name") << "IMG" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
-    QTest::newRow("letter case aside") << "jpg" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
+    QTest::newRow("letter case aside")
+        << "jpg" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
     QTest::newRow("a wildcard over the whole name")
         << "*_2.JPG" << QStringList{"2020/May/IMG_2.jpg"};
     QTest::newRow("one of two patterns") << "*.txt;ma?" << QStringList{"notes.txt", "2020/May/"};
@@ -292,18 +292,17 @@ void TestCliRunner::jsonReport_data()
     QTest::addColumn<bool>("execute");
     QTest::addColumn<QByteArray>("expected"); // TOP: the top directory
 
-    // A directory's rule edits its whole relative path: the prefix lands before
-    // its parent part, which no rename may change.
+    // A directory takes the prefix in its own name, as a file does.
     QTest::newRow("preview") << false << QByteArray(R"({"mode":"preview","top":"TOP","entries":[
         {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview","reason":""},
-        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"}],
-        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1}})");
+        {"type":"dir","old":"da","new":"X_da","status":"preview","reason":""}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0}})");
     // The summary counts outcomes only after an execution.
     QTest::newRow("execute") << true << QByteArray(R"({"mode":"execute","top":"TOP","entries":[
         {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""},
-        {"type":"dir","old":"da","new":"X_/da","status":"invalid","reason":"REASON"}],
-        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":1,
-                   "renamed":1,"unchanged":0,"failed":0}})");
+        {"type":"dir","old":"da","new":"X_da","status":"renamed","reason":""}],
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0,
+                   "renamed":2,"unchanged":0,"failed":0}})");
 }
 
 void TestCliRunner::jsonReport()
@@ -316,7 +315,6 @@ void TestCliRunner::jsonReport()
         QJsonDocument::fromJson(reportOf(tree, "X_", 2, "a", execute, CliFormat::Json));
     QVERIFY(!doc.isNull());
     expected.replace("TOP", tree.path().toUtf8());
-    expected.replace("REASON", QStringLiteral("新名称会使条目离开所在目录").toUtf8());
     QCOMPARE(doc, QJsonDocument::fromJson(expected));
 }
 

@@ -340,11 +340,13 @@ private slots:
         QVERIFY(tree.exists(QStringLiteral("aa.txt")));
 
         // A preview gives each row the colour of its new outcome alone: no
-        // colour left over from the execution.
+        // colour left over from the execution. The renamed row starts from
+        // its new name.
         click("previewRename");
         QCOMPARE(status("a.txt"), (QStringList{"预览", "-", "-"}));
         QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
-        QCOMPARE(status("bb.txt"), (QStringList{"预览", "-", "-"}));
+        QVERIFY(!row(QStringLiteral("/|bb.txt")));
+        QCOMPARE(status("aa.txt"), (QStringList{"预览", "-", "-"}));
         // A reason and a colour go with the status they explained: with a.txt
         // gone from disk and list, b.txt may take its name.
         fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));

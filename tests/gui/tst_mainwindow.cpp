@@ -138,6 +138,27 @@ private:
         });
         triggerAddRule("replaceTextRule");
     }
+    // Adds an Add Text rule through the menu and its dialog, at the front of the name.
+    void addPrefixRule(const QString &text)
+    {
+        whenShown<BaseRuleDialog>(answers.get(), [text](BaseRuleDialog *dlg) {
+            dlg->findChild<QLineEdit *>(QStringLiteral("leAddText"))->setText(text);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addTextRule");
+    }
+    // Each row as "subdirectory/name > new subdirectory/new name status".
+    QStringList oldNewStatus()
+    {
+        QStringList result;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+            result << row->text(0) + QLatin1Char('/') + row->text(1) + QLatin1String(" > ") +
+                          row->text(2) + QLatin1Char('/') + row->text(3) + QLatin1Char(' ') +
+                          row->text(9);
+        }
+        return result;
+    }
     QStringList ruleRows()
     {
         QStringList result;
@@ -895,7 +916,7 @@ private slots:
                                      << QString() << "是" << QStringList{"改名成功", "改名成功"}
                                      << QStringList{"a-1/", "a-1/b-2/", "a-1/b-2/f.txt"} << 1;
         QTest::newRow("a directory would leave its parent")
-            << QStringList{"a/b/"} << QStringList{"/a/b>/b"} << QString() << "是"
+            << QStringList{"a/b/"} << QStringList{"b>c/b"} << QString() << "是"
             << QStringList{"不需改名", "名称无效"} << QStringList{"a/", "a/b/"} << 1;
     }
     void execute()
@@ -945,6 +966,69 @@ private slots:
         QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
         QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void listFollowsTheDisk_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("firstRows");  // after the first execution
+        QTest::addColumn<QStringList>("secondRows"); // after a preview and a second one
+        QTest::addColumn<QStringList>("after");      // on disk then
+
+        // A directory row shows its path with an empty name.
+        QTest::newRow("a second prefix lands on the renamed files, not on their old names")
+            << QStringList{"a.txt", "d/b.txt"} << 0
+            << QStringList{"//a.txt > //X_a.txt 改名成功", "/d/b.txt > /d/X_b.txt 改名成功"}
+            << QStringList{"//X_a.txt > //X_X_a.txt 改名成功", "/d/X_b.txt > /d/X_X_b.txt 改名成功"}
+            << QStringList{"X_X_a.txt", "d/", "d/X_X_b.txt"};
+        QTest::newRow("entries below a renamed directory go with it")
+            << QStringList{"d/e/f.txt"} << 2
+            << QStringList{"/d/ > /X_d/ 改名成功", "/d/e/ > /X_d/X_e/ 改名成功",
+                           "/d/e/f.txt > /X_d/X_e/X_f.txt 改名成功"}
+            << QStringList{"/X_d/ > /X_X_d/ 改名成功", "/X_d/X_e/ > /X_X_d/X_X_e/ 改名成功",
+                           "/X_d/X_e/X_f.txt > /X_X_d/X_X_e/X_X_f.txt 改名成功"}
+            << QStringList{"X_X_d/", "X_X_d/X_X_e/", "X_X_d/X_X_e/X_X_f.txt"};
+    }
+    // Execute, preview, execute again, then undo twice: each step starts from
+    // the names the one before left on disk, and the rows say so.
+    void listFollowsTheDisk()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, target);
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make(entries));
+        child<QComboBox>("renameTarget")->setCurrentIndex(target);
+        search(tree.path());
+        addPrefixRule(QStringLiteral("X_"));
+        execute(QStringLiteral("是"));
+        QTEST(oldNewStatus(), "firstRows");
+        const QStringList afterFirst = tree.entries();
+
+        click("previewRename");
+        QFETCH(QStringList, secondRows);
+        QCOMPARE(oldNewStatus(),
+                 QStringList(secondRows)
+                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 预览")));
+        execute(QStringLiteral("是"));
+        QCOMPARE(oldNewStatus(), secondRows);
+        QTEST(tree.entries(), "after");
+
+        // Undo takes the last execution back; the rows follow their entries
+        // back, show what was taken back, and the next preview starts there.
+        undo(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), afterFirst);
+        QCOMPARE(oldNewStatus(),
+                 QStringList(secondRows)
+                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 已撤销")));
+        click("previewRename");
+        QCOMPARE(oldNewStatus(),
+                 QStringList(secondRows)
+                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 预览")));
+        execute(QStringLiteral("是"));
+        QCOMPARE(oldNewStatus(), secondRows);
+        QTEST(tree.entries(), "after");
     }
 
     void undoButton()
