@@ -158,18 +158,18 @@ QByteArray HRenameInfo::systemPath() const
 }
 
 void HRenameInfo::moveTo(const QByteArray &path, const QString &dir, const QString &name,
-                         bool keepNew)
+                         bool newWasBefore)
 {
+    const QString wasPath = m_oldPath;
+    const QString wasName = m_oldName;
     // A rename changes neither the size nor the times a list shows.
     const HEntryFacts facts = m_facts;
     setEntry(dir, name);
     m_facts = facts;
     m_pin.nativePath = QFile::encodeName(entryPath()) == path ? QByteArray() : path;
     fillOldFromFileInfo();
-    if (!keepNew) {
-        m_newPath = m_oldPath;
-        m_newName = m_oldName;
-    }
+    m_newPath = newWasBefore ? wasPath : m_oldPath;
+    m_newName = newWasBefore ? wasName : m_oldName;
 }
 
 HEntryKind HRenameInfo::kind() const

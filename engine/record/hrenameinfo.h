@@ -81,9 +81,10 @@ public:
     QByteArray systemPath() const;
     // The entry was renamed, or a directory above it was: the record now stands
     // for it at `path` (as the system spells it; `dir` and `name` are its
-    // parts as text). Its old values say where it is; the new values become
-    // the same unless kept.
-    void moveTo(const QByteArray &path, const QString &dir, const QString &name, bool keepNew);
+    // parts as text). Its old values say where it is; the new values say the
+    // same, or, with `newWasBefore`, where it was until now (a row that shows
+    // what an undo took back).
+    void moveTo(const QByteArray &path, const QString &dir, const QString &name, bool newWasBefore);
 
     // What the listing found (or, unpinned, what the entry is now).
     HEntryKind kind() const;

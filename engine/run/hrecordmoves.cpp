@@ -89,7 +89,7 @@ void HRecordMoves::clear()
 }
 
 bool HRecordMoves::apply(const HPathMoves<QByteArray> &moves, const QList<HRenameInfo *> &records,
-                         bool keepNew)
+                         bool newWasBefore)
 {
     if (moves.isEmpty())
         return false;
@@ -107,7 +107,7 @@ bool HRecordMoves::apply(const HPathMoves<QByteArray> &moves, const QList<HRenam
         auto text = dirs.find(dir);
         if (text == dirs.end())
             text = dirs.insert(dir, QFile::decodeName(dir));
-        record->moveTo(now, *text, QFile::decodeName(now.mid(slash + 1)), keepNew);
+        record->moveTo(now, *text, QFile::decodeName(now.mid(slash + 1)), newWasBefore);
     }
     return true;
 }

@@ -30,8 +30,9 @@ public:
     // values become its old ones. False when nothing was left to settle.
     bool settle(const QList<HRenameInfo *> &records);
     // An undo of `journal` took back the steps in `undone`: the records of rows
-    // whose steps all went back return to their names before that execution,
-    // keeping their new values, so that the rows show what was taken back.
+    // whose steps all went back return to their names before that execution;
+    // their new values say where they were, so that the rows show what was
+    // taken back.
     // Call after settle. False when no record moved.
     bool undone(const QString &journal, const std::vector<qsizetype> &undone,
                 const QList<HRenameInfo *> &records);
@@ -52,7 +53,7 @@ private:
     };
 
     static bool apply(const HPathMoves<QByteArray> &moves, const QList<HRenameInfo *> &records,
-                      bool keepNew);
+                      bool newWasBefore);
 
     HPathMoves<QByteArray> m_pending;
     QHash<QString, Execution> m_executions;

@@ -1015,8 +1015,10 @@ private slots:
         QCOMPARE(oldNewStatus(), secondRows);
         QTEST(tree.entries(), "after");
 
-        // Undo takes the last execution back; the rows follow their entries
-        // back, show what was taken back, and the next preview starts there.
+        // Undo takes the last execution back, also after a preview; the rows
+        // follow their entries back, show what was taken back, and the next
+        // preview starts there.
+        click("previewRename");
         undo(QStringLiteral("是"));
         QCOMPARE(tree.entries(), afterFirst);
         QCOMPARE(oldNewStatus(),
