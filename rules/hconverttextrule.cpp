@@ -172,8 +172,6 @@ HConvertTextRule::HConvertTextRule(QObject *parent) : HBaseRule(parent)
     setKind(typeKey());
 }
 
-HConvertTextRule::~HConvertTextRule() = default;
-
 const HRuleFields &HConvertTextRule::fields() const
 {
     static const HRuleFields list = {
@@ -223,10 +221,8 @@ bool HConvertTextRule::settingsKnown() const
 
 HOpenCC *HConvertTextRule::opencc()
 {
-    const QString config = openccConfig();
-    if (!m_opencc || m_opencc->config() != config)
-        m_opencc = std::make_unique<HOpenCC>(config);
-    return m_opencc->isOpen() ? m_opencc.get() : nullptr;
+    HOpenCC *converter = HOpenCC::shared(openccConfig());
+    return converter->isOpen() ? converter : nullptr;
 }
 
 QString HConvertTextRule::missingData()

@@ -3,8 +3,6 @@
 
 #include <QStringList>
 
-#include <memory>
-
 #include "engine/chain/hbaserule.h"
 
 class HOpenCC;
@@ -19,7 +17,6 @@ class HConvertTextRule : public HBaseRule
 
 public:
     explicit HConvertTextRule(QObject *parent = nullptr);
-    ~HConvertTextRule() override;
 
     // The key of the type in configuration files and in both factories.
     static QString typeKey() { return QStringLiteral("ConvertText"); }
@@ -93,7 +90,6 @@ private:
     // Each syllable of the table as the settings write it.
     void spellSyllables(const HPinyinTable &table);
 
-    std::unique_ptr<HOpenCC> m_opencc;
     QStringList m_spelled;
     QString m_spelledFor; // the settings m_spelled was made for
 };

@@ -4,6 +4,8 @@
 
 #include <opencc.h>
 
+#include <memory>
+
 #include "rules/hcharindex.h"
 
 namespace {
@@ -39,6 +41,16 @@ HOpenCC::HOpenCC(const QString &config) : m_config(config)
     opencc_t handle = opencc_open(QFile::encodeName(path).constData());
     if (handle != reinterpret_cast<opencc_t>(-1))
         m_handle = handle;
+}
+
+HOpenCC *HOpenCC::shared(const QString &config)
+{
+    static QHash<QString, std::shared_ptr<HOpenCC>> opened; // by folder and configuration
+    const QString key = dataDir() + QLatin1Char('\n') + config;
+    std::shared_ptr<HOpenCC> &converter = opened[key];
+    if (!converter)
+        converter = std::make_shared<HOpenCC>(config);
+    return converter.get();
 }
 
 HOpenCC::~HOpenCC()

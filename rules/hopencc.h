@@ -6,7 +6,8 @@
 
 // One OpenCC converter (Simplified and Traditional Chinese by words), opened
 // from one of OpenCC's configurations ("s2t", "tw2sp", ...). Opening reads the
-// dictionaries, so a rule keeps its converter for as long as its settings stay.
+// dictionaries (some 50 ms), so the rules share one converter per configuration
+// (shared()), opened when a rule first needs it.
 class HOpenCC
 {
 public:
@@ -22,6 +23,10 @@ public:
     // The text converted; ASCII and lone surrogates pass untouched (no dictionary
     // holds them), and the same run of other characters is converted once.
     QString convert(const QString &text);
+
+    // The converter of `config` from dataDir(), opened on first use and kept for
+    // the rest of the process.
+    static HOpenCC *shared(const QString &config);
 
     // The folder of OpenCC's configurations: empty for OpenCC's own. Tests set
     // another to see what a missing one does.

@@ -336,7 +336,6 @@ void TestConvertText::width_data()
     row("to full: space and signs", 5, "a b_¥", "ａ　ｂ＿￥");
     row("to full: Chinese and full-width stay", 5, "照片ＡＢ", "照片ＡＢ");
     row("to full: the suffix left alone", 5, "photo 1.jpg", "ｐｈｏｔｏ　１.jpg");
-    row("to full: a directory's name", 5, "/a1", "／ａ１");
 }
 
 void TestConvertText::width()

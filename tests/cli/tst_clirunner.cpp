@@ -5,6 +5,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/record/hrenameinfo.h"
+#include "rules/hpinyintable.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
 
@@ -37,9 +38,8 @@ QByteArray prefixConfig(const QString &prefix)
 }
 
 // Runs a prefix over the tree as zelvane-cli does and returns the report.
-QByteArray reportOf(const TestTree &tree, const QString &prefix, int target,
-                    const QString &filter, bool execute, CliFormat format,
-                    CliCounts *counts = nullptr)
+QByteArray reportOf(const TestTree &tree, const QString &prefix, int target, const QString &filter,
+                    bool execute, CliFormat format, CliCounts *counts = nullptr)
 {
     TestTree config;
     if (!config.file("quorlin.cfg", prefixConfig(prefix)))
@@ -81,6 +81,7 @@ private slots:
     void executeRenamesVisibleOnly();
     void loadConfigRefuses_data();
     void loadConfigRefuses();
+    void missingDataNamed();
     void textReport_data();
     void textReport();
     void jsonReport_data();
@@ -139,7 +140,8 @@ void TestCliRunner::filter_data()
                           "2020/May/IMG_2.jpg"};
     QTest::newRow("empty shows all") << "" << all;
     QTest::newRow("name") << "IMG" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
-    QTest::newRow("letter case aside") << "jpg" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
+    QTest::newRow("letter case aside")
+        << "jpg" << QStringList{"2020/IMG_1.JPG", "2020/May/IMG_2.jpg"};
     QTest::newRow("a wildcard over the whole name")
         << "*_2.JPG" << QStringList{"2020/May/IMG_2.jpg"};
     QTest::newRow("one of two patterns") << "*.txt;ma?" << QStringList{"notes.txt", "2020/May/"};
@@ -209,6 +211,38 @@ void TestCliRunner::loadConfigRefuses()
     QString message;
     QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &message), -1);
     QCOMPARE(message, error.arg(tree.path("z.cfg")));
+}
+
+void TestCliRunner::missingDataNamed()
+{
+    // A rule without its data is named, and its names stay as they are.
+    TestTree tree;
+    QVERIFY(tree.make({"银行.txt"}));
+    QVERIFY(tree.file("z.cfg", "<cfg><rules>"
+                               "<rule><RuleType>ConvertText</RuleType><Action>4</Action></rule>"
+                               "<rule><RuleType>ConvertText</RuleType><Action>3</Action></rule>"
+                               "</rules></cfg>"));
+    struct Restore
+    {
+        ~Restore() { HPinyinTable::setSearchPaths({}); }
+    } restore;
+    HPinyinTable::setSearchPaths({tree.path("none/pinyin.tab")});
+    CliRunner runner;
+    QString error;
+    QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &error), 0);
+    QCOMPARE(runner.missingData(),
+             QStringList{"第 2 条规则“转换文字”：转换数据缺失（拼音读音表 pinyin.tab），"
+                         "这条规则不改动任何名称"});
+    runner.manager().renamePath.topPath = tree.path();
+    runner.search();
+    runner.preview();
+    QCOMPARE(runner.count(), 2);
+    for (int i = 0; i < runner.count(); ++i)
+        QCOMPARE(CliRunner::relativeNew(*runner.entry(i)),
+                 CliRunner::relativeOld(*runner.entry(i)));
+
+    HPinyinTable::setSearchPaths({});
+    QVERIFY(runner.missingData().isEmpty());
 }
 
 void TestCliRunner::textReport_data()
