@@ -25,6 +25,15 @@ Shared &sharedState()
     return state;
 }
 
+// Lower-case ASCII letters and a tone digit, as the spelling of the rule expects.
+bool isSyllable(QStringView s)
+{
+    if (s.size() < 2 || s.back() < QLatin1Char('1') || s.back() > QLatin1Char('5'))
+        return false;
+    return std::all_of(s.cbegin(), s.cend() - 1,
+                       [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); });
+}
+
 } // namespace
 
 quint16 HPinyinTable::syllableId(const QString &numbered)
@@ -86,7 +95,8 @@ bool HPinyinTable::load(const QString &fileName)
         const QList<QStringView> syllables =
             line.mid(tab + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QList<uint> codePoints = key.toUcs4();
-        if (syllables.size() != codePoints.size())
+        if (syllables.size() != codePoints.size() ||
+            !std::all_of(syllables.cbegin(), syllables.cend(), isSyllable))
             continue;
         if (codePoints.size() == 1) {
             m_chars.insert(char32_t(codePoints.first()), syllableId(syllables.first().toString()));

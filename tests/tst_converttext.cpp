@@ -502,6 +502,17 @@ void TestConvertText::tableFileChecked()
     HPinyinTable table;
     QVERIFY(!table.load(bad));
     QVERIFY(table.isEmpty());
+    // Lines that spell no syllable are left out, the rest is read.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("zelvane-pinyin 1\n银\tyin2\n行\tHANG\n长大\tzhang3\n");
+    f.close();
+    QVERIFY(table.load(bad));
+    QCOMPARE(table.match(QStringLiteral("银"), 0).count, 1);
+    QCOMPARE(table.match(QStringLiteral("行"), 0).units, 0);
+    QCOMPARE(table.match(QStringLiteral("长大"), 0).units, 0);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("银\tyin2\n");
+    f.close();
     HPinyinTable::setSearchPaths({bad, built});
     const auto rule = ruleFrom({"Action=3"});
     QCOMPARE(renamed(*rule, "银行"), QStringLiteral("yinhang"));
