@@ -16,7 +16,7 @@ locked() {
     if command -v flock >/dev/null; then flock /tmp/zelvane-build.lock "$@"; else "$@"; fi
 }
 locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos"
+targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos zelvane-bench-convert zelvane-pinyin-table"
 if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
     targets="$targets zelvane-bench-window"
 fi
@@ -28,6 +28,7 @@ BENCH=$BUILD/bench/zelvane-bench
 LOOP=$BUILD/bench/bench-rename-loop
 WINDOW=$BUILD/bench/zelvane-bench-window
 PHOTOS=$BUILD/bench/zelvane-bench-photos
+CONVERT=$BUILD/bench/zelvane-bench-convert
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -211,3 +212,16 @@ modified_ms=$(best_printed "$PHOTOS" time "$WORK/photos" 1 3)
 r=$(ratio "$capture_ms" "$modified_ms")
 per=$(awk -v ms="$capture_ms" -v n="$photo_count" 'BEGIN { printf "%.1f us/photo", ms * 1000 / n }')
 row "capture: $photo_count photos vs modified" "$capture_ms ms" "$modified_ms ms" "$r" "-" "$per, $captured of $photo_count read, $photo_mb MB"
+
+# Convert Text: 100,000 names through each conversion, the first run in a fresh
+# process (the converter or the pinyin table loaded on the way), at most 1 s.
+# "words": names repeating a few dozen words; "distinct": Chinese of their own.
+for spec in "1 0 s2t" "1 1 s2tw" "1 2 s2twp" "1 3 s2hk" "2 0 t2s" "2 1 tw2s" "2 2 tw2sp" \
+    "2 3 hk2s" "3 0 pinyin" "3 1 pinyin-marks" "4 0 to-half" "5 0 to-full" "6 0 accents" "7 0 nfc"; do
+    read -r action variant label <<<"$spec"
+    for names in words distinct; do
+        ms=$(best_printed "$CONVERT" "$action" "$variant" "$names")
+        read -r _ changed < <("$CONVERT" "$action" "$variant" "$names")
+        row "convert: $label, $names" "$ms ms" "-" "-" "<= 1000" "$(verdict "$ms" 1000 "<=") ($changed changed)"
+    done
+done

@@ -39,6 +39,19 @@ int CliRunner::loadConfig(const QString &fileName, QString *error)
     return 0;
 }
 
+QStringList CliRunner::missingData() const
+{
+    QStringList lines;
+    for (int i = 0; i < m_chain.size(); ++i) {
+        const QString what = m_chain.at(i)->missingData();
+        if (!what.isEmpty())
+            lines << QStringLiteral("第 %1 条规则“%2”：转换数据缺失（%3），这条规则不改动任何名称")
+                         .arg(i + 1)
+                         .arg(m_chain.at(i)->ruleName(), what);
+    }
+    return lines;
+}
+
 void CliRunner::search()
 {
     m_entries.clear();

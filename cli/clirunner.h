@@ -29,6 +29,9 @@ public:
     int loadConfig(const QString &fileName, QString *error);
 
     HRuleMgr &manager() { return m_mgr; }
+    // One line for each rule of the chain that lacks its data and so changes
+    // no name ("第 1 条规则“转换文字”：转换数据缺失（…）").
+    QStringList missingData() const;
 
     // Lists the entries anew, in the window's order, and marks which of them
     // the name filter (renamePath.filterText) leaves visible.

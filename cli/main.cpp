@@ -320,6 +320,9 @@ int main(int argc, char *argv[])
     QString error;
     if (runner.loadConfig(parser.value(configOpt), &error) != 0)
         return fail(error);
+    // Not an error: the rest of the chain runs, and the preview shows what stays.
+    for (const QString &line : runner.missingData())
+        std::fprintf(stderr, "zelvane-cli: %s\n", line.toLocal8Bit().constData());
     if (!positional.isEmpty())
         settings.topPath = positional.first();
     if (target >= 0)

@@ -13,16 +13,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zelvane.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt finds its display plugins at run time, so no library links them: without
-# these the window cannot open. The window's font needs a Chinese face.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# these the window cannot open. OpenCC opens its configurations by name at run
+# time too. The window's font needs a Chinese face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libopencc-data")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch file renamer with a window and a command line")
 # The extended description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zelvane lists the files or folders below a directory, runs an ordered chain
 of rename rules over their names (add a text, a running number or a date and
-time; remove, replace or move text), previews the new names beside the old
-ones and renames on request. An existing entry is never replaced and nothing
-leaves its own folder.
+time; remove, replace or move text; convert between Simplified and
+Traditional Chinese, Chinese to pinyin, full-width and half-width forms),
+previews the new names beside the old ones and renames on request. An
+existing entry is never replaced and nothing leaves its own folder.
 
 zelvane-cli runs the rule chain saved by the window from scripts.
 

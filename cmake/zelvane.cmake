@@ -28,9 +28,66 @@ file(GLOB rules CONFIGURE_DEPENDS ${ZELVANE_ROOT}/rules/*.cpp ${ZELVANE_ROOT}/ru
 list(APPEND ZELVANE_ENGINE_SOURCES ${rules})
 
 # What the engine links besides Qt: exiv2 reads the capture time of photos
-# (rules/hcapturetime.cpp). Nothing else includes its headers.
+# (rules/hcapturetime.cpp), OpenCC converts Simplified and Traditional Chinese
+# (rules/hopencc.cpp). Nothing else includes their headers.
 find_package(exiv2 REQUIRED CONFIG)
-set(ZELVANE_ENGINE_LIBRARIES exiv2lib)
+if(NOT TARGET zelvane_opencc)
+    # Its header includes its C++ headers by their bare names.
+    find_path(ZELVANE_OPENCC_INCLUDE_DIR opencc.h PATH_SUFFIXES opencc)
+    find_library(ZELVANE_OPENCC_LIBRARY opencc)
+    if(NOT ZELVANE_OPENCC_INCLUDE_DIR OR NOT ZELVANE_OPENCC_LIBRARY)
+        message(FATAL_ERROR "OpenCC is missing (Debian: libopencc-dev; tools/install-deps)")
+    endif()
+    add_library(zelvane_opencc INTERFACE IMPORTED)
+    set_target_properties(zelvane_opencc PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_OPENCC_INCLUDE_DIR}
+        INTERFACE_LINK_LIBRARIES ${ZELVANE_OPENCC_LIBRARY})
+endif()
+set(ZELVANE_ENGINE_LIBRARIES exiv2lib zelvane_opencc)
+
+# The pinyin readings of the text conversion rule: the npm package pinyin,
+# fetched with npm at build time (or ZELVANE_PINYIN_PACKAGE, the same tarball
+# at hand for a build without the registry), checked against the integrity it
+# was reviewed with and turned into share/zelvane/pinyin.tab of the build tree
+# by tools/make-pinyin-table. The engine finds it there in tests; installed, it
+# lies beside the programs in ../share/zelvane.
+set(ZELVANE_PINYIN_NPM pinyin@3.1.0)
+set(ZELVANE_PINYIN_INTEGRITY
+    "sha512-U+COtcFr2eRztdE9is+2EQCrrkTiSncizW/d58lhzINvjhCAWUOoIsaEL1DDX8GZrT5FoW69fi2dtWHjQlk/fw==")
+set(ZELVANE_PINYIN_PACKAGE "" CACHE FILEPATH
+    "The npm tarball of ${ZELVANE_PINYIN_NPM}; empty: fetched with npm pack")
+function(zelvane_pinyin_table engine)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(dir ${CMAKE_BINARY_DIR}/share/zelvane)
+    set(table ${dir}/pinyin.tab)
+    if(ZELVANE_PINYIN_PACKAGE)
+        set(package ${ZELVANE_PINYIN_PACKAGE})
+    else()
+        find_program(ZELVANE_NPM npm)
+        if(NOT ZELVANE_NPM)
+            message(FATAL_ERROR "npm is missing: it fetches the pinyin readings (tools/install-deps)")
+        endif()
+        string(REPLACE "@" "-" tarball ${ZELVANE_PINYIN_NPM})
+        set(package ${CMAKE_BINARY_DIR}/npm/${tarball}.tgz)
+        add_custom_command(OUTPUT ${package}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/npm
+            COMMAND ${ZELVANE_NPM} pack ${ZELVANE_PINYIN_NPM} --pack-destination ${CMAKE_BINARY_DIR}/npm
+                --prefer-offline --silent
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+            COMMENT "Fetching ${ZELVANE_PINYIN_NPM} with npm"
+            VERBATIM)
+    endif()
+    add_custom_command(OUTPUT ${table}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${Python3_EXECUTABLE} ${ZELVANE_ROOT}/tools/make-pinyin-table ${package}
+            ${ZELVANE_PINYIN_INTEGRITY} ${table}
+        DEPENDS ${package} ${ZELVANE_ROOT}/tools/make-pinyin-table
+        COMMENT "Making the pinyin table"
+        VERBATIM)
+    add_custom_target(zelvane-pinyin-table ALL DEPENDS ${table})
+    target_compile_definitions(${engine} PRIVATE ZELVANE_BUILD_DATA_DIR="${dir}")
+    set(ZELVANE_PINYIN_TABLE ${table} PARENT_SCOPE)
+endfunction()
 
 # Every folder a build expects must be there: a renamed folder is a configure
 # error rather than a target that silently goes missing.

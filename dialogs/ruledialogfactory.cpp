@@ -7,6 +7,7 @@
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
 #include "dialogs/changecasedlg.h"
+#include "dialogs/converttextdlg.h"
 #include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"

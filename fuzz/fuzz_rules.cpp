@@ -24,6 +24,7 @@
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
+#include "rules/hconverttextrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -130,7 +131,7 @@ int takeInt(FuzzedDataProvider &in)
 
 HBaseRule *takeRule(FuzzedDataProvider &in)
 {
-    switch (in.ConsumeIntegralInRange(0, 6)) {
+    switch (in.ConsumeIntegralInRange(0, 7)) {
     case 0:
     case 1:
     case 2: {
@@ -190,6 +191,22 @@ HBaseRule *takeRule(FuzzedDataProvider &in)
     case 5: {
         auto *rule = new HChangeCaseRule;
         rule->Action = takeInt(in);
+        rule->HandleSuffix = takeInt(in);
+        return rule;
+    }
+    case 6: {
+        // Mostly settings that convert, now and then any number.
+        const auto setting = [&in](int last) {
+            return in.ConsumeIntegralInRange(0, 7) != 0 ? in.ConsumeIntegralInRange(0, last)
+                                                        : takeInt(in);
+        };
+        auto *rule = new HConvertTextRule;
+        rule->Action = setting(8);
+        rule->Variant = setting(3);
+        rule->Tone = setting(2);
+        rule->Separator = takeText(in);
+        rule->LetterCase = setting(2);
+        rule->Initials = takeInt(in);
         rule->HandleSuffix = takeInt(in);
         return rule;
     }

@@ -5,6 +5,7 @@
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
+#include "rules/hconverttextrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -15,6 +16,7 @@ class AddNumberDlg;
 class AddTextDlg;
 class AddTimeDlg;
 class ChangeCaseDlg;
+class ConvertTextDlg;
 class MoveTextDlg;
 class RemoveTextDlg;
 class ReplaceTextDlg;
@@ -45,6 +47,8 @@ template <class Visit> void forEachRuleKind(Visit &&visit)
                                                    4});
     visit(HRuleKindRow<HChangeCaseRule, ChangeCaseDlg>{"改变大小写", "改变大小写", "changeCaseRule",
                                                        5});
+    visit(HRuleKindRow<HConvertTextRule, ConvertTextDlg>{"转换文字", "转换文字", "convertTextRule",
+                                                         5});
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
+#include "rules/hconverttextrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -74,5 +75,11 @@ QList<RuleField> ruleFields(HBaseRule *rule)
     }
     if (auto *r = qobject_cast<HChangeCaseRule *>(rule))
         f << numberField("Action", r->Action) << numberField("HandleSuffix", r->HandleSuffix);
+    if (auto *r = qobject_cast<HConvertTextRule *>(rule)) {
+        f << numberField("Action", r->Action) << numberField("Variant", r->Variant)
+          << numberField("Tone", r->Tone) << textField("Separator", r->Separator)
+          << numberField("LetterCase", r->LetterCase) << numberField("Initials", r->Initials)
+          << numberField("HandleSuffix", r->HandleSuffix);
+    }
     return f;
 }

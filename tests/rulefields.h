@@ -19,7 +19,7 @@ struct RuleField
 };
 
 // Every setting field of the rule, in the order the rule writes them; empty for
-// a class that is none of the seven.
+// a class that is none of the kinds.
 QList<RuleField> ruleFields(HBaseRule *rule);
 
 #endif

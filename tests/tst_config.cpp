@@ -11,11 +11,12 @@
 #endif
 
 #include "engine/chain/hbaserule.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
+#include "rules/hconverttextrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -249,6 +250,8 @@ private slots:
     void olderFilesRenameAsBefore_data();
     void olderFilesRenameAsBefore();
     void newSettingsFile();
+    void convertTextFile_data();
+    void convertTextFile();
     void charsXmlCannotHold();
     void textsOfHandwrittenFile_data();
     void textsOfHandwrittenFile();
@@ -326,8 +329,8 @@ void TestConfig::ruleChainRoundTrip()
     saved.renamePath.filterText = text;
     // Each type twice, in an order that is not the order of the types.
     const QStringList order =
-        allTypes + QStringList{"MoveText",   "AddText",    "ReplaceText", "AddTime",
-                               "ChangeCase", "RemoveText", "AddNumber"};
+        allTypes + QStringList{"MoveText",   "AddText",    "ReplaceText", "ConvertText", "AddTime",
+                               "ChangeCase", "RemoveText", "AddNumber",   "ConvertText"};
     // Change Case is the one rule whose settings are all numbers.
     const QStringList numbersOnly = {HChangeCaseRule::typeKey()};
     int k = 0;
@@ -419,14 +422,15 @@ void TestConfig::everyKindSavedBytes_data()
 {
     // The expected files were written by the build before the rules described
     // their fields in one list: the file must not change with how it is written.
-    QTest::addColumn<QString>("input");    // empty: a new rule of every kind
+    QTest::addColumn<QString>("input"); // empty: a new rule of every kind
     QTest::addColumn<QString>("expected");
     QTest::newRow("new rules: every default, in the kinds' order")
         << QString() << "data/allkinds-defaults.cfg";
-    QTest::newRow("every kind, every field, none at its default")
-        << "data/allkinds.cfg" << "data/allkinds.cfg";
+    QTest::newRow("every kind, every field, none at its default") << "data/allkinds.cfg"
+                                                                  << "data/allkinds.cfg";
     QTest::newRow("older file: fields missing, RuleName first, the newer settings added")
-        << "data/allkinds-old.cfg" << "data/allkinds-old-saved.cfg";
+        << "data/allkinds-old.cfg"
+        << "data/allkinds-old-saved.cfg";
 }
 
 void TestConfig::everyKindSavedBytes()
@@ -941,6 +945,56 @@ void TestConfig::mutatedFilesAreHandled()
     }
     // Both outcomes must have been exercised, or the mutations are too strong or too weak.
     QVERIFY2(loaded > 300 && loaded < 2700, qPrintable(QString::number(loaded)));
+}
+
+void TestConfig::convertTextFile_data()
+{
+    // The Convert Text rule's elements after RuleType and RuleName, in their order;
+    // a missing one reads as its default.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("rules"); // type/name: Action Variant Tone Separator ...
+    QTest::newRow("every setting, written back byte for byte")
+        << "data/converttext.cfg"
+        << "data/converttext.cfg"
+        << QStringList{"ConvertText/转换文字: 1 2 0 [] 0 0 0",
+                       "ConvertText/拼音: 3 0 1 [ & ] 1 1 1"};
+    QTest::newRow("elements missing: the defaults")
+        << "data/converttext-old.cfg"
+        << "data/converttext-old-saved.cfg" << QStringList{"ConvertText/转换文字: 3 0 0 [-] 0 0 1"};
+}
+
+void TestConfig::convertTextFile()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, rules);
+    const QString path = QFINDTESTDATA(input);
+    QFile file(QFINDTESTDATA(expected));
+    QVERIFY(!path.isEmpty() && file.open(QIODevice::ReadOnly));
+
+    OwningMgr mgr;
+    int dropped = -1;
+    QCOMPARE(mgr.loadConfig(path, &dropped), 0);
+    QCOMPARE(dropped, 0);
+    QStringList read;
+    for (HBaseRule *rule : std::as_const(mgr.ruleChain)) {
+        auto *convert = qobject_cast<HConvertTextRule *>(rule);
+        QVERIFY(convert);
+        read << QStringLiteral("%1/%2: %3 %4 %5 [%6] %7 %8 %9")
+                    .arg(rule->ruleType(), rule->ruleName())
+                    .arg(convert->Action)
+                    .arg(convert->Variant)
+                    .arg(convert->Tone)
+                    .arg(convert->Separator)
+                    .arg(convert->LetterCase)
+                    .arg(convert->Initials)
+                    .arg(convert->HandleSuffix);
+    }
+    QCOMPARE(read, rules);
+    TestTree tree;
+    QCOMPARE(mgr.saveConfig(tree.path(cfgName)), 0);
+    QCOMPARE(tree.read(cfgName), file.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulekind.h"
 #include "engine/chain/hxmlfield.h"
+#include "engine/record/hrenameinfo.h"
 
 HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
 
@@ -94,6 +94,11 @@ int HBaseRule::renameOne(HRenameInfo *)
 QString HBaseRule::description()
 {
     return QLatin1String("");
+}
+
+QString HBaseRule::missingData()
+{
+    return QString();
 }
 
 void HBaseRule::clearResults()

@@ -32,6 +32,9 @@ public:
     int processTaken(QList<HRenameInfo *> records);
     virtual int renameOne(HRenameInfo *info);
     virtual QString description();
+    // What the rule lacks to do its work, in words (data that is not installed);
+    // empty when nothing. A rule that lacks it changes no name.
+    virtual QString missingData();
 
     QString ruleType() const { return m_ruleType; }
     QString ruleName() const { return m_ruleName; }

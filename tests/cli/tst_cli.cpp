@@ -94,6 +94,7 @@ private slots:
         g_stateHome = stateHome.path();
     }
     void rowWithoutCaptureTimeSaysWhy();
+    void pinyinFromTheBuiltTable();
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void previewChangesNothing();
@@ -139,6 +140,21 @@ void TestCli::rowWithoutCaptureTimeSaysWhy()
     QCOMPARE(execute.exitCode, 0);
     QCOMPARE(execute.out.value(0), QStringLiteral("不需改名\ta.txt\ta.txt\t没有拍摄时间"));
     QCOMPARE(tree.entries(), QStringList{"a.txt"});
+}
+
+void TestCli::pinyinFromTheBuiltTable()
+{
+    // The program finds the table the build made beside it, and says nothing on stderr.
+    TestTree tree;
+    QVERIFY(tree.make({"IMG_银行2024.jpg"}));
+    TestTree cfgDir;
+    const QString rule = QStringLiteral("<rule><RuleType>ConvertText</RuleType><Action>3</Action>"
+                                        "<HandleSuffix>0</HandleSuffix></rule>");
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
+    QCOMPARE(r.err, QStringList());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(tree.entries(), QStringList{"IMG_yinhang2024.jpg"});
 }
 
 void TestCli::errorsChangeNothing_data()

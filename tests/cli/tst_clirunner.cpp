@@ -5,6 +5,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/record/hrenameinfo.h"
+#include "rules/hpinyintable.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
 
@@ -80,6 +81,7 @@ private slots:
     void executeRenamesVisibleOnly();
     void loadConfigRefuses_data();
     void loadConfigRefuses();
+    void missingDataNamed();
     void textReport_data();
     void textReport();
     void jsonReport_data();
@@ -209,6 +211,38 @@ void TestCliRunner::loadConfigRefuses()
     QString message;
     QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &message), -1);
     QCOMPARE(message, error.arg(tree.path("z.cfg")));
+}
+
+void TestCliRunner::missingDataNamed()
+{
+    // A rule without its data is named, and its names stay as they are.
+    TestTree tree;
+    QVERIFY(tree.make({"银行.txt"}));
+    QVERIFY(tree.file("z.cfg", "<cfg><rules>"
+                               "<rule><RuleType>ConvertText</RuleType><Action>4</Action></rule>"
+                               "<rule><RuleType>ConvertText</RuleType><Action>3</Action></rule>"
+                               "</rules></cfg>"));
+    struct Restore
+    {
+        ~Restore() { HPinyinTable::setSearchPaths({}); }
+    } restore;
+    HPinyinTable::setSearchPaths({tree.path("none/pinyin.tab")});
+    CliRunner runner;
+    QString error;
+    QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &error), 0);
+    QCOMPARE(runner.missingData(),
+             QStringList{"第 2 条规则“转换文字”：转换数据缺失（拼音读音表 pinyin.tab），"
+                         "这条规则不改动任何名称"});
+    runner.manager().renamePath.topPath = tree.path();
+    runner.search();
+    runner.preview();
+    QCOMPARE(runner.count(), 2);
+    for (int i = 0; i < runner.count(); ++i)
+        QCOMPARE(CliRunner::relativeNew(*runner.entry(i)),
+                 CliRunner::relativeOld(*runner.entry(i)));
+
+    HPinyinTable::setSearchPaths({});
+    QVERIFY(runner.missingData().isEmpty());
 }
 
 void TestCliRunner::textReport_data()

@@ -291,9 +291,9 @@ private slots:
         const QList<QAction *> actions = addRule->menu()->actions();
         for (QAction *a : actions)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries,
-                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-", "removeTextRule",
-                              "-", "replaceTextRule", "-", "moveTextRule", "-", "changeCaseRule"}));
+        QCOMPARE(entries, (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-",
+                                       "removeTextRule", "-", "replaceTextRule", "-",
+                                       "moveTextRule", "-", "changeCaseRule", "convertTextRule"}));
         QToolButton *about = child<QToolButton>("about");
         QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
         QVERIFY(about->menu());
@@ -693,6 +693,10 @@ private slots:
                                      << "ChangeCaseDlg"
                                      << "ChangeCase"
                                      << "改变大小写";
+        QTest::newRow("convert text") << "convertTextRule"
+                                      << "ConvertTextDlg"
+                                      << "ConvertText"
+                                      << "转换文字";
     }
     void addRuleThroughMenu()
     {

@@ -30,8 +30,8 @@ private slots:
 
 namespace {
 
-const QStringList keys{"AddText",     "AddNumber", "AddTime",   "RemoveText",
-                       "ReplaceText", "MoveText",  "ChangeCase"};
+const QStringList keys{"AddText",     "AddNumber", "AddTime",    "RemoveText",
+                       "ReplaceText", "MoveText",  "ChangeCase", "ConvertText"};
 
 void addKeyRows()
 {
@@ -60,6 +60,8 @@ void TestRuleDialogs::factory_data()
                               << "MoveTextDlg";
     QTest::newRow("ChangeCase") << "ChangeCase"
                                 << "ChangeCaseDlg";
+    QTest::newRow("ConvertText") << "ConvertText"
+                                 << "ConvertTextDlg";
     QTest::newRow("lower case") << "addtext" << QString();
     QTest::newRow("upper case") << "REPLACETEXT" << QString();
     QTest::newRow("mixed case") << "Movetext" << QString();
@@ -158,6 +160,15 @@ void TestRuleDialogs::window_data()
                                 << QStringList{"leRuleType",     "leRuleName", "rbLower",
                                                "rbUpper",        "rbWords",    "rbFirst",
                                                "cbHandleSuffix", "pbOk",       "pbCancel"};
+    QTest::newRow("ConvertText") << "ConvertText"
+                                 << "rbToTraditional"
+                                 << QStringList{
+                                        "leRuleType",     "leRuleName",      "rbToTraditional",
+                                        "rbToSimplified", "rbToPinyin",      "rbToHalfWidth",
+                                        "rbToFullWidth",  "rbRemoveAccents", "rbCompose",
+                                        "cbVariant",      "cbTone",          "leSeparator",
+                                        "cbLetterCase",   "cbInitials",      "cbHandleSuffix",
+                                        "pbOk",           "pbCancel"};
 }
 
 void TestRuleDialogs::window()
@@ -308,6 +319,20 @@ void TestRuleDialogs::madeRuleRenamesFiles_data()
     QTest::newRow("change case to upper, suffix included")
         << "ChangeCase" << QVariantMap{{"rbUpper", true}, {"cbHandleSuffix", true}} << "a.jpg"
         << "A.JPG";
+    QTest::newRow("convert to Traditional, suffix untouched as the form starts")
+        << "ConvertText" << QVariantMap{} << "头发.头发"
+        << "頭髮.头发";
+    QTest::newRow("convert to pinyin with marks, capitalised, separated")
+        << "ConvertText"
+        << QVariantMap{{"rbToPinyin", true},
+                       {"cbTone", 1},
+                       {"leSeparator", "-"},
+                       {"cbLetterCase", 1}}
+        << "IMG_银行2024.jpg"
+        << "IMG_Yín-Háng2024.jpg";
+    QTest::newRow("convert to full width, suffix untouched")
+        << "ConvertText" << QVariantMap{{"rbToFullWidth", true}} << "a 1.jpg"
+        << "ａ　１.jpg";
 }
 
 // A rule made through its dialog renames a real file as the form said.

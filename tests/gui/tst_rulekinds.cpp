@@ -46,6 +46,8 @@ const Kind knownKinds[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"ChangeCase", "HChangeCaseRule", "ChangeCaseDlg", "改变大小写", "改变大小写",
      "changeCaseRule"},
+    {"ConvertText", "HConvertTextRule", "ConvertTextDlg", "转换文字", "转换文字",
+     "convertTextRule"},
 };
 
 QStringList knownMenu()

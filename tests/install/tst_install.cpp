@@ -99,12 +99,14 @@ private slots:
                             "usr/bin/zelvane",
                             "usr/bin/zelvane-cli",
                             "usr/share/applications/org.zelvane.Zelvane.desktop",
+                            "usr/share/doc/zelvane/copyright",
                             "usr/share/icons/hicolor/256x256/apps/org.zelvane.Zelvane.png",
                             "usr/share/icons/hicolor/48x48/apps/org.zelvane.Zelvane.png",
                             "usr/share/icons/hicolor/scalable/apps/org.zelvane.Zelvane.svg",
                             "usr/share/man/man1/zelvane-cli.1.gz",
                             "usr/share/man/man1/zelvane.1.gz",
                             "usr/share/metainfo/org.zelvane.Zelvane.metainfo.xml",
+                            "usr/share/zelvane/pinyin.tab",
                         }));
     }
 

@@ -1,0 +1,191 @@
+#include "rules/hpinyintable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <memory>
+
+#include "rules/hcharindex.h"
+
+namespace {
+
+struct Shared
+{
+    QStringList paths; // set by tests
+    bool tried = false;
+    std::unique_ptr<HPinyinTable> table;
+};
+
+Shared &sharedState()
+{
+    static Shared state;
+    return state;
+}
+
+// Lower-case ASCII letters and a tone digit, as the spelling of the rule expects.
+bool isSyllable(QStringView s)
+{
+    if (s.size() < 2 || s.back() < QLatin1Char('1') || s.back() > QLatin1Char('5'))
+        return false;
+    return std::all_of(s.cbegin(), s.cend() - 1,
+                       [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); });
+}
+
+} // namespace
+
+quint16 HPinyinTable::syllableId(const QString &numbered)
+{
+    const auto it = m_syllableIds.constFind(numbered);
+    if (it != m_syllableIds.cend())
+        return *it;
+    const auto id = quint16(m_syllables.size());
+    m_syllables.append(numbered);
+    m_syllableIds.insert(numbered, id);
+    return id;
+}
+
+void HPinyinTable::clear()
+{
+    m_syllables.clear();
+    m_syllableIds.clear();
+    m_chars.clear();
+    m_words.clear();
+    m_wordText.clear();
+    m_readings.clear();
+    m_longest.clear();
+}
+
+bool HPinyinTable::load(const QString &fileName)
+{
+    clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringView all(text);
+
+    struct Word
+    {
+        size_t offset;
+        size_t units;
+        quint32 reading;
+    };
+    std::vector<Word> words;
+    qsizetype at = 0;
+    bool header = true;
+    while (at < all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), at);
+        if (end < 0)
+            end = all.size();
+        const QStringView line = all.mid(at, end - at);
+        at = end + 1;
+        if (header) {
+            if (line != QLatin1String("zelvane-pinyin 1"))
+                return false;
+            header = false;
+            continue;
+        }
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (line.startsWith(QLatin1Char('#')) || tab <= 0)
+            continue;
+        const QStringView key = line.left(tab);
+        const QList<QStringView> syllables =
+            line.mid(tab + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QList<uint> codePoints = key.toUcs4();
+        if (syllables.size() != codePoints.size() ||
+            !std::all_of(syllables.cbegin(), syllables.cend(), isSyllable))
+            continue;
+        if (codePoints.size() == 1) {
+            m_chars.insert(char32_t(codePoints.first()), syllableId(syllables.first().toString()));
+            continue;
+        }
+        words.push_back({m_wordText.size(), size_t(key.size()), quint32(m_readings.size())});
+        m_wordText.append(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size()));
+        for (const QStringView s : syllables)
+            m_readings.push_back(syllableId(s.toString()));
+        quint8 &longest = m_longest[char16_t(key.front().unicode())];
+        longest = quint8(std::min<qsizetype>(255, std::max<qsizetype>(longest, key.size())));
+    }
+    if (header || m_chars.isEmpty()) {
+        clear();
+        return false;
+    }
+    // Only now: the views point into text that no longer grows.
+    m_words.reserve(words.size());
+    for (const Word &w : words)
+        m_words.emplace(std::u16string_view(m_wordText).substr(w.offset, w.units), w.reading);
+    return true;
+}
+
+HPinyinTable::Match HPinyinTable::match(const QString &text, qsizetype at) const
+{
+    Match found;
+    const auto longest = m_longest.constFind(char16_t(text.at(at).unicode()));
+    if (longest != m_longest.cend()) {
+        const std::u16string_view rest(reinterpret_cast<const char16_t *>(text.utf16()) + at,
+                                       size_t(text.size() - at));
+        for (size_t units = std::min(size_t(*longest), rest.size()); units >= 2; --units) {
+            const auto word = m_words.find(rest.substr(0, units));
+            if (word == m_words.end())
+                continue;
+            found.units = qsizetype(units);
+            found.syllables = m_readings.data() + word->second;
+            // One syllable per character: a pair is one.
+            found.count = int(std::count_if(rest.begin(), rest.begin() + units,
+                                            [](char16_t u) { return !QChar::isLowSurrogate(u); }));
+            return found;
+        }
+    }
+    const auto ch = m_chars.constFind(HCharIndex::codePoint(text, at));
+    if (ch != m_chars.cend()) {
+        found.units = HCharIndex::length(text, at);
+        found.syllables = &ch.value();
+        found.count = 1;
+    }
+    return found;
+}
+
+QStringList HPinyinTable::searchPaths()
+{
+    const QStringList &chosen = sharedState().paths;
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString name = QLatin1String("zelvane/") + QLatin1String(fileName());
+    QStringList paths;
+    if (QCoreApplication::instance())
+        paths << QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                 QLatin1String("/../share/") + name);
+#ifdef ZELVANE_BUILD_DATA_DIR
+    paths << QStringLiteral(ZELVANE_BUILD_DATA_DIR "/") + QLatin1String(fileName());
+#endif
+    paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, name);
+    return paths;
+}
+
+void HPinyinTable::setSearchPaths(const QStringList &files)
+{
+    Shared &state = sharedState();
+    state.paths = files;
+    state.tried = false;
+    state.table.reset();
+}
+
+const HPinyinTable *HPinyinTable::shared()
+{
+    Shared &state = sharedState();
+    if (!state.tried) {
+        state.tried = true;
+        auto table = std::make_unique<HPinyinTable>();
+        const QStringList paths = searchPaths();
+        for (const QString &path : paths) {
+            if (table->load(path)) {
+                state.table = std::move(table);
+                break;
+            }
+        }
+    }
+    return state.table.get();
+}
