@@ -7,6 +7,20 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
 
+// Deterministic numbers: the same names on every run and machine.
+class BenchRandom
+{
+public:
+    quint32 next(quint32 bound)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return (m_state >> 8) % bound;
+    }
+
+private:
+    quint32 m_state = 20240601u;
+};
+
 // The best of `repeat` runs of the rule chain the manager holds, in ms;
 // changed gets how many records it gave a new name: a chain that changed
 // nothing would time an empty loop.

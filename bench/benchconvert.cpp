@@ -12,23 +12,11 @@
 #include <vector>
 
 #include "engine/record/hrenameinfo.h"
+#include "bench/benchchain.h"
 #include "engine/system/hprocess.h"
 #include "rules/hconverttextrule.h"
 
 namespace {
-
-class Random
-{
-public:
-    quint32 next(quint32 bound)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return (m_state >> 8) % bound;
-    }
-
-private:
-    quint32 m_state = 20240601u;
-};
 
 const char *const kSimplified[] = {"生日聚会", "家庭照片", "毕业典礼", "春节",   "公司年会",
                                    "头发",     "银行",     "重庆",     "长大",   "音乐会",
@@ -39,7 +27,7 @@ const char *const kTraditional[] = {"生日聚會", "家庭照片", "畢業典�
                                     "軟體發佈", "會計報表", "睡覺前",   "方便麵", "發現",
                                     "旅行",     "北京",     "上海",     "廣州",   "深圳"};
 
-QString chinese(Random &r, bool distinct, bool traditional)
+QString chinese(BenchRandom &r, bool distinct, bool traditional)
 {
     if (!distinct)
         return QString::fromUtf8(traditional ? kTraditional[r.next(20)] : kSimplified[r.next(20)]);
@@ -59,7 +47,7 @@ QString fullWidth(const QString &ascii)
     return s;
 }
 
-QString nameFor(Random &r, int action, bool distinct, int i)
+QString nameFor(BenchRandom &r, int action, bool distinct, int i)
 {
     const QString words = chinese(r, distinct, action == 2);
     const QString number = QStringLiteral("%1").arg(100000 + i, 6, 10, QLatin1Char('0'));
@@ -101,7 +89,7 @@ int main(int argc, char *argv[])
     const bool distinct = args.at(3) == QLatin1String("distinct");
     const int count = args.size() > 4 ? args.at(4).toInt() : 100000;
 
-    Random r;
+    BenchRandom r;
     std::vector<std::unique_ptr<HRenameInfo>> owned;
     QList<HRenameInfo *> records;
     for (int i = 0; i < count; ++i) {

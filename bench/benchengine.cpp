@@ -27,27 +27,13 @@
 
 namespace {
 
-// Deterministic names: the same tree on every run and machine.
-class Names
-{
-public:
-    quint32 next(quint32 bound)
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return (m_state >> 8) % bound;
-    }
-
-private:
-    quint32 m_state = 20240601u;
-};
-
 const char *const kEvents[] = {"生日聚会", "Urlaub Kreta", "家庭照片", "Hochzeit Anna", "毕业典礼",
                                "Konzert",  "Ausflug Harz", "春节",     "Weihnachten",   "公司年会"};
 const char *const kDocs[] = {"Rechnung",  "会议纪要", "Angebot",     "合同",
                              "Protokoll", "报价单",   "Kontoauszug", "发票"};
 const char *const kSuffixes[] = {".pdf", ".docx", ".xlsx", ".txt"};
 
-QString leafName(Names &n, int year, int index)
+QString leafName(BenchRandom &n, int year, int index)
 {
     switch (index % 4) {
     case 0:
@@ -65,7 +51,7 @@ QString leafName(Names &n, int year, int index)
     }
 }
 
-QString fileName(Names &n, int year, int leafKind, int i)
+QString fileName(BenchRandom &n, int year, int leafKind, int i)
 {
     switch (leafKind) {
     case 0:
@@ -104,7 +90,7 @@ bool touch(const QString &path, int size)
 // 10 years x 100 folders x 100 files.
 int makeTree(const QString &top)
 {
-    Names n;
+    BenchRandom n;
     int files = 0;
     for (int y = 0; y < 10; ++y) {
         const int year = 2015 + y;
