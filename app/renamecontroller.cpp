@@ -10,14 +10,13 @@
 #include "app/filelistrows.h"
 #include "app/rulelistrows.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/chain/hsettingsplace.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
 namespace {
-
-const QString configFile = QStringLiteral("./quorlin.cfg");
 
 class WaitCursor
 {
@@ -86,7 +85,7 @@ HRenamePath RenameController::loadConfig()
     QList<HBaseRule *> loaded;
     {
         HLend lend(*mgr, QList<HBaseRule *>());
-        mgr->loadConfig(configFile);
+        mgr->loadConfig(HSettingsPlace::configFile());
         loaded = mgr->ruleChain;
     }
     for (HBaseRule *rule : std::as_const(loaded))
@@ -101,7 +100,7 @@ void RenameController::saveConfig(const HRenamePath &settings)
     mgr->renamePath = settings;
     mgr->renamePath.normalizeTopPath();
     HLend lend(*mgr, m_rules->rules());
-    mgr->saveConfig(configFile);
+    mgr->saveConfig(HSettingsPlace::configFile(true));
 }
 
 void RenameController::search(const HRenamePath &settings)

@@ -13,6 +13,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "cli/clitranslator.h"
+#include "engine/chain/hsettingsplace.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/record/hrelativepath.h"
@@ -240,8 +241,10 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption configOpt(
         QStringLiteral("config"),
-        QStringLiteral("规则链和查找设置所在的配置文件（默认 ./quorlin.cfg）。"),
-        QStringLiteral("FILE"), QStringLiteral("./quorlin.cfg"));
+        QStringLiteral(
+            "规则链和查找设置所在的配置文件（默认：当前目录有 quorlin.cfg 时用它，"
+            "否则用 ~/.config/zelvane/quorlin.cfg，即 $XDG_CONFIG_HOME/zelvane/quorlin.cfg）。"),
+        QStringLiteral("FILE"));
     const QCommandLineOption targetOpt(QStringLiteral("target"),
                                        QStringLiteral("改名对象：files、dirs 或 both。"),
                                        QStringLiteral("files|dirs|both"));
@@ -318,7 +321,9 @@ int main(int argc, char *argv[])
     CliRunner runner;
     HRenamePath &settings = runner.manager().renamePath;
     QString error;
-    if (runner.loadConfig(parser.value(configOpt), &error) != 0)
+    const QString config =
+        parser.isSet(configOpt) ? parser.value(configOpt) : HSettingsPlace::configFile();
+    if (runner.loadConfig(config, &error) != 0)
         return fail(error);
     // Not an error: the rest of the chain runs, and the preview shows what stays.
     for (const QString &line : runner.missingData())

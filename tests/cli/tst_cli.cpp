@@ -103,6 +103,8 @@ private slots:
     void overrides_data();
     void overrides();
     void json();
+    void configPlace_data();
+    void configPlace();
     void directoriesByTheirOwnNames_data();
     void directoriesByTheirOwnNames();
     void quietStderrWhenNotATerminal();
@@ -389,6 +391,45 @@ void TestCli::json()
                                                    {"unchanged", 0},
                                                    {"failed", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "xa.txt", "xd/", "xd/xb.txt", "xd/xe/"}));
+}
+
+void TestCli::configPlace_data()
+{
+    QTest::addColumn<bool>("here");      // a quorlin.cfg in the working directory
+    QTest::addColumn<bool>("inFolder");  // one in $XDG_CONFIG_HOME/zelvane
+    QTest::addColumn<QString>("prefix"); // of the rule that runs; empty: exit 2
+
+    QTest::newRow("the working directory's file first") << true << true << "here_";
+    QTest::newRow("the settings folder's without one here") << false << true << "folder_";
+    QTest::newRow("neither: a configuration error") << false << false << "";
+}
+
+void TestCli::configPlace()
+{
+    QFETCH(bool, here);
+    QFETCH(bool, inFolder);
+    TestTree tree;
+    QVERIFY(tree.make({"photos/a.txt", "work/"}));
+    QFile::remove(stateHome.configFile());
+    if (here)
+        QVERIFY(tree.file("work/quorlin.cfg", config(tree.path("photos"), addTextRule("here_"))));
+    if (inFolder) {
+        QVERIFY(QDir().mkpath(QFileInfo(stateHome.configFile()).path()));
+        QFile f(stateHome.configFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(config(tree.path("photos"), addTextRule("folder_")));
+    }
+    const Run r = runCli({}, tree.path("work"));
+    QFETCH(QString, prefix);
+    if (prefix.isEmpty()) {
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(!r.err.isEmpty() && r.err.first().contains(stateHome.configFile()),
+                 qPrintable(r.err.join('\n')));
+    } else {
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("a.txt\t" + prefix + "a.txt"), qPrintable(r.out.join('\n')));
+    }
+    QFile::remove(stateHome.configFile());
 }
 
 void TestCli::directoriesByTheirOwnNames_data()

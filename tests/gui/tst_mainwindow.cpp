@@ -236,6 +236,7 @@ private slots:
     void init()
     {
         QFile::remove(QStringLiteral("quorlin.cfg"));
+        QFile::remove(stateHome.configFile());
         answers = std::make_unique<QObject>();
         newWindow();
     }
@@ -1240,6 +1241,36 @@ private slots:
         QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("a\\b"));
     }
 
+    void settingsPlace_data()
+    {
+        QTest::addColumn<bool>("here"); // a quorlin.cfg in the working directory
+
+        QTest::newRow("the working directory's file when it has one") << true;
+        QTest::newRow("else the settings folder, never the working directory") << false;
+    }
+    void settingsPlace()
+    {
+        QFETCH(bool, here);
+        const QString local = QStringLiteral("quorlin.cfg");
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt"}));
+        window.reset();
+        if (here)
+            QVERIFY(QFile(local).open(QIODevice::WriteOnly));
+        newWindow();
+        child<QLineEdit>("topPath")->setText(tree.path());
+        QVERIFY(window->close());
+        const QString used = here ? local : stateHome.configFile();
+        const QString unused = here ? stateHome.configFile() : local;
+        QVERIFY(!QFile::exists(unused));
+        QFile saved(used);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains(tree.path().toUtf8()));
+        // The next window reads the same file.
+        newWindow();
+        QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path());
+    }
+
     void closeSavesAndNextStartRestores_data()
     {
         QTest::addColumn<int>("target");
@@ -1274,10 +1305,10 @@ private slots:
         addReplaceRule(QStringLiteral(" >_"));
         const QStringList rules = ruleRows();
 
-        QVERIFY(!QFile::exists(QStringLiteral("quorlin.cfg")));
+        // Without a quorlin.cfg here, the settings go to the user's settings folder.
         QVERIFY(window->close()); // asks nothing
-        QVERIFY(QFile::exists(QStringLiteral("quorlin.cfg")));
-        QFile saved(QStringLiteral("quorlin.cfg"));
+        QVERIFY(!QFile::exists(QStringLiteral("quorlin.cfg")));
+        QFile saved(stateHome.configFile());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
         saved.close();
@@ -1339,7 +1370,7 @@ private slots:
         QCOMPARE(child<QLineEdit>("filterText")->text(), QString());
         QCOMPARE(ruleList()->topLevelItemCount(), 0);
         QVERIFY(window->close());
-        QFile f(QStringLiteral("quorlin.cfg"));
+        QFile f(content.isNull() ? stateHome.configFile() : QStringLiteral("quorlin.cfg"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("<cfg>"));
     }
