@@ -85,7 +85,7 @@ private slots:
     void unreadableStateDirectory_data();
     void unreadableStateDirectory();
     void runningExecutionIsNotUndone();
-    void keepsTheLastTwenty();
+    void keepsTheLastTwenty(); // of the finished ones
 };
 
 void TestJournal::journalOfAnExecution()
@@ -541,6 +541,28 @@ void TestJournal::keepsTheLastTwenty()
     QString error;
     QVERIFY(HJournal::list(&journals, &error));
     QCOMPARE(journals, written.mid(5));
+
+    // An execution that did not end is never pruned, however many come after
+    // it: its undo may be all that brings its entries back. The twenty kept
+    // are the newest finished ones.
+    QFile oldest(written.at(5));
+    QVERIFY(oldest.open(QIODevice::ReadWrite));
+    QByteArray text = oldest.readAll();
+    QVERIFY(text.endsWith("complete\n"));
+    text.chop(9);
+    QVERIFY(oldest.resize(0) && oldest.seek(0) && oldest.write(text) == text.size());
+    oldest.close();
+    QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
+    for (int i = 25; i < 50; ++i) {
+        HExecuted executed;
+        QCOMPARE(
+            executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)}, &executed),
+            0);
+        written << executed.journal;
+    }
+    QVERIFY(HJournal::list(&journals, &error));
+    QCOMPARE(journals, QStringList{written.at(5)} + written.mid(30));
+    QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

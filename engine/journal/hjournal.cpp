@@ -492,10 +492,22 @@ void HJournal::prune() const
     QString ignored;
     if (!list(&paths, &ignored))
         return;
-    for (qsizetype i = 0; i + kKept < paths.size(); ++i) {
+    // Only finished journals count and go. One whose execution did not end
+    // (killed, or kept when its undo was offered) stays whatever its age: its
+    // entries may wait under temporary names for its undo.
+    QStringList finished;
+    for (const QString &path : std::as_const(paths)) {
+        Marks marks;
+        if (path != m_path && readMarks(path, &marks) &&
+            (marks.complete || marks.undone || !marks.started))
+            finished << path;
+    }
+    // The journal being written counts among the kept.
+    const qsizetype keep = kKept - (m_path.isEmpty() ? 0 : 1);
+    for (qsizetype i = 0; i + keep < finished.size(); ++i) {
         // One still being written is never taken from its execution.
-        if (paths.at(i) != m_path && !HFileSystem::isLocked(QFile::encodeName(paths.at(i))))
-            QFile::remove(paths.at(i));
+        if (!HFileSystem::isLocked(QFile::encodeName(finished.at(i))))
+            QFile::remove(finished.at(i));
     }
 }
 
