@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
-#include "engine/system/hfilesystem.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"

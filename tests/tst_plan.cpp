@@ -4,14 +4,16 @@
 #include <QtTest>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/system/hfilesystem.h"
-#include "engine/record/hrenameinfo.h"
-#include "engine/plan/hrenameplan.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"
+
+#include <unistd.h>
 
 // The rename plan on real trees: what each row is predicted to do, what it
 // then does, and the tree it leaves.
@@ -98,7 +100,29 @@ private slots:
     void failuresSayWhy_data();
     void failuresSayWhy();
     void reasonsNameWhatStandsInTheWay();
+    void secondHardLinkHoldsItsName();
 };
+
+void TestPlan::secondHardLinkHoldsItsName()
+{
+    // qa and qA are one file under two names; with qA not taking part, qa may
+    // not take its name: a rename never replaces, so it would fail half-way
+    // (a file system that ignores letter case is another matter: there the
+    // listing has one name only).
+    TestTree tree;
+    QVERIFY(tree.file("qa", "one"));
+    QCOMPARE(::link(QFile::encodeName(tree.path("qa")).constData(),
+                    QFile::encodeName(tree.path("qA")).constData()),
+             0);
+    Run run;
+    run.search(tree, 0, QString());
+    for (qsizetype i = 0; i < run.rows.size(); ++i)
+        run.visible[i] = run.rows.at(i)->oldName() == QLatin1String("qa");
+    TableRule rule(renameTable({"qa>qA"}));
+    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    QCOMPARE(run.execute(plan), QStringList{"qa=conflict/conflict"});
+    QCOMPARE(treeWithContents(tree), (QStringList{"qA=one", "qa=one"}));
+}
 
 void TestPlan::plan_data()
 {

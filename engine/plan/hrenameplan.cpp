@@ -325,11 +325,13 @@ void HRenamePlan::checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsi
                               const QHash<QByteArray, qsizetype> &present)
 {
     const HDirHandle handle(dir);
-    handle.forEachName([&](const QByteArray &name, quint64 inode) {
+    // A name the listing spells as wanted is another entry, even one with the
+    // entry's own inode: a second hard link, which a rename cannot replace.
+    handle.forEachName([&](const QByteArray &name, quint64) {
         const auto it = wanted.constFind(name);
         if (it != wanted.cend() && !present.contains(name) &&
             m_steps[size_t(*it)].outcome == HOutcome::Renamed)
-            heldBy(*it, inode);
+            refuseHeld(*it);
     });
     // A file system that ignores letter case finds a name the listing spells
     // otherwise: those few are looked up.
@@ -339,19 +341,18 @@ void HRenamePlan::checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsi
             present.contains(step.to))
             continue;
         HEntryStamp there;
-        if (handle.stampOf(step.to, there) == 0)
-            heldBy(*it, there.inode);
+        if (handle.stampOf(step.to, there) != 0)
+            continue;
+        if (step.pinned && there.inode == step.stamp.inode)
+            step.throughTemp = true; // the entry itself, spelt otherwise
+        else
+            refuseHeld(*it);
     }
 }
 
-void HRenamePlan::heldBy(qsizetype s, quint64 inode)
+void HRenamePlan::refuseHeld(qsizetype s)
 {
-    Step &step = m_steps[size_t(s)];
-    if (step.pinned && inode == step.stamp.inode) {
-        // The same entry under another spelling: a file system that ignores letter case.
-        step.throughTemp = true;
-        return;
-    }
+    const Step &step = m_steps[size_t(s)];
     refuse(s, HOutcome::Conflict,
            QStringLiteral("已有名为%1的条目，它不在这次改名之列")
                .arg(quotedInReason(QFile::decodeName(step.to))));

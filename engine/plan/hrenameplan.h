@@ -83,7 +83,7 @@ private:
     std::vector<bool> claimTargets(const NamesByDir &sources, NamesByDir &targets);
     void checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
                      const QHash<QByteArray, qsizetype> &present);
-    void heldBy(qsizetype step, quint64 inode);
+    void refuseHeld(qsizetype step);
     void propagateRefusals();
     bool writeJournal(const HRenameSchedule &schedule, HJournal &journal, HExecuted *executed,
                       QString *error) const;
