@@ -34,6 +34,8 @@ trap 'rm -rf "$WORK"' EXIT
 TREE=$WORK/tree
 # Every execution journals; the bench's journals stay in its own folder.
 export XDG_STATE_HOME=$WORK/state
+# The window bench starts from the window's defaults, not what a user's window remembered.
+export XDG_CONFIG_HOME=$WORK/config
 
 now() { date +%s%N; }
 # Best of ROUNDS runs of the first number a command prints (a time in ms);

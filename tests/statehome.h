@@ -10,21 +10,21 @@
 
 // Points XDG_STATE_HOME at a temporary directory for as long as it lives, so
 // that the journals of a test's executions never land in the real
-// ~/.local/state. A test that executes holds one from its start.
+// ~/.local/state, and XDG_CONFIG_HOME at its folder config/, so that what the
+// window remembers neither comes from nor lands in the real ~/.config. A test
+// that executes, or makes a window, holds one from its start.
 class TempStateHome
 {
 public:
     TempStateHome()
-        : m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")), m_old(qgetenv("XDG_STATE_HOME"))
     {
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path()));
+        set("XDG_STATE_HOME", m_dir.path(), &m_state);
+        set("XDG_CONFIG_HOME", configHome(), &m_config);
     }
     ~TempStateHome()
     {
-        if (m_had)
-            qputenv("XDG_STATE_HOME", m_old);
-        else
-            qunsetenv("XDG_STATE_HOME");
+        restore("XDG_STATE_HOME", m_state);
+        restore("XDG_CONFIG_HOME", m_config);
     }
     TempStateHome(const TempStateHome &) = delete;
     TempStateHome &operator=(const TempStateHome &) = delete;
@@ -34,11 +34,33 @@ public:
     QString journalDir() const { return m_dir.path() + QStringLiteral("/zelvane/journal"); }
     // Removes every journal, for a test that counts them from none.
     void clear() const { QDir(m_dir.path() + QStringLiteral("/zelvane")).removeRecursively(); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    // Forgets what windows remembered, for a test that starts from the defaults.
+    void clearConfig() const { QDir(configHome()).removeRecursively(); }
 
 private:
+    struct Old
+    {
+        bool had = false;
+        QByteArray value;
+    };
+    static void set(const char *name, const QString &path, Old *old)
+    {
+        old->had = qEnvironmentVariableIsSet(name);
+        old->value = qgetenv(name);
+        qputenv(name, QFile::encodeName(path));
+    }
+    static void restore(const char *name, const Old &old)
+    {
+        if (old.had)
+            qputenv(name, old.value);
+        else
+            qunsetenv(name);
+    }
+
     QTemporaryDir m_dir;
-    bool m_had;
-    QByteArray m_old;
+    Old m_state;
+    Old m_config;
 };
 
 #endif

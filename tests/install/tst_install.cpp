@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "zelvaneversion.h"
+
 namespace {
 
 const QString kAppId = QStringLiteral("org.zelvane.Zelvane");
