@@ -69,8 +69,8 @@ private:
     void buildRuleMenu();
     // The keys of the buttons; each button's tooltip names its key.
     void bindKeys();
-    // `keys` click `button` while the focus is anywhere in `scope` (the window
-    // or one list).
+    // `keys` click `button` anywhere in the window (scope: the window) or
+    // while one list has the focus (scope: that list).
     void bindKey(QAbstractButton *button, const QList<QKeySequence> &keys, QWidget *scope);
     void editSelectedRule();
     void showSearchSettings(const HRenamePath &settings);
