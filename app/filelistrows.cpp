@@ -57,7 +57,6 @@ int FileListRows::fill(HRecords found, const QString &filter)
     }
     // New rows are all shown: an empty filter has nothing to hide.
     const int shown = filter.isEmpty() ? int(rows.size()) : applyNameFilter(filter);
-    list->header()->resizeSections(QHeaderView::ResizeToContents);
     list->setUpdatesEnabled(true);
     return shown;
 }
@@ -143,16 +142,4 @@ void FileListRows::announceShownRows()
 void FileListRows::keepRowOrder()
 {
     m_list->setSortingEnabled(false);
-}
-
-// The new names are what a preview is for: show them whole, but leave the
-// other columns in sight when one of them is very long.
-void FileListRows::fitNewNameColumns()
-{
-    const int cap = m_list->viewport()->width() * 2 / 5;
-    for (int column : {ColNewPath, ColNewName}) {
-        m_list->resizeColumnToContents(column);
-        if (m_list->header()->sectionSize(column) > cap)
-            m_list->header()->resizeSection(column, cap);
-    }
 }

@@ -39,7 +39,6 @@ public:
     void announceShownRows();
     // Stops the user's sorting, which would put rows back where the header says.
     void keepRowOrder();
-    void fitNewNameColumns();
 
 private:
     QTreeWidget *m_list;

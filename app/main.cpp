@@ -2,12 +2,14 @@
 #include <QTimer>
 
 #include "app/mainwindow.h"
+#include "app/qttranslation.h"
 #include "engine/system/hprocess.h"
 
 int main(int argc, char *argv[])
 {
     prepareProcess();
     QApplication app(argc, argv);
+    QtTranslation::install();
     MainWindow window;
     window.show();
     // `zelvane DIR`, as the desktop entry and file managers start it; Qt has

@@ -8,18 +8,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/aboutmedlg.h"
+#include "app/filecolumns.h"
 #include "app/filelistrows.h"
 #include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
 #include "app/treerows.h"
+#include "app/windowsettings.h"
 #include "engine/chain/hrulekind.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
@@ -39,7 +44,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->setupUi(this);
     // The first column exists before the header texts add the others, so it
     // missed the default width the rest were given.
-    for (QTreeWidget *tree : {ui->fileList, ui->ruleList})
+    for (QTreeWidget *tree : std::initializer_list<QTreeWidget *>{ui->fileList, ui->ruleList})
         tree->header()->resizeSection(0, tree->header()->defaultSectionSize());
     // Every row is one line of the same font: without this the view measures all
     // ten cells of a row again each time one of them changes.
@@ -50,11 +55,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The order a search shows until the user clicks a header: the engine's
     // (HRun::search), which zelvane-cli shows too.
     ui->fileList->sortByColumn(ColPath, Qt::AscendingOrder);
+    columns = new FileColumns(ui->fileList);
+    // The file list takes what the window gains in height.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
+
+    statusSummary = new QLabel(this);
+    statusSummary->setObjectName(QStringLiteral("statusSummary"));
+    // A long summary is cut at the window's edge, not widening the window;
+    // the tooltip holds it whole.
+    statusSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addPermanentWidget(statusSummary, 1);
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);
     ui->about->setMenu(aboutMenu);
     buildRuleMenu();
+    bindKeys();
 
     files = std::make_unique<FileListRows>(ui->fileList);
     rules = std::make_unique<RuleListRows>(ui->ruleList);
@@ -68,6 +85,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The file list starts empty; the user's first search fills it.
     ui->ruleList->clear();
     showSearchSettings(controller->loadConfig());
+
+    remembered = std::make_unique<WindowSettings>(this, ui->splitter, ui->fileList, ui->ruleList);
+    columnDefaultsDue = !remembered->restore();
 
     // Another order of the rows is no longer the order of the last execution.
     connect(ui->fileList->header(), &QHeaderView::sortIndicatorChanged, controller,
@@ -90,8 +110,9 @@ void MainWindow::showStatus(const QString &text, bool problem)
         palette.setColor(QPalette::WindowText,
                          dark ? QColor(0xff, 0x80, 0x80) : QColor(0xb0, 0, 0));
     }
-    statusBar()->setPalette(palette);
-    statusBar()->showMessage(text);
+    statusSummary->setPalette(palette);
+    statusSummary->setText(text);
+    statusSummary->setToolTip(text);
 }
 
 void MainWindow::buildRuleMenu()
@@ -109,6 +130,40 @@ void MainWindow::buildRuleMenu()
                 [this, key = kind.typeKey] { rules->addFromDialog(key, this); });
     }
     ui->addRule->setMenu(ruleMenu);
+}
+
+void MainWindow::bindKey(QAbstractButton *button, const QList<QKeySequence> &keys, QWidget *scope)
+{
+    auto *shortcut = new QShortcut(scope);
+    shortcut->setKeys(keys);
+    shortcut->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    // A click does nothing while the button is disabled.
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    button->setToolTip(
+        QStringLiteral("%1（%2）")
+            .arg(button->toolTip(), keys.first().toString(QKeySequence::NativeText)));
+}
+
+void MainWindow::bindKeys()
+{
+    // Ctrl+Z stays the text fields' own undo while one of them has the focus.
+    bindKey(ui->findFile, {QKeySequence(Qt::Key_F5)}, this);
+    bindKey(ui->executeRename,
+            {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+            this);
+    bindKey(ui->undoRename, {QKeySequence(Qt::CTRL | Qt::Key_Z)}, this);
+    // Each list's own keys act where the focus is.
+    bindKey(ui->deleteFileItem, {QKeySequence(Qt::Key_Delete)}, ui->fileList);
+    bindKey(ui->moveUpFileItem, {QKeySequence(Qt::CTRL | Qt::Key_Up)}, ui->fileList);
+    bindKey(ui->moveDownFileItem, {QKeySequence(Qt::CTRL | Qt::Key_Down)}, ui->fileList);
+    bindKey(ui->deleteRule, {QKeySequence(Qt::Key_Delete)}, ui->ruleList);
+    bindKey(ui->moveUp, {QKeySequence(Qt::CTRL | Qt::Key_Up)}, ui->ruleList);
+    bindKey(ui->moveDown, {QKeySequence(Qt::CTRL | Qt::Key_Down)}, ui->ruleList);
+    auto *edit = new QShortcut(ui->ruleList);
+    edit->setKeys(
+        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F2)});
+    edit->setContext(Qt::WidgetShortcut);
+    connect(edit, &QShortcut::activated, this, &MainWindow::editSelectedRule);
 }
 
 void MainWindow::showSearchSettings(const HRenamePath &settings)
@@ -136,7 +191,18 @@ HRenamePath MainWindow::searchSettings() const
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     controller->saveConfig(searchSettings());
+    remembered->save();
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only now does the list know how wide it is.
+    if (columnDefaultsDue) {
+        columnDefaultsDue = false;
+        columns->setDefaults();
+    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -168,7 +234,7 @@ void MainWindow::openFolder(const QString &path)
     }
     // A relative path means the caller's working directory, which is also ours;
     // the settings keep it absolute so that the next start finds it again.
-    statusBar()->clearMessage();
+    statusSummary->clear();
     ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
     on_findFile_clicked();
 }
@@ -193,6 +259,12 @@ void MainWindow::on_selectPath_clicked()
 void MainWindow::on_findFile_clicked()
 {
     controller->search(searchSettings());
+    columns->fitNames();
+}
+
+void MainWindow::on_topPath_returnPressed()
+{
+    on_findFile_clicked();
 }
 
 void MainWindow::on_filterText_textChanged(const QString &text)
@@ -219,41 +291,56 @@ void MainWindow::on_pathDepth_valueChanged(int)
         on_findFile_clicked();
 }
 
-void MainWindow::moveFileRow(int by)
+void MainWindow::moveFileRows(int by)
 {
-    if (TreeRows::moveCurrent(ui->fileList, by))
+    if (TreeRows::moveSelected(ui->fileList, by))
         controller->forgetExecutedRows();
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
 {
-    moveFileRow(-1);
+    moveFileRows(-1);
 }
 
 void MainWindow::on_moveDownFileItem_clicked()
 {
-    moveFileRow(1);
+    moveFileRows(1);
 }
 
 void MainWindow::on_deleteFileItem_clicked()
 {
-    if (TreeRows::deleteSelected(ui->fileList))
-        controller->forgetExecutedRows();
+    const int deleted = TreeRows::deleteSelected(ui->fileList);
+    if (deleted == 0)
+        return;
+    controller->forgetExecutedRows();
+    const QList<bool> visible = files->visibleRows();
+    showStatus(QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
+                   .arg(deleted)
+                   .arg(visible.size())
+                   .arg(visible.count(true)),
+               false);
 }
 
 void MainWindow::on_moveUp_clicked()
 {
-    TreeRows::moveCurrent(ui->ruleList, -1);
+    TreeRows::moveSelected(ui->ruleList, -1);
 }
 
 void MainWindow::on_moveDown_clicked()
 {
-    TreeRows::moveCurrent(ui->ruleList, 1);
+    TreeRows::moveSelected(ui->ruleList, 1);
 }
 
 void MainWindow::on_deleteRule_clicked()
 {
     TreeRows::deleteSelected(ui->ruleList);
+}
+
+void MainWindow::editSelectedRule()
+{
+    const QList<QTreeWidgetItem *> selected = ui->ruleList->selectedItems();
+    if (!selected.isEmpty())
+        rules->editFromDialog(selected.first(), this);
 }
 
 void MainWindow::on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int)
@@ -264,6 +351,7 @@ void MainWindow::on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int)
 void MainWindow::on_previewRename_clicked()
 {
     controller->preview();
+    columns->fitNames();
 }
 
 void MainWindow::on_executeRename_clicked()

@@ -1,6 +1,8 @@
 #ifndef ZELVANE_APP_MAINWINDOW_H
 #define ZELVANE_APP_MAINWINDOW_H
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -8,9 +10,13 @@
 
 #include "engine/record/hrenamepath.h"
 
+class FileColumns;
 class FileListRows;
 class RenameController;
 class RuleListRows;
+class WindowSettings;
+class QAbstractButton;
+class QLabel;
 class QMenu;
 class QTreeWidgetItem;
 
@@ -34,6 +40,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -41,6 +48,7 @@ private slots:
     void on_aboutMe_triggered();
     void on_selectPath_clicked();
     void on_findFile_clicked();
+    void on_topPath_returnPressed();
     void on_filterText_textChanged(const QString &text);
     void on_renameTarget_currentIndexChanged(int index);
     void on_limitDepth_stateChanged(int state);
@@ -59,11 +67,17 @@ private slots:
 private:
     // One entry per rule kind, in the kinds' order.
     void buildRuleMenu();
+    // The keys of the buttons; each button's tooltip names its key.
+    void bindKeys();
+    // `keys` click `button` anywhere in the window (scope: the window) or
+    // while one list has the focus (scope: that list).
+    void bindKey(QAbstractButton *button, const QList<QKeySequence> &keys, QWidget *scope);
+    void editSelectedRule();
     void showSearchSettings(const HRenamePath &settings);
     // A problem shows in red.
     void showStatus(const QString &text, bool problem);
     HRenamePath searchSettings() const;
-    void moveFileRow(int by);
+    void moveFileRows(int by);
 
     Ui::MainWindow *ui = nullptr;
     QMenu *aboutMenu = nullptr;
@@ -71,6 +85,14 @@ private:
     std::unique_ptr<FileListRows> files;
     std::unique_ptr<RuleListRows> rules;
     RenameController *controller = nullptr;
+    FileColumns *columns = nullptr;
+    std::unique_ptr<WindowSettings> remembered;
+    // The summary of the last step: a permanent widget of the status bar, so
+    // that the status tips of menus and buttons do not wipe it.
+    QLabel *statusSummary = nullptr;
+    // Whether the first show must give the file list's columns their widths:
+    // none were saved.
+    bool columnDefaultsDue = false;
     // Set while the search panel is filled from the loaded settings: the change
     // slots must neither search nor copy half-restored widgets into the settings.
     bool restoring = false;

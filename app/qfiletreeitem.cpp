@@ -208,8 +208,16 @@ QVariant QFileTreeItem::data(int column, int role) const
             break;
         }
         case Qt::ToolTipRole:
-            if (column == ColStatus && !m_reason.isEmpty())
-                return m_reason;
+            if (column == ColStatus) {
+                if (!m_reason.isEmpty())
+                    return m_reason;
+            } else if (isTextColumn(column)) {
+                // A name too long for its column shows its middle elided; the
+                // tooltip is made only for the cell the pointer rests on.
+                const QString text = cellText(column);
+                if (!text.isEmpty())
+                    return text;
+            }
             break;
         default:
             break;

@@ -2,7 +2,11 @@
 
 #include "engine/chain/hbaserule.h"
 
-QRuleTreeItem::QRuleTreeItem() = default;
+// A rule row holds no other rows: a drop lands between rows, never on one.
+QRuleTreeItem::QRuleTreeItem()
+{
+    setFlags(flags() & ~Qt::ItemIsDropEnabled);
+}
 
 QRuleTreeItem::~QRuleTreeItem()
 {

@@ -160,7 +160,6 @@ void RenameController::preview()
                     .arg(c.unchanged)
                     .arg(c.refused)
                     .arg(seconds(clock)));
-    m_files->fitNewNameColumns();
 }
 
 void RenameController::execute()

@@ -8,6 +8,7 @@
 #include "app/qruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/chain/hrulemgr.h"
 
 RuleListRows::RuleListRows(QTreeWidget *list) : m_list(list) {}
@@ -64,6 +65,9 @@ QList<HBaseRule *> RuleListRows::rules() const
 void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)
 {
     item->setText(0, rule->ruleType());
-    item->setText(1, rule->ruleName());
+    // The kind's word, as the menu and the dialog's title say it; the rule
+    // keeps the name it stores in the configuration file.
+    const HRuleKind *kind = HRuleKinds::find(rule->ruleType());
+    item->setText(1, kind ? kind->menuText : rule->ruleName());
     item->setText(2, rule->description());
 }

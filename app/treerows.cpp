@@ -1,41 +1,102 @@
 #include "app/treerows.h"
 
+#include <QItemSelectionModel>
 #include <QTreeWidget>
+
+#include <vector>
 
 namespace TreeRows {
 
-bool moveCurrent(QTreeWidget *tree, int by)
+namespace {
+
+struct Block
 {
-    QTreeWidgetItem *item = tree->currentItem();
-    if (!item)
-        return false;
-    const int from = tree->indexOfTopLevelItem(item);
-    const int to = from + by;
-    if (from < 0 || to < 0 || to >= tree->topLevelItemCount())
-        return false;
-    // A sorted list would put the row straight back.
-    tree->setSortingEnabled(false);
+    int first;
+    int last;
+};
+
+// The selected visible rows as blocks of neighbours, top to bottom. Built from
+// the selection's ranges in one pass, so that 100,000 selected rows cost no
+// more than a look at each.
+std::vector<Block> selectedBlocks(QTreeWidget *tree)
+{
+    const int count = tree->topLevelItemCount();
+    std::vector<bool> selected(size_t(count), false);
+    const QModelIndex root;
+    const QItemSelection selection = tree->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent() != root)
+            continue;
+        for (int row = qMax(range.top(), 0); row <= range.bottom() && row < count; ++row)
+            selected[size_t(row)] = true;
+    }
+    std::vector<Block> blocks;
+    for (int row = 0; row < count; ++row) {
+        if (!selected[size_t(row)] || tree->isRowHidden(row, root))
+            continue;
+        if (!blocks.empty() && blocks.back().last == row - 1)
+            blocks.back().last = row;
+        else
+            blocks.push_back({row, row});
+    }
+    return blocks;
+}
+
+// Puts the row at `from` to `to`; the view forgets a row's hidden state when
+// the row leaves it.
+void moveRow(QTreeWidget *tree, int from, int to)
+{
+    QTreeWidgetItem *item = tree->topLevelItem(from);
     const bool hidden = item->isHidden();
     tree->takeTopLevelItem(from);
     tree->insertTopLevelItem(to, item);
-    // The view forgets a row's hidden state when the row leaves it.
     if (hidden)
         item->setHidden(true);
-    tree->setCurrentItem(item);
+}
+
+} // namespace
+
+bool moveSelected(QTreeWidget *tree, int by)
+{
+    std::vector<Block> blocks = selectedBlocks(tree);
+    const int count = tree->topLevelItemCount();
+    // A block at the end it moves towards stays; the others still move.
+    if (!blocks.empty() && by < 0 && blocks.front().first == 0)
+        blocks.erase(blocks.begin());
+    if (!blocks.empty() && by > 0 && blocks.back().last == count - 1)
+        blocks.pop_back();
+    if (blocks.empty())
+        return false;
+    // A sorted list would put the rows straight back.
+    tree->setSortingEnabled(false);
+    QTreeWidgetItem *current = tree->currentItem();
+    // A block moves by taking the row next to it to its other end: one move
+    // per block, whatever its length. Blocks never touch, so each one's
+    // neighbour is free.
+    if (by < 0) {
+        for (const Block &b : blocks)
+            moveRow(tree, b.first - 1, b.last);
+    } else {
+        for (auto b = blocks.crbegin(); b != blocks.crend(); ++b)
+            moveRow(tree, b->last + 1, b->first);
+    }
+    if (current)
+        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     return true;
 }
 
-bool deleteSelected(QTreeWidget *tree)
+int deleteSelected(QTreeWidget *tree)
 {
-    // Collect first: deleting while an iterator walks the rows would leave it
-    // pointing at a row that is gone.
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    for (QTreeWidgetItem *item : selected) {
-        const int i = tree->indexOfTopLevelItem(item);
-        if (i >= 0)
-            delete tree->takeTopLevelItem(i);
+    const std::vector<Block> blocks = selectedBlocks(tree);
+    QAbstractItemModel *model = tree->model();
+    int deleted = 0;
+    // Bottom up, so that the rows of the blocks still to come keep their numbers.
+    for (auto b = blocks.crbegin(); b != blocks.crend(); ++b) {
+        const int rows = b->last - b->first + 1;
+        if (model->removeRows(b->first, rows))
+            deleted += rows;
     }
-    return !selected.isEmpty();
+    return deleted;
 }
 
 } // namespace TreeRows

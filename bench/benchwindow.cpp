@@ -3,10 +3,12 @@
 // Prints: search ms, preview ms, execution ms (from the answer to the
 // confirmation), peak KiB after search and preview, rows, rows renamed, peak
 // KiB at the end.
-// With "views": searches DIR, then scrolls, sorts by every column both ways and
-// filters; prints one line per step ("name ms"), each until the view is painted.
+// With "views": searches DIR, then scrolls, sorts by every column both ways,
+// filters, moves a block of half the rows and deletes them in two steps;
+// prints one line per step ("name ms"), each until the view is painted.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -68,6 +70,28 @@ int views(MainWindow &window, QTreeWidget *fileList)
     // About a third of the names hold it.
     std::printf("filter-on %.1f\n", timed([&] { filter->setText(QStringLiteral("IMG")); }));
     std::printf("filter-off %.1f\n", timed([&] { filter->setText(QString()); }));
+
+    // Rows the user selected with Shift+click or Ctrl+A, moved and deleted.
+    const int rows = fileList->topLevelItemCount();
+    const auto selectRows = [fileList](int first, int last) {
+        QAbstractItemModel *model = fileList->model();
+        fileList->selectionModel()->select(
+            QItemSelection(model->index(first, 0), model->index(last, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto button = [&window](const char *name) {
+        return window.findChild<QAbstractButton *>(QLatin1String(name));
+    };
+    QAbstractButton *down = button("moveDownFileItem");
+    QAbstractButton *remove = button("deleteFileItem");
+    if (!down || !remove)
+        return 1;
+    selectRows(rows / 4, rows / 4 + rows / 2 - 1);
+    std::printf("move-half-down %.1f\n", timed([&] { down->click(); }));
+    selectRows(0, rows / 2 - 1);
+    std::printf("delete-first-half %.1f\n", timed([&] { remove->click(); }));
+    fileList->selectAll();
+    std::printf("delete-all %.1f\n", timed([&] { remove->click(); }));
     return 0;
 }
 

@@ -35,6 +35,8 @@ trap 'rm -rf "$WORK"' EXIT
 TREE=$WORK/tree
 # Every execution journals; the bench's journals stay in its own folder.
 export XDG_STATE_HOME=$WORK/state
+# The window bench starts from the window's defaults, not what a user's window remembered.
+export XDG_CONFIG_HOME=$WORK/config
 
 now() { date +%s%N; }
 # Best of ROUNDS runs of the first number a command prints (a time in ms);
@@ -193,10 +195,15 @@ if [ -x "$WINDOW" ]; then
     # Each step's best round; the slowest step of each kind is the figure.
     best_steps=$(awk 'NF == 2 { if (!($1 in b) || $2 < b[$1]) b[$1] = $2 }
         END { for (k in b) print k, b[k] }' <<<"$views" | sort)
-    for kind in scroll sort filter; do
+    for kind in scroll sort filter move delete; do
         read -r step ms < <(awk -v k="$kind" 'index($1, k "-") == 1 && $2 > m { m = $2; s = $1 }
             END { print s, m }' <<<"$best_steps")
-        row "window: $kind, slowest step" "$ms ms" "-" "-" "< 100" "$(verdict "$ms" 100 "<") ($step)"
+        # Moving and deleting half the rows at once has no target; it must
+        # only stay far from quadratic.
+        case $kind in
+        move | delete) row "window: $kind, slowest step" "$ms ms" "-" "-" "-" "($step)" ;;
+        *) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 100" "$(verdict "$ms" 100 "<") ($step)" ;;
+        esac
     done
     echo "$best_steps" | awk '{ printf "  %s %s ms", $1, $2 } NR % 5 == 0 { print "" } END { print "" }'
 else

@@ -19,6 +19,7 @@
 #include "engine/record/hrelativepath.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hprocess.h"
+#include "zelvaneversion.h"
 
 namespace {
 

@@ -14,8 +14,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zelvane.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt finds its display plugins at run time, so no library links them: without
 # these the window cannot open. OpenCC opens its configurations by name at run
-# time too. The window's font needs a Chinese face.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libopencc-data")
+# time too. Qt's own dialogs and menus speak Chinese with the translations
+# loaded at start. The window's font needs a Chinese face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libopencc-data, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch file renamer with a window and a command line")
 # The extended description; CPack puts the summary above it as the synopsis.

@@ -26,8 +26,8 @@ template <class RuleClass, class DialogClass> struct HRuleKindRow
 {
     using Rule = RuleClass;
     using Dialog = DialogClass;
-    const char *name;     // UTF-8
-    const char *menuText; // UTF-8
+    const char *name;     // UTF-8; the RuleName stored, kept as older files have it
+    const char *menuText; // UTF-8; what the window calls the kind everywhere
     const char *actionName;
     int menuGroup;
 };

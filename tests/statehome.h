@@ -8,16 +8,23 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-// Points XDG_STATE_HOME and XDG_CONFIG_HOME at a temporary directory for as
-// long as it lives, so that the journals of a test's executions and the
-// settings of its windows never land in the real ~/.local/state and ~/.config.
-// A test that executes or opens a window holds one from its start.
+// Points XDG_STATE_HOME at a temporary directory for as long as it lives, so
+// that the journals of a test's executions never land in the real
+// ~/.local/state, and XDG_CONFIG_HOME at its folder config/, so that what the
+// window remembers neither comes from nor lands in the real ~/.config. A test
+// that executes, or makes a window, holds one from its start.
 class TempStateHome
 {
 public:
     TempStateHome()
-        : m_state("XDG_STATE_HOME", m_dir.path()), m_config("XDG_CONFIG_HOME", configHome())
     {
+        set("XDG_STATE_HOME", m_dir.path(), &m_state);
+        set("XDG_CONFIG_HOME", configHome(), &m_config);
+    }
+    ~TempStateHome()
+    {
+        restore("XDG_STATE_HOME", m_state);
+        restore("XDG_CONFIG_HOME", m_config);
     }
     TempStateHome(const TempStateHome &) = delete;
     TempStateHome &operator=(const TempStateHome &) = delete;
@@ -31,36 +38,32 @@ public:
     // use there when the working directory holds none.
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
     QString configFile() const { return configHome() + QStringLiteral("/zelvane/quorlin.cfg"); }
+    // Forgets what windows remembered, for a test that starts from the defaults.
+    void clearConfig() const { QDir(configHome()).removeRecursively(); }
 
 private:
-    // Sets one variable and puts back what it was.
-    class Variable
+    struct Old
     {
-    public:
-        Variable(const char *name, const QString &value)
-            : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-        {
-            qputenv(name, QFile::encodeName(value));
-        }
-        ~Variable()
-        {
-            if (m_had)
-                qputenv(m_name, m_old);
-            else
-                qunsetenv(m_name);
-        }
-        Variable(const Variable &) = delete;
-        Variable &operator=(const Variable &) = delete;
-
-    private:
-        const char *m_name;
-        bool m_had;
-        QByteArray m_old;
+        bool had = false;
+        QByteArray value;
     };
+    static void set(const char *name, const QString &path, Old *old)
+    {
+        old->had = qEnvironmentVariableIsSet(name);
+        old->value = qgetenv(name);
+        qputenv(name, QFile::encodeName(path));
+    }
+    static void restore(const char *name, const Old &old)
+    {
+        if (old.had)
+            qputenv(name, old.value);
+        else
+            qunsetenv(name);
+    }
 
     QTemporaryDir m_dir;
-    Variable m_state;
-    Variable m_config;
+    Old m_state;
+    Old m_config;
 };
 
 #endif

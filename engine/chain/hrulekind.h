@@ -12,8 +12,8 @@ class HBaseRule;
 struct HRuleKind
 {
     QString typeKey;    // RuleType in the configuration file
-    QString name;       // the name a new rule of the kind shows in the rule list
-    QString menuText;   // its entry in the 添加规则 menu
+    QString name;       // the RuleName a new rule of the kind stores
+    QString menuText;   // its word: in the 添加规则 menu, the rule list and its dialog's title
     QString actionName; // the object name of that entry
     int menuGroup = 0;  // a separator stands between two groups of the menu
     HBaseRule *(*create)() = nullptr;

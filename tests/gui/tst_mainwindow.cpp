@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -14,13 +16,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
@@ -30,6 +37,9 @@
 #include "app/mainwindow.h"
 #include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
+#include "app/qttranslation.h"
+#include "app/rulelistview.h"
+#include "app/windowsettings.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
@@ -80,6 +90,8 @@ private:
         return QFileTreeItem::statusColour(outcome, fileList()->palette().color(QPalette::Base));
     }
     void click(const char *name) { child<QToolButton>(name)->click(); }
+    // The summary of the last step in the status bar.
+    QString statusLine() { return child<QLabel>("statusSummary")->text(); }
 
     void newWindow()
     {
@@ -113,6 +125,38 @@ private:
         for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
             result << fileList()->topLevelItem(i)->text(col);
         return result;
+    }
+    // Clicks a column's entry in the header's context menu; false when the
+    // entry was disabled.
+    bool toggleColumn(const QString &text)
+    {
+        emit fileList()->header()->customContextMenuRequested(QPoint(5, 5));
+        QMenu *menu = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *m = qobject_cast<QMenu *>(w);
+                m && m->isVisible() && m->objectName() == QLatin1String("columnMenu"))
+                menu = m;
+        }
+        if (!menu)
+            return false;
+        bool done = false;
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text && a->isEnabled()) {
+                a->trigger();
+                done = true;
+            }
+        }
+        menu->close();
+        return done;
+    }
+    // Selects these file rows, as Ctrl+clicks do.
+    void select(const QList<int> &rows)
+    {
+        QItemSelectionModel *selection = fileList()->selectionModel();
+        selection->clear();
+        for (int row : rows)
+            selection->select(fileList()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     void triggerAddRule(const char *action)
     {
@@ -236,7 +280,7 @@ private slots:
     void init()
     {
         QFile::remove(QStringLiteral("quorlin.cfg"));
-        QFile::remove(stateHome.configFile());
+        stateHome.clearConfig(); // every test starts with the window's defaults
         answers = std::make_unique<QObject>();
         newWindow();
     }
@@ -274,8 +318,8 @@ private slots:
         QVERIFY(fileList()->isSortingEnabled());
         QCOMPARE(fileList()->header()->defaultSectionSize(), 200);
         QCOMPARE(fileList()->header()->minimumSectionSize(), 80);
-        QCOMPARE(fileList()->header()->sectionSize(0), 200);
         QCOMPARE(fileList()->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QCOMPARE(fileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
 
         const QStringList ruleHeaders{"规则类型", "规则名称", "描述"};
         QCOMPARE(ruleList()->columnCount(), ruleHeaders.size());
@@ -283,7 +327,14 @@ private slots:
             QCOMPARE(ruleList()->headerItem()->text(c), ruleHeaders.at(c));
         QVERIFY(!ruleList()->isSortingEnabled());
         QCOMPARE(ruleList()->header()->defaultSectionSize(), 120);
-        QCOMPARE(ruleList()->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        // A splitter shares the height between the lists.
+        auto *splitter = child<QSplitter>("splitter");
+        QVERIFY(splitter);
+        QCOMPARE(splitter->orientation(), Qt::Vertical);
+        QCOMPARE(splitter->count(), 2);
+        QVERIFY(splitter->widget(0)->isAncestorOf(fileList()));
+        QVERIFY(splitter->widget(1)->isAncestorOf(ruleList()));
+        QCOMPARE(ruleList()->dragDropMode(), QAbstractItemView::InternalMove);
 
         QToolButton *addRule = child<QToolButton>("addRule");
         QCOMPARE(addRule->popupMode(), QToolButton::InstantPopup);
@@ -414,23 +465,23 @@ private slots:
         QVERIFY(tree.make({"x.txt"}));
         search(tree.path());
         QCOMPARE(fileList()->topLevelItemCount(), 1);
-        const QColor normal = window->statusBar()->palette().color(QPalette::WindowText);
+        const QColor normal = child<QLabel>("statusSummary")->palette().color(QPalette::WindowText);
         const QString path = top == QLatin1String("FILE") ? tree.path("x.txt") : top;
         search(path);
         QCOMPARE(fileList()->topLevelItemCount(), 0);
         // A directory that cannot be searched says so, in red; the next search
         // that runs speaks in the usual colour again.
-        const QString message = window->statusBar()->currentMessage();
+        const QString message = statusLine();
         said.replace(QLatin1String("FILE"), path);
         QVERIFY2(message.startsWith(said), qPrintable(message));
-        const QColor shown = window->statusBar()->palette().color(QPalette::WindowText);
+        const QColor shown = child<QLabel>("statusSummary")->palette().color(QPalette::WindowText);
         if (top.isEmpty()) {
             QCOMPARE(shown, normal);
         } else {
             QVERIFY2(shown.red() > 2 * shown.green() && shown.red() > 2 * shown.blue(),
                      qPrintable(shown.name()));
             search(tree.path());
-            QCOMPARE(window->statusBar()->palette().color(QPalette::WindowText), normal);
+            QCOMPARE(child<QLabel>("statusSummary")->palette().color(QPalette::WindowText), normal);
         }
     }
 
@@ -664,39 +715,49 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");  // the menu's word, in the rule list too
+        QTest::addColumn<QString>("stored"); // the RuleName older files hold
 
-        QTest::newRow("add text") << "addTextRule"
-                                  << "AddTextDlg"
-                                  << "AddText"
-                                  << "添加文本";
+        QTest::newRow("add text: the list says the menu's word, the file keeps its name")
+            << "addTextRule"
+            << "AddTextDlg"
+            << "AddText"
+            << "添加文字"
+            << "添加文本";
         QTest::newRow("add number") << "addNumberRule"
                                     << "AddNumberDlg"
                                     << "AddNumber"
+                                    << "添加数字"
                                     << "添加数字";
         QTest::newRow("add time") << "addTimeRule"
                                   << "AddTimeDlg"
                                   << "AddTime"
+                                  << "添加时间"
                                   << "添加时间";
         QTest::newRow("remove text") << "removeTextRule"
                                      << "RemoveTextDlg"
                                      << "RemoveText"
+                                     << "删除文字"
                                      << "删除文本";
         QTest::newRow("replace text") << "replaceTextRule"
                                       << "ReplaceTextDlg"
                                       << "ReplaceText"
+                                      << "替换文字"
                                       << "替换文本";
         QTest::newRow("move text") << "moveTextRule"
                                    << "MoveTextDlg"
                                    << "MoveText"
+                                   << "移动文字"
                                    << "移动文件名中的文字";
         QTest::newRow("change case") << "changeCaseRule"
                                      << "ChangeCaseDlg"
                                      << "ChangeCase"
+                                     << "改变大小写"
                                      << "改变大小写";
         QTest::newRow("convert text") << "convertTextRule"
                                       << "ConvertTextDlg"
                                       << "ConvertText"
+                                      << "转换文字"
                                       << "转换文字";
     }
     void addRuleThroughMenu()
@@ -704,19 +765,20 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, dialog);
         QFETCH(QString, type);
-        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
         const QByteArray actionName = action.toLatin1();
 
         // Cancel adds nothing.
-        QString shown;
+        QString opened;
         bool modal = false;
         whenShown<BaseRuleDialog>(answers.get(), [&](BaseRuleDialog *dlg) {
-            shown = dlg->objectName();
+            opened = dlg->objectName();
             modal = dlg->isModal();
             dlg->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
         });
         triggerAddRule(actionName.constData());
-        QCOMPARE(shown, dialog);
+        QCOMPARE(opened, dialog);
         QVERIFY(modal);
         QCOMPARE(ruleList()->topLevelItemCount(), 0);
 
@@ -732,10 +794,11 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QTreeWidgetItem *row = ruleList()->topLevelItem(i);
             QCOMPARE(row->text(0), type);
-            QCOMPARE(row->text(1), name);
+            QCOMPARE(row->text(1), shown);
             auto *ruleRow = dynamic_cast<QRuleTreeItem *>(row);
             QVERIFY(ruleRow && ruleRow->getRule());
             QCOMPARE(ruleRow->getRule()->ruleType(), type);
+            QCOMPARE(ruleRow->getRule()->ruleName(), stored);
             QCOMPARE(row->text(2), ruleRow->getRule()->description());
             QVERIFY(!seen.contains(ruleRow->getRule()));
             seen << ruleRow->getRule();
@@ -745,7 +808,7 @@ private slots:
     void ruleRowShowsDescription()
     {
         addReplaceRule(QStringLiteral("_>-"));
-        QCOMPARE(ruleRows(), QStringList{"ReplaceText|替换文本|用文字[-]替换全部的文字[_]"});
+        QCOMPARE(ruleRows(), QStringList{"ReplaceText|替换文字|用文字[-]替换全部的文字[_]"});
     }
 
     void editRuleByDoubleClick()
@@ -774,7 +837,7 @@ private slots:
         });
         doubleClickRule(1);
         QCOMPARE(ruleRows(),
-                 (QStringList{before.at(0), "ReplaceText|替换文本|用文字[d]替换最后一个文字[x]"}));
+                 (QStringList{before.at(0), "ReplaceText|替换文字|用文字[d]替换最后一个文字[x]"}));
         QCOMPARE(ruleList()->topLevelItemCount(), 2);
     }
 
@@ -850,9 +913,7 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
         search(tree.path());
-        QVERIFY(child<QStatusBar>("statusbar")
-                    ->currentMessage()
-                    .startsWith(QStringLiteral("查找：找到 3 项，显示 3 项")));
+        QVERIFY(statusLine().startsWith(QStringLiteral("查找：找到 3 项，显示 3 项")));
         addReplaceRule(QStringLiteral("a.>c."));
         click("previewRename");
         QCOMPARE(column(9), (QStringList{"名称冲突", "预览", "预览"}));
@@ -860,10 +921,8 @@ private slots:
         QVERIFY2(fileList()->topLevelItem(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
                  qPrintable(fileList()->topLevelItem(0)->toolTip(9)));
         QVERIFY(fileList()->topLevelItem(1)->toolTip(9).isEmpty());
-        QVERIFY(
-            child<QStatusBar>("statusbar")
-                ->currentMessage()
-                .startsWith(QStringLiteral("预览：0 项将改名，2 项不需改名，1 项名称冲突或无效")));
+        QVERIFY(statusLine().startsWith(
+            QStringLiteral("预览：0 项将改名，2 项不需改名，1 项名称冲突或无效")));
 
         // Once the rule no longer collides, the next preview clears the mark.
         auto *rules = child<QTreeWidget>("ruleList");
@@ -876,10 +935,9 @@ private slots:
         execute(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"改名成功", "不需改名", "不需改名"}));
         QCOMPARE(tree.entries(), (QStringList{"b.txt", "c.txt", "z.txt"}));
-        QVERIFY(child<QStatusBar>("statusbar")
-                    ->currentMessage()
-                    .startsWith(QStringLiteral("执行：改名成功 1 项，不需改名 2 项，改名失败 0 "
-                                               "项，0 项名称冲突或无效未改名")));
+        QVERIFY(
+            statusLine().startsWith(QStringLiteral("执行：改名成功 1 项，不需改名 2 项，改名失败 0 "
+                                                   "项，0 项名称冲突或无效未改名")));
     }
 
     void execute_data()
@@ -1100,9 +1158,8 @@ private slots:
                 QCOMPARE(row->foreground(9).color(), colourOf(HOutcome::Undone));
                 QVERIFY(row->toolTip(9).isEmpty());
             }
-            QVERIFY2(window->statusBar()->currentMessage().startsWith(
-                         QStringLiteral("撤销：已撤销 2 项，撤销失败 0 项（")),
-                     qPrintable(window->statusBar()->currentMessage()));
+            QVERIFY2(statusLine().startsWith(QStringLiteral("撤销：已撤销 2 项，撤销失败 0 项（")),
+                     qPrintable(statusLine()));
         }
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -1121,8 +1178,7 @@ private slots:
         QCOMPARE(failed->toolTip(9), QStringLiteral("原名称“b_2.txt”已被另一个条目占用"));
         QCOMPARE(tree.read("b_2.txt"), QByteArray("newcomer"));
         QCOMPARE(tree.entries(), (QStringList{"a_1.txt", "b-2.txt", "b_2.txt"}));
-        QVERIFY(window->statusBar()->currentMessage().startsWith(
-            QStringLiteral("撤销：已撤销 1 项，撤销失败 1 项（")));
+        QVERIFY(statusLine().startsWith(QStringLiteral("撤销：已撤销 1 项，撤销失败 1 项（")));
     }
 
     void undoAfterANewSearchLeavesTheRows()
@@ -1223,10 +1279,11 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a/x", "b/y", "c/z"}));
         search(tree.path());
-        fileList()->setCurrentItem(fileList()->topLevelItem(1)); // /b
         child<QLineEdit>("filterText")->setText(QStringLiteral("z"));
+        fileList()->setCurrentItem(fileList()->topLevelItem(2)); // /c, the one shown
         click("moveUpFileItem");
-        QCOMPARE(column(0), (QStringList{"/b", "/a", "/c"}));
+        // It changes places with /b, which the filter hides and which stays hidden.
+        QCOMPARE(column(0), (QStringList{"/a", "/c", "/b"}));
         QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
     }
 
@@ -1448,7 +1505,7 @@ private slots:
             path = tree.path() + QLatin1Char('/') + given;
         window->openFolder(path);
 
-        const QString message = child<QStatusBar>("statusbar")->currentMessage();
+        const QString message = statusLine();
         if (expectedTop == QLatin1String("-")) {
             QCOMPARE(message, QStringLiteral("不是目录：") + path);
             QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("other"));
@@ -1461,60 +1518,520 @@ private slots:
         }
     }
 
-    void previewFitsNewNameColumns_data()
+    void namesFitAndStatusStaysInSight_data()
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<int>("target");
-        QTest::addColumn<QString>("rule"); // "before>after" of a Replace Text rule
-        QTest::addColumn<int>("col");      // 2: new subdirectory, 3: new name
-        QTest::addColumn<bool>("capped");  // wider than the cap, so cut to it
-        QTest::addColumn<bool>("wider");   // than the search left it
+        QTest::addColumn<QString>("rule"); // "before>after" of a Replace Text rule; empty: none
+        QTest::addColumn<int>("col");      // the name column looked at
+        QTest::addColumn<bool>("whole");   // shown whole, or cut in the middle
 
-        const QString longText(300, QLatin1Char('x'));
-        const QString zs(120, QLatin1Char('z'));
-        QTest::newRow("longer names") << QStringList{"a.txt", "b.txt"} << 0
-                                      << "a>" + QString(25, QLatin1Char('n')) << 3 << false << true;
-        QTest::newRow("name past the cap")
-            << QStringList{"a.txt"} << 0 << "a>" + longText << 3 << true << true;
-        QTest::newRow("shorter names")
-            << QStringList{zs + ".txt", "b.txt"} << 0 << zs + ">z" << 3 << false << false;
-        QTest::newRow("longer subdirectory")
-            << QStringList{"sub/", "top/"} << 1 << "sub>" + QString(25, QLatin1Char('s')) << 2
-            << false << true;
-        QTest::newRow("subdirectory past the cap")
-            << QStringList{"sub/"} << 1 << "sub>" + longText << 2 << true << true;
+        const QString longText(200, QLatin1Char('x'));
+        const QString zs(200, QLatin1Char('z'));
+        QTest::newRow("short new names are shown whole")
+            << QStringList{"a.txt", "b.txt"} << 0 << "a>" + QString(12, QLatin1Char('n')) << 3
+            << true;
+        QTest::newRow("a long new name does not push the status away")
+            << QStringList{"a.txt"} << 0 << "a>" + longText << 3 << false;
+        QTest::newRow("a long old name after a search")
+            << QStringList{zs + ".txt", "b.txt"} << 0 << QString() << 1 << false;
+        QTest::newRow("a long name made short by the preview")
+            << QStringList{zs + ".txt", "b.txt"} << 0 << zs + ">z" << 3 << true;
+        QTest::newRow("a long new subdirectory")
+            << QStringList{"sub/", "top/"} << 1 << "sub>" + longText << 2 << false;
     }
-    void previewFitsNewNameColumns()
+    void namesFitAndStatusStaysInSight()
     {
         QFETCH(QStringList, entries);
         QFETCH(int, target);
         QFETCH(QString, rule);
         QFETCH(int, col);
-        QFETCH(bool, capped);
-        QFETCH(bool, wider);
+        QFETCH(bool, whole);
         TestTree tree;
         QVERIFY(tree.make(entries));
         child<QComboBox>("renameTarget")->setCurrentIndex(target);
         search(tree.path());
-        QHeaderView *header = fileList()->header();
-        const int before = header->sectionSize(col);
-        addReplaceRule(rule);
-        click("previewRename");
-
-        const int width = header->sectionSize(col);
-        const int cap = fileList()->viewport()->width() * 2 / 5;
-        const QFontMetrics metrics(fileList()->font());
-        int widest = 0;
-        for (const QString &text : column(col))
-            widest = qMax(widest, metrics.horizontalAdvance(text));
-        if (capped) {
-            QVERIFY(widest > cap);
-            QCOMPARE(width, cap);
-        } else {
-            QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(widest)));
-            QVERIFY(width <= cap);
+        if (!rule.isEmpty()) {
+            addReplaceRule(rule);
+            click("previewRename");
         }
-        QCOMPARE(width > before, wider);
+
+        QHeaderView *header = fileList()->header();
+        const int room = fileList()->viewport()->width();
+        const QFontMetrics metrics(fileList()->font());
+        // The top directory is in the field above, not on every row.
+        QVERIFY(header->isSectionHidden(ColTop));
+        // No scrolling needed for the status, which holds its longest word.
+        QVERIFY2(header->length() <= room,
+                 qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(room)));
+        QVERIFY(header->sectionSize(ColStatus) >
+                metrics.horizontalAdvance(QStringLiteral("名称冲突")));
+        QCOMPARE(header->sectionViewportPosition(ColStatus) + header->sectionSize(ColStatus), room);
+
+        int widest = 0;
+        QString longest;
+        for (const QString &text : column(col)) {
+            if (metrics.horizontalAdvance(text) > widest) {
+                widest = metrics.horizontalAdvance(text);
+                longest = text;
+            }
+        }
+        const int width = header->sectionSize(col);
+        if (whole) {
+            QVERIFY2(width >= widest, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(widest)));
+        } else {
+            QVERIFY(width < widest);
+            QCOMPARE(fileList()->textElideMode(), Qt::ElideMiddle);
+        }
+        // The whole name is the cell's tooltip, cut or not.
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+            QCOMPARE(row->toolTip(col), row->text(col));
+        }
+    }
+
+    void columnMenuShowsAndHides()
+    {
+        QHeaderView *header = fileList()->header();
+        QVERIFY(header->isSectionHidden(ColTop));
+        QVERIFY(toggleColumn(QStringLiteral("目录")));
+        QVERIFY(!header->isSectionHidden(ColTop));
+        QVERIFY(toggleColumn(QStringLiteral("大小")));
+        QVERIFY(header->isSectionHidden(ColSize));
+        // Down to one column: its entry cannot hide it, or the header and its
+        // menu would be gone.
+        for (int c = 1; c < FileColumnCount; ++c) {
+            if (!header->isSectionHidden(c))
+                QVERIFY(toggleColumn(fileList()->headerItem()->text(c)));
+        }
+        QVERIFY(!toggleColumn(fileList()->headerItem()->text(0)));
+        QVERIFY(!header->isSectionHidden(0));
+        QCOMPARE(header->hiddenSectionCount(), FileColumnCount - 1);
+    }
+
+    void windowRemembersItsPlaceAndColumns()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"b.txt", "c.txt", "a.txt"}));
+        search(tree.path());
+        QHeaderView *header = fileList()->header();
+        QVERIFY(toggleColumn(QStringLiteral("目录")));
+        QVERIFY(toggleColumn(QStringLiteral("大小")));
+        header->resizeSection(ColModified, 231);
+        header->setSortIndicator(ColName, Qt::DescendingOrder);
+        ruleList()->header()->resizeSection(1, 333);
+        window->resize(900, 600);
+        auto *splitter = child<QSplitter>("splitter");
+        splitter->setSizes({250, 200});
+        const QList<int> sizes = splitter->sizes();
+
+        QVERIFY(window->close());
+        // In the user's configuration directory, not the working directory.
+        QCOMPARE(WindowSettings::fileName(), stateHome.configHome() + "/zelvane/window.conf");
+        QVERIFY(QFile::exists(WindowSettings::fileName()));
+        QVERIFY(QDir::current().entryList(QDir::Files).isEmpty());
+
+        newWindow();
+        header = fileList()->header();
+        QVERIFY(!header->isSectionHidden(ColTop));
+        QVERIFY(header->isSectionHidden(ColSize));
+        QCOMPARE(header->sectionSize(ColModified), 231);
+        QCOMPARE(header->sortIndicatorSection(), int(ColName));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(ruleList()->header()->sectionSize(1), 333);
+        QCOMPARE(window->size(), QSize(900, 600));
+        QCOMPARE(child<QSplitter>("splitter")->sizes(), sizes);
+        // The next search sorts by the column remembered.
+        search(tree.path());
+        QCOMPARE(column(1), (QStringList{"c.txt", "b.txt", "a.txt"}));
+    }
+
+    void rememberedColumnsOfAnotherListAreIgnored()
+    {
+        QVERIFY(toggleColumn(QStringLiteral("目录")));
+        QVERIFY(window->close());
+        {
+            // As a version with another set of columns would have saved it.
+            QSettings saved(WindowSettings::fileName(), QSettings::IniFormat);
+            saved.setValue(QStringLiteral("fileList/columns"), FileColumnCount + 1);
+        }
+        newWindow();
+        QVERIFY(fileList()->header()->isSectionHidden(ColTop));
+        QVERIFY(fileList()->header()->length() <= fileList()->viewport()->width());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus"); // the widget with the keyboard focus
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("executedFirst");
+        QTest::addColumn<QString>("expected"); // what was asked | file rows | rules
+
+        const int ctrl = int(Qt::ControlModifier);
+        const int keypad = int(Qt::KeypadModifier);
+        const QString untouched = QStringLiteral("|a.txt,b.txt,c.txt|b,y");
+        const QString searched = QStringLiteral("|a.txt,b.txt,c.txt,d.txt|b,y");
+        const QString askedToExecute =
+            QStringLiteral("确认:你确认要对文件进行改名吗？|a.txt,b.txt,c.txt|b,y");
+        const QString edited = QStringLiteral("替换文字规则|a.txt,b.txt,c.txt|b,y");
+
+        QTest::newRow("F5 searches") << "fileList" << int(Qt::Key_F5) << 0 << false << searched;
+        QTest::newRow("F5 searches from a text field")
+            << "filterText" << int(Qt::Key_F5) << 0 << false << searched;
+        QTest::newRow("Enter in the top directory searches")
+            << "topPath" << int(Qt::Key_Return) << 0 << false << searched;
+        QTest::newRow("keypad Enter in the top directory searches")
+            << "topPath" << int(Qt::Key_Enter) << keypad << false << searched;
+        QTest::newRow("Ctrl+Return asks before executing")
+            << "fileList" << int(Qt::Key_Return) << ctrl << false << askedToExecute;
+        QTest::newRow("Ctrl with keypad Enter asks too")
+            << "ruleList" << int(Qt::Key_Enter) << (ctrl | keypad) << false << askedToExecute;
+        QTest::newRow("Ctrl+Z asks to undo the last execution")
+            << "fileList" << int(Qt::Key_Z) << ctrl << true
+            << QStringLiteral("确认:你确认要撤销改名吗？|*|b,y");
+        QTest::newRow("Ctrl+Z in a text field is the field's own undo")
+            << "topPath" << int(Qt::Key_Z) << ctrl << true << QStringLiteral("|*|b,y");
+        QTest::newRow("Delete removes the selected file row")
+            << "fileList" << int(Qt::Key_Delete) << 0 << false << "|a.txt,c.txt|b,y";
+        QTest::newRow("Delete removes the selected rule")
+            << "ruleList" << int(Qt::Key_Delete) << 0 << false << "|a.txt,b.txt,c.txt|y";
+        QTest::newRow("Delete in a text field removes no row")
+            << "topPath" << int(Qt::Key_Delete) << 0 << false << untouched;
+        QTest::newRow("Ctrl+Up moves the file row up")
+            << "fileList" << int(Qt::Key_Up) << ctrl << false << "|b.txt,a.txt,c.txt|b,y";
+        QTest::newRow("Ctrl+Down moves the file row down")
+            << "fileList" << int(Qt::Key_Down) << ctrl << false << "|a.txt,c.txt,b.txt|b,y";
+        QTest::newRow("Ctrl+Down moves the rule down")
+            << "ruleList" << int(Qt::Key_Down) << ctrl << false << "|a.txt,b.txt,c.txt|y,b";
+        QTest::newRow("Ctrl+Up leaves the first rule first")
+            << "ruleList" << int(Qt::Key_Up) << ctrl << false << untouched;
+        QTest::newRow("Enter edits the selected rule")
+            << "ruleList" << int(Qt::Key_Return) << 0 << false << edited;
+        QTest::newRow("keypad Enter edits the selected rule")
+            << "ruleList" << int(Qt::Key_Enter) << keypad << false << edited;
+        QTest::newRow("F2 edits the selected rule")
+            << "ruleList" << int(Qt::Key_F2) << 0 << false << edited;
+        QTest::newRow("Enter in the file list edits no rule")
+            << "fileList" << int(Qt::Key_Return) << 0 << false << untouched;
+    }
+    void keys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, executedFirst);
+        QFETCH(QString, expected);
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        search(tree.path());
+        addReplaceRule(QStringLiteral("b>B"));
+        addReplaceRule(QStringLiteral("y>2"));
+        if (executedFirst)
+            execute(QStringLiteral("是"));
+        fileList()->setCurrentItem(fileList()->topLevelItem(1));
+        ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
+        QVERIFY(tree.file("d.txt")); // only a new search lists it
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget *target = child<QWidget>(focus.toLatin1().constData());
+        target->setFocus();
+        QString asked;
+        whenShown<QDialog>(answers.get(), [&asked](QDialog *dlg) {
+            asked = dlg->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(dlg)) {
+                asked += QLatin1Char(':') + box->text().section(QLatin1Char('\n'), 0, 0);
+                buttonWithText(box, QStringLiteral("否"))->click();
+            } else {
+                dlg->reject();
+            }
+        });
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (asked.isEmpty())
+            QTest::qWait(50); // a box the key opened answers within this
+        QStringList rules;
+        for (const QString &row : ruleRows())
+            rules << row.section(QLatin1Char('['), 2).section(QLatin1Char(']'), 0, 0);
+        const QString files =
+            executedFirst ? QStringLiteral("*") : column(1).join(QLatin1Char(','));
+        QCOMPARE(asked + QLatin1Char('|') + files + QLatin1Char('|') + rules.join(QLatin1Char(',')),
+                 expected);
+        if (!executedFirst) // nothing was executed
+            QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    }
+
+    void tooltips_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("key"); // named in the tooltip; empty: none
+
+        for (const char *name :
+             {"topPath", "selectPath", "renameTarget", "filterText", "limitDepth", "pathDepth",
+              "fileList", "addRule", "previewRename", "ruleList", "about"})
+            QTest::newRow(name) << name << QString();
+        QTest::newRow("findFile") << "findFile"
+                                  << "F5";
+        QTest::newRow("executeRename") << "executeRename"
+                                       << "Ctrl+Return";
+        QTest::newRow("undoRename") << "undoRename"
+                                    << "Ctrl+Z";
+        QTest::newRow("deleteFileItem") << "deleteFileItem"
+                                        << "Del";
+        QTest::newRow("moveUpFileItem") << "moveUpFileItem"
+                                        << "Ctrl+Up";
+        QTest::newRow("moveDownFileItem") << "moveDownFileItem"
+                                          << "Ctrl+Down";
+        QTest::newRow("deleteRule") << "deleteRule"
+                                    << "Del";
+        QTest::newRow("moveUp") << "moveUp"
+                                << "Ctrl+Up";
+        QTest::newRow("moveDown") << "moveDown"
+                                  << "Ctrl+Down";
+    }
+    void tooltips()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, key);
+        const QString tip = child<QWidget>(widget.toLatin1().constData())->toolTip();
+        QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]{4}"))),
+                 qPrintable(tip));
+        if (!key.isEmpty())
+            QVERIFY2(tip.contains(QKeySequence(key).toString(QKeySequence::NativeText)),
+                     qPrintable(tip));
+    }
+
+    void deleteSeveralRows_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("every selected row, not only the current one")
+            << QList<int>{0, 2, 3} << QString() << QStringList{"a2.txt"}
+            << QStringLiteral("删除条目：去掉 3 项，还有 1 项，显示 1 项");
+        QTest::newRow("all rows") << QList<int>{0, 1, 2, 3} << QString() << QStringList()
+                                  << QStringLiteral("删除条目：去掉 4 项，还有 0 项，显示 0 项");
+        QTest::newRow("a selected row the filter hides stays")
+            << QList<int>{0, 1, 2, 3} << QStringLiteral("a") << QStringList{"b1.txt", "b2.txt"}
+            << QStringLiteral("删除条目：去掉 2 项，还有 2 项，显示 0 项");
+    }
+    void deleteSeveralRows()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, left);
+        QFETCH(QString, status);
+        TestTree tree;
+        QVERIFY(tree.make({"a1.txt", "a2.txt", "b1.txt", "b2.txt"}));
+        search(tree.path());
+        QCOMPARE(column(1), (QStringList{"a1.txt", "a2.txt", "b1.txt", "b2.txt"}));
+        select(selected);
+        child<QLineEdit>("filterText")->setText(filter);
+        click("deleteFileItem");
+        QCOMPARE(column(1), left);
+        QCOMPARE(statusLine(), status);
+        QCOMPARE(tree.entries().size(), 4); // the list only
+    }
+
+    void moveSeveralRows_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("a block moves as one")
+            << QList<int>{1, 2} << "moveUpFileItem" << QStringLiteral("b c a d e f");
+        QTest::newRow("two blocks move each")
+            << QList<int>{1, 2, 4} << "moveDownFileItem" << QStringLiteral("a d b c f e");
+        QTest::newRow("a block at the top stays, the other moves")
+            << QList<int>{0, 3} << "moveUpFileItem" << QStringLiteral("a b d c e f");
+        QTest::newRow("a block at the bottom stays, the other moves")
+            << QList<int>{2, 5} << "moveDownFileItem" << QStringLiteral("a b d c e f");
+    }
+    void moveSeveralRows()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        TestTree tree;
+        QVERIFY(tree.make({"a", "b", "c", "d", "e", "f"}));
+        search(tree.path());
+        select(selected);
+        QStringList chosen;
+        for (int row : selected)
+            chosen << fileList()->topLevelItem(row)->text(1);
+        click(button.toLatin1().constData());
+        QCOMPARE(column(1).join(QLatin1Char(' ')), expected);
+        // The same rows stay selected, for the next step.
+        QStringList still;
+        for (QTreeWidgetItem *item : fileList()->selectedItems())
+            still << item->text(1);
+        still.sort();
+        QCOMPARE(still, chosen);
+    }
+
+    void dropMovesARule_data()
+    {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("onto");       // the row under the pointer; -1: below all rows
+        QTest::addColumn<bool>("lowerHalf"); // of that row
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("newName"); // of a.txt, by the chain in that order
+
+        QTest::newRow("last above the first") << 2 << 0 << false << "c a b"
+                                              << "c.txt";
+        QTest::newRow("first below the last") << 0 << 2 << true << "b c a"
+                                              << "b.txt";
+        QTest::newRow("first below every row") << 0 << -1 << false << "b c a"
+                                               << "b.txt";
+        QTest::newRow("first onto the lower half of the second") << 0 << 1 << true << "b a c"
+                                                                 << "b.txt";
+        QTest::newRow("onto itself") << 1 << 1 << false << "a b c"
+                                     << "d.txt";
+    }
+    void dropMovesARule()
+    {
+        QFETCH(int, dragged);
+        QFETCH(int, onto);
+        QFETCH(bool, lowerHalf);
+        QFETCH(QString, order);
+        QFETCH(QString, newName);
+        for (const char *pair : {"a>b", "b>c", "c>d"})
+            addReplaceRule(QString::fromLatin1(pair));
+        QList<HBaseRule *> rules;
+        for (int i = 0; i < 3; ++i)
+            rules << dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
+
+        std::unique_ptr<QMimeData> mime(
+            ruleList()->model()->mimeData({ruleList()->model()->index(dragged, 0)}));
+        QPoint at(5, ruleList()->viewport()->height() - 2);
+        if (onto >= 0) {
+            const QRect rect = ruleList()->visualItemRect(ruleList()->topLevelItem(onto));
+            at = QPoint(rect.left() + 5, lowerHalf ? rect.bottom() - 1 : rect.top() + 1);
+        }
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ruleList()->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ruleList()->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+
+        QStringList shown;
+        QList<HBaseRule *> moved;
+        for (int i = 0; i < ruleList()->topLevelItemCount(); ++i) {
+            shown << ruleRows().at(i).section(QLatin1Char('['), 2).section(QLatin1Char(']'), 0, 0);
+            moved << dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), order);
+        // The rows moved with their rules: no copy, nothing lost.
+        QCOMPARE(QSet<HBaseRule *>(moved.begin(), moved.end()),
+                 QSet<HBaseRule *>(rules.begin(), rules.end()));
+        // The chain runs in the new order.
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt"}));
+        search(tree.path());
+        click("previewRename");
+        QCOMPARE(fileList()->topLevelItem(0)->text(3), newName);
+    }
+
+    void dropFromElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("rows of another rule list") << "list";
+        QTest::newRow("text") << "text";
+        QTest::newRow("a folder") << "folder";
+    }
+    void dropFromElsewhereIsRefused()
+    {
+        QFETCH(QString, from);
+        addReplaceRule(QStringLiteral("a>b"));
+        addReplaceRule(QStringLiteral("b>c"));
+        const QStringList before = ruleRows();
+        RuleListView other;
+        other.addTopLevelItem(new QTreeWidgetItem(QStringList{"Other"}));
+        std::unique_ptr<QMimeData> mime;
+        if (from == QLatin1String("list")) {
+            mime.reset(other.model()->mimeData({other.model()->index(0, 0)}));
+        } else {
+            mime = std::make_unique<QMimeData>();
+            if (from == QLatin1String("text"))
+                mime->setText(QStringLiteral("AddText"));
+            else
+                mime->setUrls({QUrl::fromLocalFile(QDir::currentPath())});
+        }
+        const QRect first = ruleList()->visualItemRect(ruleList()->topLevelItem(0));
+        // Neither entering nor dropping takes it, wherever it comes from.
+        QDragEnterEvent enter(first.center(), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(ruleList()->viewport(), &enter);
+        QDropEvent drop(first.center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(ruleList()->viewport(), &drop);
+        QCOMPARE(ruleRows(), before);
+        for (int i = 0; i < ruleList()->topLevelItemCount(); ++i)
+            QVERIFY(dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i)));
+    }
+
+    void statusSummaryOutlivesStatusTips()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt"}));
+        search(tree.path());
+        const QString said = statusLine();
+        QVERIFY(said.startsWith(QStringLiteral("查找：找到 1 项")));
+        // What a menu entry sends when the pointer rests on it.
+        for (const QString &tip : {QString(), QStringLiteral("添加文字")}) {
+            QStatusTipEvent hover(tip);
+            QApplication::sendEvent(window.get(), &hover);
+            QCOMPARE(statusLine(), said);
+            QVERIFY(child<QLabel>("statusSummary")->isVisible());
+        }
+    }
+
+    void qtSpeaksChinese_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("open");   // a standard button
+        QTest::addColumn<QString>("folder"); // the folder chooser's label of the name field
+
+        QTest::newRow("zh_CN") << "zh_CN"
+                               << "打开"
+                               << "目录：";
+        QTest::newRow("zh_SG") << "zh_SG"
+                               << "打开"
+                               << "目录：";
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "開啟"
+                               << "目錄：";
+        QTest::newRow("zh_HK, traditional too") << "zh_HK"
+                                                << "開啟"
+                                                << "目錄：";
+        QTest::newRow("another language: the window's Chinese") << "de_DE"
+                                                                << "打开"
+                                                                << "目录：";
+    }
+    void qtSpeaksChinese()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, open);
+        QFETCH(QString, folder);
+        QTranslator *translator = QtTranslation::install(QLocale(locale));
+        QVERIFY2(translator, "Qt's translations are not installed");
+        QDialogButtonBox box(QDialogButtonBox::Open);
+        const QString button = box.button(QDialogButtonBox::Open)->text();
+        QFileDialog chooser(nullptr, QString(), QDir::currentPath());
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setFileMode(QFileDialog::Directory);
+        auto *label = chooser.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+        const QString shown = label ? label->text() : QString();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QCOMPARE(button, open);
+        QCOMPARE(shown, folder);
     }
 
     void dragWithoutUrlsIsRefused()
@@ -1534,6 +2051,7 @@ private slots:
         bool modal = false, readOnly = false, selectable = false, helpButton = true;
         QString link;
         QString note;
+        QString named;
         whenShown<QDialog>(answers.get(), [&](QDialog *dlg) {
             title = dlg->windowTitle();
             modal = dlg->isModal();
@@ -1542,14 +2060,16 @@ private slots:
                 readOnly = te->isReadOnly();
                 note = te->toPlainText();
             }
-            if (auto *lb2 = dlg->findChild<QLabel *>(QStringLiteral("lb2")))
+            if (auto *lb2 = dlg->findChild<QLabel *>(QStringLiteral("lb2"))) {
                 selectable = lb2->textInteractionFlags() == Qt::TextSelectableByMouse;
+                named = lb2->text();
+            }
             if (auto *lb5 = dlg->findChild<QLabel *>(QStringLiteral("lb5")))
                 link = lb5->openExternalLinks() ? lb5->text() : QString();
             dlg->reject();
         });
         child<QToolButton>("about")->menu()->actions().first()->trigger();
-        QCOMPARE(title, QStringLiteral("关于 Zelvane批量文件重命名"));
+        QCOMPARE(title, QStringLiteral("关于 Zelvane批量文件改名"));
         QVERIFY(modal);
         QVERIFY(readOnly);
         QVERIFY(selectable);
@@ -1558,6 +2078,15 @@ private slots:
         QVERIFY(link.contains(QStringLiteral("<a href=")));
         QVERIFY(note.startsWith(QStringLiteral("操作前请做好数据备份，数据无价，请谨慎操作。")));
         QVERIFY(note.contains(QStringLiteral("v1.0（2020-11-02）")));
+
+        // The version is the program's, as zelvane-cli and the package give it.
+        QProcess cli;
+        cli.start(QStringLiteral(ZELVANE_CLI), {QStringLiteral("--version")});
+        QVERIFY(cli.waitForFinished(30000));
+        const QString version = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+        QVERIFY2(version.startsWith(QStringLiteral("zelvane-cli ")), qPrintable(version));
+        QCOMPARE(named,
+                 QStringLiteral("Zelvane批量文件改名 ") + version.section(QLatin1Char(' '), 1));
     }
 };
 

@@ -38,7 +38,7 @@ void TestMoveTextDlg::form_data()
     addFormRows("lay02", {{"cell", "verticalLayout 1"}});
     addFormRows("lb02", {{"cell", "lay02 0,0"}, {"text", "规则名称："}});
     addFormRows("leRuleName",
-                {{"cell", "lay02 0,1"}, {"text", "移动文件名中的文字"}, {"enabled", true}});
+                {{"cell", "lay02 0,1"}, {"text", "移动文字"}, {"enabled", true}});
     addFormRows("lay03", {{"cell", "verticalLayout 2"}});
     addFormRows("rbText", {{"cell", "lay03 0,0"}, {"text", "移动第"}, {"checked", true}});
     addFormRows("sbSrcTextIndex", spin("lay03 0,1", 2));
@@ -125,7 +125,7 @@ void TestMoveTextDlg::cases_data()
         << 2 << withRefer << QVariantMap{{"rbPosition", true}}
         << QVariantMap{{"rbText", true}, {"leDstText", "x"}, {"sbDstPos", 1}} << "pbCancel" << none;
     QTest::newRow("edit: rule name is not stored")
-        << 2 << withRefer << QVariantMap{{"leRuleName", "移动文件名中的文字"}}
+        << 2 << withRefer << QVariantMap{{"leRuleName", "移动文字"}}
         << QVariantMap{{"leRuleName", "别的"}} << "pbOk" << none;
     withRefer.insert("Refer", 3);
     QTest::newRow("edit: unknown Refer falls back to the text row")

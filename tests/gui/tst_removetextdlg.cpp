@@ -1,5 +1,12 @@
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
+#include "dialogs/baseruledialog.h"
+#include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "tests/gui/ruledialogtest.h"
 
 using namespace RuleDialogTest;
@@ -15,6 +22,8 @@ private slots:
     void cases();
     void pattern_data();
     void pattern();
+    void characterModesSayTheirDifference_data();
+    void characterModesSayTheirDifference();
 };
 
 void TestRemoveTextDlg::form_data()
@@ -251,6 +260,47 @@ void TestRemoveTextDlg::pattern_data()
 void TestRemoveTextDlg::pattern()
 {
     checkPattern("RemoveText");
+}
+
+void TestRemoveTextDlg::characterModesSayTheirDifference_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("every character of the field") << "rbInclude"
+                                                  << "leInclude";
+    QTest::newRow("the field's text in one piece") << "rbWhole"
+                                                   << "leWhole";
+}
+
+void TestRemoveTextDlg::characterModesSayTheirDifference()
+{
+    // Each mode's tooltip gives an example; the rule the dialog makes must do
+    // what the example says, and the two examples must differ.
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    static QStringList outcomes;
+    std::unique_ptr<BaseRuleDialog> dialog(
+        HRuleMgr::createRuleDialog(QStringLiteral("RemoveText"), nullptr));
+    dialog->setMode(BaseRuleDialog::Mode::New);
+    const QString tip = dialog->findChild<QWidget *>(button)->toolTip();
+    QCOMPARE(dialog->findChild<QWidget *>(field)->toolTip(), tip);
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("例：填“(.+)”，“(.+)”改为“(.+)”")).match(tip);
+    QVERIFY2(example.hasMatch(), qPrintable(tip));
+
+    QVERIFY(setWidgets(dialog.get(), {{button, true}, {field, example.captured(1)}}));
+    QCOMPARE(execAndPress(dialog.get(), QStringLiteral("pbOk")), int(QDialog::Accepted));
+    std::unique_ptr<HBaseRule> rule(dialog->getRule());
+    HRenameInfo info;
+    info.setOldPath(QStringLiteral("/sub"));
+    info.setOldName(example.captured(2));
+    info.setNewPath(info.oldPath());
+    info.setNewName(info.oldName());
+    rule->process({&info});
+    QCOMPARE(rule->resultList.size(), 1);
+    QCOMPARE(rule->resultList.first()->newName(), example.captured(3));
+    QVERIFY2(!outcomes.contains(example.captured(3)), "both examples end alike");
+    outcomes << example.captured(3);
 }
 
 QTEST_MAIN(TestRemoveTextDlg)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "zelvaneversion.h"
+
 namespace {
 
 const QString kAppId = QStringLiteral("org.zelvane.Zelvane");
@@ -246,7 +248,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("sections");
         QTest::newRow("window") << QStringLiteral("zelvane")
-                                << QStringList{"名称", "概要", "描述", "文件", "参见"};
+                                << QStringList{"名称", "概要", "描述", "按键", "文件", "参见"};
         QTest::newRow("command line")
             << QStringLiteral("zelvane-cli")
             << QStringList{"名称", "概要", "描述", "选项", "退出状态", "示例", "文件", "参见"};
