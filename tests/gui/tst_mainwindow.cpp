@@ -1071,9 +1071,12 @@ private slots:
 
         click("previewRename");
         QFETCH(QStringList, secondRows);
-        QCOMPARE(oldNewStatus(),
-                 QStringList(secondRows)
-                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 预览")));
+        // The rows of the second execution, with another status.
+        const auto secondAs = [&secondRows](const QString &status) {
+            return QStringList(secondRows)
+                .replaceInStrings(QStringLiteral(" 改名成功"), QLatin1Char(' ') + status);
+        };
+        QCOMPARE(oldNewStatus(), secondAs(QStringLiteral("预览")));
         execute(QStringLiteral("是"));
         QCOMPARE(oldNewStatus(), secondRows);
         QTEST(tree.entries(), "after");
@@ -1084,13 +1087,9 @@ private slots:
         click("previewRename");
         undo(QStringLiteral("是"));
         QCOMPARE(tree.entries(), afterFirst);
-        QCOMPARE(oldNewStatus(),
-                 QStringList(secondRows)
-                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 已撤销")));
+        QCOMPARE(oldNewStatus(), secondAs(QStringLiteral("已撤销")));
         click("previewRename");
-        QCOMPARE(oldNewStatus(),
-                 QStringList(secondRows)
-                     .replaceInStrings(QStringLiteral(" 改名成功"), QStringLiteral(" 预览")));
+        QCOMPARE(oldNewStatus(), secondAs(QStringLiteral("预览")));
         execute(QStringLiteral("是"));
         QCOMPARE(oldNewStatus(), secondRows);
         QTEST(tree.entries(), "after");
