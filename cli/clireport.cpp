@@ -63,6 +63,18 @@ private:
     QByteArray m_buffer;
 };
 
+// Whether a row's own name changes: an entry that only goes along with its
+// renamed directory keeps its name, though its path changes.
+bool ownNameChanges(const HRenameInfo &info)
+{
+    if (!info.oldName().isEmpty())
+        return info.oldName() != info.newName();
+    const QString o = info.oldPath();
+    const QString n = info.newPath();
+    return QStringView(o).mid(o.lastIndexOf(QLatin1Char('/')) + 1) !=
+           QStringView(n).mid(n.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
 QString summaryLine(const CliCounts &c, bool executed)
@@ -112,7 +124,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         const QString to = CliRunner::relativeNew(info);
         const HOutcome outcome = runner.outcome(i);
         ++c.shown;
-        c.changed += from != to;
+        c.changed += ownNameChanges(info);
         c.renamed += outcome == HOutcome::Renamed;
         c.unchanged += outcome == HOutcome::Unchanged;
         c.failed += outcome == HOutcome::Failed;

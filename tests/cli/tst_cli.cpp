@@ -107,6 +107,7 @@ private slots:
     void configPlace();
     void directoriesByTheirOwnNames_data();
     void directoriesByTheirOwnNames();
+    void previewCountsOwnNames();
     void quietStderrWhenNotATerminal();
     void backslashIsACharacterOfAName();
     void helpInChinese_data();
@@ -470,6 +471,20 @@ void TestCli::directoriesByTheirOwnNames()
     const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
     QCOMPARE(r.exitCode, 0);
     QTEST(tree.entries(), "after");
+}
+
+void TestCli::previewCountsOwnNames()
+{
+    // a.txt goes along with its renamed directory but keeps its name: one
+    // rename, not two.
+    TestTree tree;
+    QVERIFY(tree.make({"d/a.txt"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), replaceRule("d", "e"), 2)));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, (QStringList{"d\te", "d/a.txt\te/a.txt",
+                                 "共 2 项：1 项将改名，1 项不变（预览，未改名）"}));
 }
 
 void TestCli::quietStderrWhenNotATerminal()
