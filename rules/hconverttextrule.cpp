@@ -39,7 +39,9 @@ const WidthMaps &widthMaps()
             const QString plain = QChar::decomposition(c);
             if (plain.size() != 1)
                 continue;
-            m.toHalf.insert(char16_t(c), plain.at(0).unicode());
+            // A name cannot hold '/': ／ stays rather than make the name invalid.
+            if (plain.at(0) != QLatin1Char('/'))
+                m.toHalf.insert(char16_t(c), plain.at(0).unicode());
             m.toFull.insert(plain.at(0).unicode(), char16_t(c));
         }
         return m;

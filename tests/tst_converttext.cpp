@@ -331,6 +331,7 @@ void TestConvertText::width_data()
     row("to half: CJK punctuation has no ASCII form and stays", 4, "。、【】《》「」",
         "。、【】《》「」");
     row("to half: half-width katakana stay", 4, "ｶﾀｶﾅ", "ｶﾀｶﾅ");
+    row("to half: the full-width solidus stays, no name holds '/'", 4, "2024／05", "2024／05");
     row("to half: the suffix left alone", 4, "ａｂ．ｃ.ｊｐｇ", "ab.c.ｊｐｇ");
     row("to full: letters, digits, brackets", 5, "ABC123(测试)", "ＡＢＣ１２３（测试）");
     row("to full: space and signs", 5, "a b_¥", "ａ　ｂ＿￥");
@@ -348,10 +349,13 @@ void TestConvertText::width()
 
 void TestConvertText::widthRoundTrip()
 {
-    // Every printable ASCII character has its full-width form and comes back.
+    // Every printable ASCII character a name can hold has its full-width form
+    // and comes back.
     QString ascii;
-    for (char16_t c = 0x20; c < 0x7F; ++c)
-        ascii += QChar(c);
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        if (c != u'/')
+            ascii += QChar(c);
+    }
     const auto full = ruleFrom({"Action=5", "HandleSuffix=1"});
     const auto half = ruleFrom({"Action=4", "HandleSuffix=1"});
     const QString wide = renamed(*full, ascii);
