@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/journal/hjournal.h"
@@ -86,6 +87,8 @@ private slots:
     void unreadableStateDirectory();
     void runningExecutionIsNotUndone();
     void keepsTheLastTwenty(); // of the finished ones
+    void loadReadsOnlyAFileOfAJournalsSize_data();
+    void loadReadsOnlyAFileOfAJournalsSize();
 };
 
 void TestJournal::journalOfAnExecution()
@@ -563,6 +566,45 @@ void TestJournal::keepsTheLastTwenty()
     QVERIFY(HJournal::list(&journals, &error));
     QCOMPARE(journals, QStringList{written.at(5)} + written.mid(30));
     QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
+}
+
+void TestJournal::loadReadsOnlyAFileOfAJournalsSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // a part of the message
+
+    // Each would block the open or read without end.
+    QTest::newRow("a pipe") << "fifo"
+                            << "不是普通文件";
+    QTest::newRow("a device without end") << "/dev/zero"
+                                          << "不是普通文件";
+    QTest::newRow("a directory") << "dir"
+                                 << "不是普通文件";
+    QTest::newRow("a file larger than any journal") << "huge"
+                                                    << "太大";
+}
+
+void TestJournal::loadReadsOnlyAFileOfAJournalsSize()
+{
+    QFETCH(QString, kind);
+    TestTree tree;
+    QString path = tree.path("x");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("dir")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("huge")) {
+        // Sparse: no disk is spent on it.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(HJournal::kMaxBytes + 1));
+    } else {
+        path = kind;
+    }
+    HJournal journal;
+    QString why;
+    QVERIFY(!journal.load(path, &why));
+    QFETCH(QString, error);
+    QVERIFY2(why.contains(path) && why.contains(error), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

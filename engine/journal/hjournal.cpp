@@ -235,13 +235,27 @@ QString HJournal::latestUndoable()
 
 bool HJournal::load(const QString &path, QString *error)
 {
+    // A path given by hand may name a pipe, which would block the open, or a
+    // device without end, which would fill memory: only a file of a journal's
+    // size is read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("日志 %1 不是普通文件").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("无法读取日志 %1：%2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (file.size() > kMaxBytes) {
+        *error = QStringLiteral("日志 %1 太大（超过 %2 MiB），不是本程序的日志")
+                     .arg(path)
+                     .arg(kMaxBytes / (1024 * 1024));
+        return false;
+    }
+    const QByteArray data = file.read(kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError || data.size() > kMaxBytes) {
         *error = QStringLiteral("无法读取日志 %1：%2").arg(path, file.errorString());
         return false;
     }

@@ -56,6 +56,8 @@ public:
     static bool list(QStringList *paths, QString *error);
     // How many journals are kept; the oldest beyond go when a new one is written.
     static constexpr int kKept = 20;
+    // The largest journal load reads (one of 200,000 renames takes some 20 MB).
+    static constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
 
     // The journals whose execution died half-way and that nobody has undone or
     // chosen to keep since, oldest first. Reads only their ends.
