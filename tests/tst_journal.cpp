@@ -87,6 +87,7 @@ private slots:
     void unreadableStateDirectory();
     void runningExecutionIsNotUndone();
     void keepsTheLastTwenty(); // of the finished ones
+    void orderedByTheirOwnSequence();
     void loadReadsOnlyAFileOfAJournalsSize_data();
     void loadReadsOnlyAFileOfAJournalsSize();
 };
@@ -566,6 +567,31 @@ void TestJournal::keepsTheLastTwenty()
     QVERIFY(HJournal::list(&journals, &error));
     QCOMPARE(journals, QStringList{written.at(5)} + written.mid(30));
     QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
+}
+
+void TestJournal::orderedByTheirOwnSequence()
+{
+    // A journal an older version named by a clock set far ahead: the
+    // executions after it are still the later ones, to undo and to keep.
+    TestTree tree;
+    QVERIFY(tree.make({"f0"}));
+    HExecuted executed;
+    QCOMPARE(executeTable(tree.path(), 0, {"f0>f1"}, &executed), 0);
+    const QString ahead =
+        stateHome.journalDir() + QStringLiteral("/29991231-235959-999-1-000001.journal");
+    QVERIFY(QFile::rename(executed.journal, ahead));
+    QStringList written;
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(
+            executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)}, &executed),
+            0);
+        written << executed.journal;
+    }
+    QStringList journals;
+    QString error;
+    QVERIFY(HJournal::list(&journals, &error));
+    QCOMPARE(journals, QStringList{ahead} + written);
+    QCOMPARE(HJournal::latestUndoable(), written.last());
 }
 
 void TestJournal::loadReadsOnlyAFileOfAJournalsSize_data()

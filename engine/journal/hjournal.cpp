@@ -1,6 +1,5 @@
 #include "engine/journal/hjournal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +162,8 @@ bool HJournal::list(QStringList *paths, QString *error)
         *error = QStringLiteral("无法读取日志目录 %1：没有权限").arg(dir);
         return false;
     }
-    // Names begin with the time, so their order is the order of the executions.
+    // Names carry the journals' own sequence (older versions' names begin with
+    // the time and sort before them), so their order is the executions' order.
     const QStringList names =
         QDir(dir).entryList({QLatin1Char('*') + kSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names)
@@ -413,6 +413,25 @@ QString HJournal::stateText(State state)
     return QString();
 }
 
+namespace {
+
+// One more than the highest sequence number among the journals' names.
+qint64 nextSequence(const QString &dir)
+{
+    qint64 last = 0;
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral("s*") + kSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 n = QStringView(name).mid(1, name.size() - 1 - kSuffix.size()).toLongLong(&ok);
+        if (ok)
+            last = qMax(last, n);
+    }
+    return last + 1;
+}
+
+} // namespace
+
 bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QString *error)
 {
     const QString dir = directory();
@@ -463,16 +482,14 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
     text += QByteArray::number(qsizetype(m_steps.size()));
     text += '\n';
 
-    // Time first, so that the names sort as the executions ran; the process
-    // id keeps two processes apart, the serial two executions in one millisecond.
-    static int serial = 0;
-    const QString stem = dir + QLatin1Char('/') +
-                         m_time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
-                         QStringLiteral("-%1-").arg(QCoreApplication::applicationPid());
+    // Named by a sequence number, not by the clock, which may go back: the
+    // names sort as the executions ran. Creating the name is exclusive, so two
+    // processes that picked one number end with two.
+    qint64 sequence = nextSequence(dir);
     auto file = std::make_unique<HAppendFile>();
     int failure = EEXIST;
-    for (int tries = 0; tries < 100 && failure == EEXIST; ++tries) {
-        m_path = stem + QStringLiteral("%1").arg(++serial, 6, 10, QLatin1Char('0')) + kSuffix;
+    for (int tries = 0; tries < 100 && failure == EEXIST; ++tries, ++sequence) {
+        m_path = dir + QStringLiteral("/s%1").arg(sequence, 12, 10, QLatin1Char('0')) + kSuffix;
         failure = file->create(QFile::encodeName(m_path));
     }
     for (qsizetype at = 0; failure == 0 && at < text.size(); at += kChunk) {
