@@ -52,6 +52,18 @@ QStringList CliRunner::missingData() const
     return lines;
 }
 
+QString CliRunner::invalidSetting() const
+{
+    for (int i = 0; i < m_chain.size(); ++i) {
+        const QString what = m_chain.at(i)->invalidSetting();
+        if (!what.isEmpty())
+            return QStringLiteral("第 %1 条规则“%2”：%3")
+                .arg(i + 1)
+                .arg(m_chain.at(i)->ruleName(), what);
+    }
+    return QString();
+}
+
 void CliRunner::search()
 {
     m_entries.clear();

@@ -32,6 +32,8 @@ public:
     // One line for each rule of the chain that lacks its data and so changes
     // no name ("第 1 条规则“转换文字”：转换数据缺失（…）").
     QStringList missingData() const;
+    // The first rule with a setting that cannot work, in words; empty when none.
+    QString invalidSetting() const;
 
     // Lists the entries anew, in the window's order, and marks which of them
     // the name filter (renamePath.filterText) leaves visible.

@@ -326,6 +326,11 @@ int main(int argc, char *argv[])
         parser.isSet(configOpt) ? parser.value(configOpt) : HSettingsPlace::configFile();
     if (runner.loadConfig(config, &error) != 0)
         return fail(error);
+    // A rule that cannot work would change nothing without a word: the user
+    // asked for something else.
+    const QString invalid = runner.invalidSetting();
+    if (!invalid.isEmpty())
+        return fail(invalid);
     // Not an error: the rest of the chain runs, and the preview shows what stays.
     for (const QString &line : runner.missingData())
         std::fprintf(stderr, "zelvane-cli: %s\n", line.toLocal8Bit().constData());

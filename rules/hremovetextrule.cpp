@@ -28,6 +28,11 @@ const HRuleFields &HRemoveTextRule::fields() const
     return list;
 }
 
+QString HRemoveTextRule::invalidSetting() const
+{
+    return part() == Part::Text && RegExp > 0 ? patternError(pattern()) : QString();
+}
+
 QString HRemoveTextRule::description()
 {
     const QString occurrence = QString::number(OccurIndex);

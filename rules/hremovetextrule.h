@@ -19,6 +19,7 @@ public:
     const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
+    QString invalidSetting() const override;
 
     // The part of the name that goes: the values of Refer. Any other number removes nothing.
     enum class Part

@@ -21,6 +21,11 @@ const HRuleFields &HReplaceTextRule::fields() const
     return list;
 }
 
+QString HReplaceTextRule::invalidSetting() const
+{
+    return RegExp > 0 ? patternError(pattern()) : QString();
+}
+
 QString HReplaceTextRule::description()
 {
     QString text;

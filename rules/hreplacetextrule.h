@@ -24,6 +24,7 @@ public:
     const HRuleFields &fields() const override;
     int renameOne(HRenameInfo *info) override;
     QString description() override;
+    QString invalidSetting() const override;
 
     // Which occurrences are replaced: the values of Action. Any other number replaces nothing.
     enum class Occurrence

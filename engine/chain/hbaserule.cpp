@@ -101,6 +101,11 @@ QString HBaseRule::missingData()
     return QString();
 }
 
+QString HBaseRule::invalidSetting() const
+{
+    return QString();
+}
+
 void HBaseRule::clearResults()
 {
     qDeleteAll(resultList);

@@ -35,6 +35,9 @@ public:
     // What the rule lacks to do its work, in words (data that is not installed);
     // empty when nothing. A rule that lacks it changes no name.
     virtual QString missingData();
+    // Which of the rule's settings cannot work, in words (a regular expression
+    // that is no valid one); empty when all can. Such a rule changes no name.
+    virtual QString invalidSetting() const;
 
     QString ruleType() const { return m_ruleType; }
     QString ruleName() const { return m_ruleName; }

@@ -184,6 +184,12 @@ void TestCli::errorsChangeNothing_data()
         << QStringList{"@top"}
         << config(QString(), addTextRule("new_") + addTextRule("x").replace("AddText<", "addtext<"))
         << QString();
+    // A rule that cannot work would leave every name as it is without a word.
+    QTest::newRow("a regular expression that is none")
+        << QStringList{"@top"}
+        << config(QString(), addTextRule("new_") + replaceRule("(a", "b").replace(
+                                                       "<Action>", "<RegExp>1</RegExp><Action>"))
+        << "zelvane-cli: 第 2 条规则“替换文本”：正则表达式无效";
     QTest::newRow("no directory anywhere") << QStringList{} << good << QString();
     QTest::newRow("directory is a file")
         << QStringList{"@top/x.txt"} << good << "zelvane-cli: 不是目录：@top/x.txt";
