@@ -43,6 +43,20 @@ Undone undoJournal(const QString &path)
 }
 
 // A journal as a writer would leave it, with a line or two of its own.
+// Executions that rename fFROM to fFROM+1, and so on up to fTO; their journals.
+QStringList renameOnward(const TestTree &tree, int from, int to)
+{
+    QStringList journals;
+    for (int i = from; i < to; ++i) {
+        HExecuted executed;
+        if (executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)},
+                         &executed) != 0)
+            return QStringList();
+        journals << executed.journal;
+    }
+    return journals;
+}
+
 QByteArray journalText(const QByteArray &top, const QByteArray &lines)
 {
     return "zelvane-journal 1\ntime 2025-03-01T08:00:00.000Z\ntop " + top + "\n" + lines;
@@ -533,14 +547,7 @@ void TestJournal::keepsTheLastTwenty()
 {
     TestTree tree;
     QVERIFY(tree.make({"f0"}));
-    QStringList written;
-    for (int i = 0; i < 25; ++i) {
-        HExecuted executed;
-        QCOMPARE(
-            executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)}, &executed),
-            0);
-        written << executed.journal;
-    }
+    QStringList written = renameOnward(tree, 0, 25);
     QStringList journals;
     QString error;
     QVERIFY(HJournal::list(&journals, &error));
@@ -557,13 +564,7 @@ void TestJournal::keepsTheLastTwenty()
     QVERIFY(oldest.resize(0) && oldest.seek(0) && oldest.write(text) == text.size());
     oldest.close();
     QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
-    for (int i = 25; i < 50; ++i) {
-        HExecuted executed;
-        QCOMPARE(
-            executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)}, &executed),
-            0);
-        written << executed.journal;
-    }
+    written << renameOnward(tree, 25, 50);
     QVERIFY(HJournal::list(&journals, &error));
     QCOMPARE(journals, QStringList{written.at(5)} + written.mid(30));
     QCOMPARE(HJournal::unfinished(), QStringList{written.at(5)});
@@ -580,13 +581,7 @@ void TestJournal::orderedByTheirOwnSequence()
     const QString ahead =
         stateHome.journalDir() + QStringLiteral("/29991231-235959-999-1-000001.journal");
     QVERIFY(QFile::rename(executed.journal, ahead));
-    QStringList written;
-    for (int i = 1; i < 3; ++i) {
-        QCOMPARE(
-            executeTable(tree.path(), 0, {QStringLiteral("f%1>f%2").arg(i).arg(i + 1)}, &executed),
-            0);
-        written << executed.journal;
-    }
+    const QStringList written = renameOnward(tree, 1, 3);
     QStringList journals;
     QString error;
     QVERIFY(HJournal::list(&journals, &error));
