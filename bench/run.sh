@@ -223,9 +223,9 @@ row "capture: $photo_count photos vs modified" "$capture_ms ms" "$modified_ms ms
 # Convert Text: 100,000 names through each conversion, the first run in a fresh
 # process (the converter or the pinyin table loaded on the way), at most 1 s.
 # "words": names repeating a few dozen words; "distinct": Chinese of their own.
-for spec in "1 0 s2t" "1 1 s2tw" "1 2 s2twp" "1 3 s2hk" "2 0 t2s" "2 1 tw2s" "2 2 tw2sp" \
+for conversion in "1 0 s2t" "1 1 s2tw" "1 2 s2twp" "1 3 s2hk" "2 0 t2s" "2 1 tw2s" "2 2 tw2sp" \
     "2 3 hk2s" "3 0 pinyin" "3 1 pinyin-marks" "4 0 to-half" "5 0 to-full" "6 0 accents" "7 0 nfc"; do
-    read -r action variant label <<<"$spec"
+    read -r action variant label <<<"$conversion"
     for names in words distinct; do
         ms=$(best_printed "$CONVERT" "$action" "$variant" "$names")
         read -r _ changed < <("$CONVERT" "$action" "$variant" "$names")
