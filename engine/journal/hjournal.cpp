@@ -254,7 +254,9 @@ bool HJournal::load(const QString &path, QString *error)
                      .arg(kMaxBytes / (1024 * 1024));
         return false;
     }
-    const QByteArray data = file.read(kMaxBytes + 1);
+    // read(n) reserves n bytes at once: ask only for what the file holds (and
+    // one byte more, to notice a file that grew past the limit).
+    const QByteArray data = file.read(qMin<qint64>(file.size(), kMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError || data.size() > kMaxBytes) {
         *error = QStringLiteral("无法读取日志 %1：%2").arg(path, file.errorString());
         return false;
