@@ -20,8 +20,9 @@ public:
     void append(HBaseRule *rule);
     // Runs the new-mode dialog of the kind and appends the rule it made, if any.
     void addFromDialog(const QString &typeKey, QWidget *parent);
-    // Runs the edit-mode dialog of the row's rule and shows what it changed.
-    void editFromDialog(QTreeWidgetItem *item, QWidget *parent);
+    // Runs the edit-mode dialog of the row's rule and shows what it changed;
+    // true when the user accepted it.
+    bool editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
 
 private:

@@ -396,7 +396,8 @@ void TestCli::json()
                                                    {"invalid", 0},
                                                    {"renamed", 3},
                                                    {"unchanged", 0},
-                                                   {"failed", 0}}));
+                                                   {"failed", 0},
+                                                   {"cancelled", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "xa.txt", "xd/", "xd/xb.txt", "xd/xe/"}));
 }
 
@@ -555,10 +556,12 @@ void TestCli::helpInChinese()
     for (const char *name : {"--help", "--version", "--config", "--target", "--depth", "--filter",
                              "--execute", "--json"})
         QVERIFY2(options.contains(QLatin1String(name)), name);
-    QCOMPARE(helpSection(help, QStringLiteral("退出状态：")),
-             QStringLiteral("  0  一切正常\n"
-                            "  1  有条目改名失败或被拒绝\n"
-                            "  2  用法错误或配置错误（不改动任何文件）\n"));
+    QCOMPARE(
+        helpSection(help, QStringLiteral("退出状态：")),
+        QStringLiteral("  0  一切正常\n"
+                       "  1  有条目改名失败或被拒绝\n"
+                       "  2  用法错误或配置错误（不改动任何文件）\n"
+                       "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n"));
 }
 
 // Each example of the help, with its folder and file put into a real tree, runs

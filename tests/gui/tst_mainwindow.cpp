@@ -35,6 +35,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "tests/gui/windowidle.h"
 #include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
 #include "app/qttranslation.h"
@@ -89,7 +90,13 @@ private:
     {
         return QFileTreeItem::statusColour(outcome, fileList()->palette().color(QPalette::Base));
     }
-    void click(const char *name) { child<QToolButton>(name)->click(); }
+    // Clicks and waits until the step it started ended.
+    void click(const char *name)
+    {
+        child<QToolButton>(name)->click();
+        idle();
+    }
+    void idle() { QVERIFY(waitIdle(window.get())); }
     // The summary of the last step in the status bar.
     QString statusLine() { return child<QLabel>("statusSummary")->text(); }
 
@@ -98,6 +105,8 @@ private:
         window.reset();
         window = std::make_unique<MainWindow>();
         window->show();
+        // Each test previews when it means to; the live preview has its own.
+        child<QCheckBox>("livePreview")->setChecked(false);
     }
     void search(const QString &top)
     {
@@ -434,16 +443,20 @@ private slots:
             top.replace(QLatin1Char('/'), QLatin1Char('\\'));
         child<QLineEdit>("topPath")->setText(top);
         child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
+        idle();
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QSpinBox>("pathDepth")->setValue(2);
+        idle();
         QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
         const HRenamePath &path = HRuleMgr::instance()->renamePath;
         QCOMPARE(path.topPath, tree.path());
         QVERIFY(path.limitDepth);
         QCOMPARE(path.pathDepth, 2);
         child<QCheckBox>("limitDepth")->setChecked(false);
+        idle();
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QComboBox>("renameTarget")->setCurrentIndex(1);
+        idle();
         QCOMPARE(column(0), (QStringList{"/a", "/a/b"}));
         QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
     }
@@ -613,7 +626,8 @@ private slots:
         click("previewRename");
         QCOMPARE(rows(), before);
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览"))); // hidden rows too
-        QVERIFY(!fileList()->isSortingEnabled());
+        // The header still sorts: the next preview numbers the rows as they stand.
+        QVERIFY(fileList()->isSortingEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -690,7 +704,8 @@ private slots:
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
         QCOMPARE(defaultButton, QStringLiteral("是"));
-        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("原始")));
+        // The rows show the plan the box asked about.
+        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("预览")));
     }
 
     void executeWithoutRulesChangesNothing()
@@ -702,7 +717,7 @@ private slots:
         child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
         execute(QStringLiteral("是"));
         QCOMPARE(tree.entries(), onDisk);
-        QCOMPARE(column(9), (QStringList{"原始", "不需改名", "原始"}));
+        QCOMPARE(column(9), (QStringList{"预览", "不需改名", "预览"}));
         QTreeWidgetItem *done = fileList()->topLevelItem(1);
         QCOMPARE(done->foreground(9).color(), colourOf(HOutcome::Unchanged));
         QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
@@ -898,14 +913,15 @@ private slots:
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
         QCOMPARE(tree.entries(), onDisk);
 
-        // A header click no longer reorders the rows that the chain numbered.
+        // The header sorts after a preview too; the next preview runs the chain
+        // over the rows as they stand now.
         fileList()->header()->setSortIndicator(1, Qt::DescendingOrder);
-        QCOMPARE(column(1), (QStringList{"a_1.txt", "b_2.txt", "c_3.txt"}));
+        QCOMPARE(column(1), (QStringList{"c_3.txt", "b_2.txt", "a_1.txt"}));
 
         // A second preview starts again from the names found on disk.
         addReplaceRule(QStringLiteral("-1>!"));
         click("previewRename");
-        QCOMPARE(column(3), (QStringList{"a!.txt", "b-2.txt", "c-3.txt"}));
+        QCOMPARE(column(3), (QStringList{"c-3.txt", "b-2.txt", "a!.txt"}));
     }
 
     void previewMarksRefusedRows()
@@ -955,10 +971,10 @@ private slots:
             << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"} << 0;
         QTest::newRow("answer no")
             << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
-            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"} << 0;
+            << QStringList{"预览", "预览"} << QStringList{"a_1.txt", "b.txt"} << 0;
         QTest::newRow("hidden row not renamed")
             << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
-            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
+            << "是" << QStringList{"改名成功", "预览"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
         QTest::newRow("two rows colliding")
             << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
             << QStringList{"改名成功", "名称冲突"} << QStringList{"p.txt", "p2.txt"} << 0;
@@ -1225,6 +1241,7 @@ private slots:
         });
         newWindow();
         QTRY_VERIFY(!title.isEmpty());
+        idle();
         QCOMPARE(title, QStringLiteral("改名未完成"));
         QVERIFY2(text.contains(QStringLiteral(" 中的改名没有完成（2 项中已改名 2 项），")),
                  qPrintable(text));
@@ -1258,7 +1275,7 @@ private slots:
         child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
         addReplaceRule(QStringLiteral("_>-"));
         execute(QStringLiteral("是"));
-        QCOMPARE(column(9), (QStringList{"原始", "改名成功", "原始"}));
+        QCOMPARE(column(9), (QStringList{"预览", "改名成功", "预览"}));
         QCOMPARE(tree.entries(), (QStringList{"a_2.txt", "b-1.txt", "c_3.txt"}));
     }
 
@@ -1462,6 +1479,7 @@ private slots:
         QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &dropEvent);
+        idle();
 
         if (expectedTop == QLatin1String("-")) {
             QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
@@ -1503,6 +1521,7 @@ private slots:
         else if (given != QLatin1String("@empty"))
             path = tree.path() + QLatin1Char('/') + given;
         window->openFolder(path);
+        idle();
 
         const QString message = statusLine();
         if (expectedTop == QLatin1String("-")) {

@@ -182,6 +182,10 @@ void TestRuleKinds::dialogKeys()
     dialog->setMode(BaseRuleDialog::Mode::New);
     QString focused;
     whenShown<QDialog>(dialog.get(), [&](QDialog *shown) {
+        // The first field gets the focus once the window is active, which on
+        // a loaded machine comes a while after it is shown.
+        if (!QTest::qWaitForWindowActive(shown))
+            qWarning("the dialog never became active");
         QWidget *focus = QApplication::focusWidget();
         focused = focus ? focus->objectName() : QString();
         QTest::keyClick(focus ? focus : shown, Qt::Key(press));
