@@ -24,6 +24,10 @@ public:
     void editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
 
+    // Describes every rule anew: a description may tell what the last run found
+    // (the lines a list of names had left over).
+    void refreshDescriptions();
+
 private:
     static void show(HBaseRule *rule, QTreeWidgetItem *item);
 

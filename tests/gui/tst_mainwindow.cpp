@@ -343,9 +343,10 @@ private slots:
         const QList<QAction *> actions = addRule->menu()->actions();
         for (QAction *a : actions)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries, (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-",
-                                       "removeTextRule", "-", "replaceTextRule", "-",
-                                       "moveTextRule", "-", "changeCaseRule", "convertTextRule"}));
+        QCOMPARE(entries,
+                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "addInfoRule", "-",
+                              "removeTextRule", "-", "replaceTextRule", "-", "moveTextRule", "-",
+                              "changeCaseRule", "convertTextRule", "-", "fromListRule"}));
         QToolButton *about = child<QToolButton>("about");
         QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
         QVERIFY(about->menu());
