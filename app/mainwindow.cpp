@@ -92,8 +92,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     files = std::make_unique<FileListRows>(ui->fileList);
     rules = std::make_unique<RuleListRows>(ui->ruleList);
     controller = new RenameController(this, files.get(), rules.get());
-    connect(controller, &RenameController::status, this,
-            [this](const QString &text) { showStatus(text, false); });
+    connect(controller, &RenameController::status, this, [this](const QString &text) {
+        showStatus(text, false);
+        // Each step ran the chain: what a rule says of its last run may have changed.
+        rules->refreshDescriptions();
+    });
     connect(controller, &RenameController::problem, this,
             [this](const QString &text) { showStatus(text, true); });
     connect(controller, &RenameController::undoAvailable, this, [this](bool available) {

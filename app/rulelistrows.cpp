@@ -64,6 +64,15 @@ QList<HBaseRule *> RuleListRows::rules() const
     return chain;
 }
 
+void RuleListRows::refreshDescriptions()
+{
+    for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
+        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        if (row && row->getRule() && row->text(2) != row->getRule()->description())
+            row->setText(2, row->getRule()->description());
+    }
+}
+
 void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)
 {
     item->setText(0, rule->ruleType());

@@ -25,6 +25,10 @@ public:
     bool editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
 
+    // Describes every rule anew: a description may tell what the last run found
+    // (the lines a list of names had left over).
+    void refreshDescriptions();
+
 private:
     static void show(HBaseRule *rule, QTreeWidgetItem *item);
 

@@ -262,6 +262,11 @@ void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
 HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                           const QList<HRenameInfo *> &records, const QList<bool> &visible)
 {
+    // Rules that go by the rows the user sees (a list of names) read it from the records.
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        if (HRenameInfo *r = records.at(row))
+            r->setShown(row < visible.size() && visible.at(row));
+    }
     runChain(mgr, rules, records);
     HRenamePlan plan(records, visible);
     showWhereEntriesGo(records, plan);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -352,9 +353,10 @@ private slots:
         const QList<QAction *> actions = addRule->menu()->actions();
         for (QAction *a : actions)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries, (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-",
-                                       "removeTextRule", "-", "replaceTextRule", "-",
-                                       "moveTextRule", "-", "changeCaseRule", "convertTextRule"}));
+        QCOMPARE(entries,
+                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "addInfoRule", "-",
+                              "removeTextRule", "-", "replaceTextRule", "-", "moveTextRule", "-",
+                              "changeCaseRule", "convertTextRule", "-", "fromListRule"}));
         QToolButton *about = child<QToolButton>("about");
         QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
         QVERIFY(about->menu());
@@ -725,6 +727,39 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void namesFromAListCountTheLinesLeftOver()
+    {
+        // The rows the filter shows take the lines in order; the rule's row then
+        // counts the lines no row took, and a row without a line says why.
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        search(tree.path());
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPlainTextEdit *>(QStringLiteral("pteNames"))
+                ->setPlainText(QStringLiteral("一\n二\n三\n四\n"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("fromListRule");
+        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行"});
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a;c"));
+        click("previewRename");
+        QCOMPARE(column(3), (QStringList{"一.txt", "b.txt", "二.txt"}));
+        QCOMPARE(ruleRows(),
+                 QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行，多出 2 行"});
+
+        child<QLineEdit>("filterText")->clear();
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPlainTextEdit *>(QStringLiteral("pteNames"))
+                ->setPlainText(QStringLiteral("一"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        doubleClickRule(0);
+        click("previewRename");
+        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[1]行"});
+        QCOMPARE(column(9), (QStringList{"预览", "不需改名", "不需改名"}));
+        QCOMPARE(fileList()->topLevelItem(1)->toolTip(9), QStringLiteral("列表中没有对应的名称"));
+    }
+
     void addRuleThroughMenu_data()
     {
         QTest::addColumn<QString>("action");
@@ -774,6 +809,16 @@ private slots:
                                       << "ConvertText"
                                       << "转换文字"
                                       << "转换文字";
+        QTest::newRow("add info") << "addInfoRule"
+                                  << "AddInfoDlg"
+                                  << "AddInfo"
+                                  << "插入信息"
+                                  << "插入信息";
+        QTest::newRow("names from a list") << "fromListRule"
+                                           << "FromListDlg"
+                                           << "FromList"
+                                           << "按列表改名"
+                                           << "按列表改名";
     }
     void addRuleThroughMenu()
     {
