@@ -105,7 +105,7 @@ public:
     enum class TestPoint
     {
         Writing,      // between two parts of the journal
-        BeforeRename, // before each rename of an execution
+        BeforeRename, // before each rename of an execution, and of an undo
         UnderTempName // an entry has just stepped aside under its temporary name
     };
     using TestHook = void (*)(TestPoint);

@@ -151,6 +151,7 @@ private:
                         .arg(quoted(step.to), quoted(step.from)));
             return;
         }
+        HJournal::testPoint(HJournal::TestPoint::BeforeRename);
         const int error = handle->renameNoReplace(where, step.from, step.isDir);
         if (error == 0) {
             m_result[size_t(s)] = HOutcome::Undone;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -27,6 +28,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -36,7 +38,6 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "tests/gui/windowidle.h"
 #include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
 #include "app/qttranslation.h"
@@ -45,9 +46,12 @@
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/journal/hjournal.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
+#include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -62,6 +66,25 @@ QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
             return b;
     }
     return nullptr;
+}
+
+// Cancels the window's step as its 取消 button does, from the step's own thread
+// at its n-th rename, and holds the step there until the cancel arrived: the
+// window's thread must answer while the step runs.
+RenameController *g_cancelling = nullptr;
+int g_renamesLeft = 0;
+bool g_cancelAnswered = false;
+
+void cancelFromWindow(HJournal::TestPoint point)
+{
+    if (!g_cancelling || point != HJournal::TestPoint::BeforeRename || --g_renamesLeft != 0)
+        return;
+    QMetaObject::invokeMethod(g_cancelling, &RenameController::cancelTask, Qt::QueuedConnection);
+    QElapsedTimer waited;
+    waited.start();
+    while (!HTask::stopRequested() && waited.elapsed() < 10000)
+        QThread::msleep(1);
+    g_cancelAnswered = HTask::stopRequested();
 }
 
 } // namespace
@@ -280,6 +303,181 @@ private:
     }
 
 private slots:
+    void liveDefaultsOnAndIsRemembered()
+    {
+        // A window started without a configuration file previews by itself.
+        window.reset();
+        QFile::remove(QStringLiteral("quorlin.cfg"));
+        window = std::make_unique<MainWindow>();
+        QVERIFY(child<QCheckBox>("livePreview")->isChecked());
+        QCOMPARE(child<QCheckBox>("livePreview")->text(), QStringLiteral("自动预览"));
+        child<QCheckBox>("livePreview")->setChecked(false);
+        window->close();
+        window = std::make_unique<MainWindow>();
+        QVERIFY(!child<QCheckBox>("livePreview")->isChecked());
+        newWindow();
+    }
+
+    void livePreviewFollowsEveryChange()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"b_2.txt", "a_1.txt", "c_3.txt"}));
+        search(tree.path());
+        child<QCheckBox>("livePreview")->setChecked(true);
+        auto *controller = window->findChild<RenameController *>();
+        QSignalSpy said(controller, &RenameController::status);
+
+        // A new rule: the new names show without a click.
+        addReplaceRule(QStringLiteral("_>-"));
+        idle();
+        QCOMPARE(column(3), (QStringList{"a-1.txt", "b-2.txt", "c-3.txt"}));
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
+
+        // A numbering follows the order the rows are shown in, at once.
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addNumberRule");
+        idle();
+        const QStringList ascending = column(3);
+        fileList()->sortByColumn(1, Qt::DescendingOrder);
+        idle();
+        QCOMPARE(column(1), (QStringList{"c_3.txt", "b_2.txt", "a_1.txt"}));
+        QStringList descending = column(3);
+        std::reverse(descending.begin(), descending.end());
+        QVERIFY2(descending != ascending, qPrintable(descending.join(',')));
+
+        // Removing the rules brings the old names back.
+        while (ruleList()->topLevelItemCount() > 0) {
+            ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
+            click("deleteRule");
+        }
+        idle();
+        QCOMPARE(column(3), column(1));
+
+        // A burst of changes (typing into the filter) runs one preview.
+        said.clear();
+        for (const char *typed : {"a", "a_", "a_1", "a_"})
+            child<QLineEdit>("filterText")->setText(QLatin1String(typed));
+        idle();
+        int previews = 0;
+        for (const QList<QVariant> &signal : std::as_const(said))
+            previews += signal.first().toString().startsWith(QStringLiteral("预览："));
+        QCOMPARE(previews, 1);
+    }
+
+    void statusSortsRefusalsFirst()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a1.txt", "b1.txt", "c.txt", "d1.txt"}));
+        search(tree.path());
+        // a1 would take c.txt, which stays: the one refused row, third by name.
+        addReplaceRule(QStringLiteral("1>"));
+        addReplaceRule(QStringLiteral("a>c"));
+        click("previewRename");
+        fileList()->sortByColumn(ColName, Qt::DescendingOrder);
+        QCOMPARE(column(9).at(3), QStringLiteral("名称冲突"));
+        fileList()->sortByColumn(ColStatus, Qt::AscendingOrder);
+        QCOMPARE(column(9).first(), QStringLiteral("名称冲突"));
+        fileList()->sortByColumn(ColStatus, Qt::DescendingOrder);
+        QCOMPARE(column(9).last(), QStringLiteral("名称冲突"));
+    }
+
+    void cancelledStepsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<int>("after"); // renames of the execution before the cancel
+        QTest::newRow("at the first rename") << 1;
+        QTest::newRow("a third of the way") << 700;
+        QTest::newRow("near the end") << 1990;
+    }
+    void cancelledStepsLeaveNothingBehind()
+    {
+        QFETCH(int, after);
+        stateHome.clear();
+        TestTree tree;
+        QStringList names;
+        for (int i = 0; i < 2000; ++i)
+            names << QStringLiteral("f_%1.txt").arg(i);
+        QVERIFY(tree.make(names));
+        const QStringList before = tree.entries();
+        search(tree.path());
+        addReplaceRule(QStringLiteral("_>-"));
+        auto *controller = window->findChild<RenameController *>();
+
+        // The window's thread goes on answering a timer while the step runs.
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(10);
+        g_cancelling = controller;
+        g_renamesLeft = after;
+        g_cancelAnswered = false;
+        HJournal::setTestHook(cancelFromWindow);
+        execute(QStringLiteral("是"));
+        HJournal::setTestHook(nullptr);
+        QVERIFY(g_cancelAnswered);
+        QVERIFY(ticks > 0);
+
+        // Every row says where its entry is; nothing under a temporary name.
+        const QStringList status = column(9);
+        QVERIFY(status.contains(QStringLiteral("已取消")));
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            const QString old = fileList()->topLevelItem(i)->text(1);
+            const QString now = fileList()->topLevelItem(i)->text(3);
+            const QString where = status.at(i) == QStringLiteral("改名成功") ? now : old;
+            QVERIFY2(status.at(i) == QStringLiteral("改名成功") ||
+                         status.at(i) == QStringLiteral("已取消"),
+                     qPrintable(status.at(i)));
+            QVERIFY2(tree.read(where) == old.toUtf8(), qPrintable(where));
+        }
+        for (const QString &entry : tree.entries())
+            QVERIFY2(!entry.startsWith(QLatin1String(".zelvane-")), qPrintable(entry));
+        QVERIFY(statusLine().contains(QStringLiteral("已取消")));
+
+        // The undo, itself stopped once where there is more than one entry to
+        // take back, and then run to its end, restores the tree.
+        if (after > 2) {
+            g_renamesLeft = 2;
+            g_cancelAnswered = false;
+            HJournal::setTestHook(cancelFromWindow);
+            undo(QStringLiteral("是"));
+            HJournal::setTestHook(nullptr);
+            QVERIFY(g_cancelAnswered);
+            QVERIFY2(statusLine().contains(QStringLiteral("已取消")), qPrintable(statusLine()));
+            QVERIFY(tree.entries() != before);
+        }
+        undo(QStringLiteral("是"));
+        g_cancelling = nullptr;
+        QCOMPARE(tree.entries(), before);
+        for (const QString &name : std::as_const(names))
+            QCOMPARE(tree.read(name), name.toUtf8());
+    }
+
+    void cancelledSearchKeepsTheList()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"x.txt"}));
+        search(tree.path());
+        TestTree big;
+        QStringList many;
+        for (int i = 0; i < 3000; ++i)
+            many << QStringLiteral("d%1/f%2").arg(i % 50).arg(i);
+        QVERIFY(big.make(many));
+        auto *controller = window->findChild<RenameController *>();
+        child<QLineEdit>("topPath")->setText(big.path());
+        child<QToolButton>("findFile")->click();
+        QVERIFY(controller->isLocked());
+        QVERIFY(!child<QToolButton>("findFile")->isEnabled());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        idle();
+        QVERIFY(child<QToolButton>("findFile")->isEnabled());
+        // Stopped, the list stays as it was; or the search had already ended.
+        if (statusLine().contains(QStringLiteral("已取消")))
+            QCOMPARE(column(1), QStringList{"x.txt"});
+        else
+            QCOMPARE(fileList()->topLevelItemCount(), 3000 + 50);
+    }
+
     void initTestCase()
     {
         QVERIFY(workDir.isValid());
