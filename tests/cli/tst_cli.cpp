@@ -2,7 +2,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -126,6 +131,8 @@ private slots:
     void nothingToUndo();
     void unfinishedExecutionIsMentioned();
     void unreadableStateDirectory();
+    void interruptedRunsStopWhole_data();
+    void interruptedRunsStopWhole();
 };
 
 void TestCli::rowWithoutCaptureTimeSaysWhy()
@@ -852,6 +859,100 @@ void TestCli::unreadableStateDirectory()
                  qPrintable(r.err.first()));
     }
     QCOMPARE(tree.entries(), QStringList{"state"});
+}
+
+void TestCli::interruptedRunsStopWhole_data()
+{
+    QTest::addColumn<bool>("swaps");  // a permutation through temporary names, else plain renames
+    QTest::addColumn<int>("delayMs"); // after the journal began
+    for (int delay : {0, 3, 15, 40}) {
+        QTest::addRow("30000 renames, SIGINT %d ms in", delay) << false << delay;
+        QTest::addRow("swaps, SIGINT %d ms in", delay) << true << delay;
+    }
+}
+
+void TestCli::interruptedRunsStopWhole()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("signals");
+#else
+    QFETCH(bool, swaps);
+    QFETCH(int, delayMs);
+    const int count = swaps ? 8000 : 30000;
+    TestTree tree;
+    QStringList names;
+    QString list;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("f_%1").arg(i);
+        // Each pair swaps its names.
+        if (swaps)
+            list += QStringLiteral("f_%1\tf_%2\n").arg(i).arg(i ^ 1);
+    }
+    QVERIFY(tree.make(names));
+    const QStringList before = tree.entries();
+    TestTree cfgDir;
+    const QString rule =
+        swaps ? QStringLiteral("<rule><RuleType>FromList</RuleType><Names>%1</Names><Mode>2</Mode>"
+                               "<HandleSuffix>1</HandleSuffix></rule>")
+                    .arg(list.toHtmlEscaped())
+              : replaceRule(QStringLiteral("_"), QStringLiteral("-"));
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    QDir(g_stateHome + QStringLiteral("/zelvane/journal")).removeRecursively();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELVANE_CLI_BINARY), {"--config", cfgDir.path("z.cfg"), "--execute"});
+    QVERIFY(p.waitForStarted());
+    // Renames start once the journal has begun.
+    const QDir journals(g_stateHome + QStringLiteral("/zelvane/journal"));
+    const auto begun = [&journals] {
+        for (const QString &name : journals.entryList(QDir::Files)) {
+            QFile f(journals.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\nbegin "))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return begun() || p.state() == QProcess::NotRunning; }, 60000));
+    QThread::msleep(ulong(delayMs));
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    // Stopped (130), or done before the signal came (0).
+    const int code = p.exitCode();
+    QVERIFY2(code == 130 || code == 0, qPrintable(QString::number(code)));
+    if (code == 130)
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("已停止")));
+    for (const QString &entry : tree.entries())
+        QVERIFY2(!entry.startsWith(QLatin1String(".zelvane-")), qPrintable(entry));
+    // A swap completes or never starts: both names hold the pair's entries.
+    if (swaps) {
+        for (int i = 0; i < count; i += 2) {
+            const QByteArray a = tree.read(QStringLiteral("f_%1").arg(i));
+            const QByteArray b = tree.read(QStringLiteral("f_%1").arg(i + 1));
+            QVERIFY2(
+                (a == "f_" + QByteArray::number(i) && b == "f_" + QByteArray::number(i + 1)) ||
+                    (a == "f_" + QByteArray::number(i + 1) && b == "f_" + QByteArray::number(i)),
+                qPrintable(QString::number(i)));
+        }
+    }
+
+    // The journal is whole, and the undo restores the exact tree.
+    const QStringList files = journals.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile journal(journals.filePath(files.first()));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray text = journal.readAll();
+    QVERIFY(text.endsWith("complete\n"));
+    QCOMPARE(text.contains("\nstopped\n"), code == 130);
+    const Run undo = runCli({"--undo"});
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(tree.entries(), before);
+    for (const QString &name : std::as_const(names))
+        QCOMPARE(tree.read(name), name.toUtf8());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCli)
