@@ -20,6 +20,7 @@
 #include "app/aboutmedlg.h"
 #include "app/filecolumns.h"
 #include "app/filelistrows.h"
+#include "app/presetmenu.h"
 #include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
@@ -81,6 +82,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(controller, &RenameController::problem, this,
             [this](const QString &text) { showStatus(text, true); });
     connect(controller, &RenameController::undoAvailable, ui->undoRename, &QWidget::setEnabled);
+    presets = new PresetMenu(ui->ruleSets, rules.get(), this);
+    connect(presets, &PresetMenu::status, this,
+            [this](const QString &text) { showStatus(text, false); });
+    connect(presets, &PresetMenu::problem, this,
+            [this](const QString &text) { showStatus(text, true); });
 
     // The file list starts empty; the user's first search fills it.
     ui->ruleList->clear();
@@ -213,16 +219,53 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    QStringList paths;
     const QList<QUrl> urls = event->mimeData()->urls();
     for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) {
-            openFolder(path);
-            return;
-        }
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
     }
+    if (paths.isEmpty())
+        return;
+    // A folder alone is searched; files join the rows of a selection.
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
+        openFolder(paths.first());
+        return;
+    }
+    select(paths, listIsSelection);
+}
+
+void MainWindow::openPaths(const QStringList &paths)
+{
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+        openFolder(paths.first());
+    else if (!paths.isEmpty())
+        select(paths, false);
+}
+
+void MainWindow::select(const QStringList &paths, bool adding)
+{
+    statusSummary->clear();
+    if (!adding)
+        selectionPaths.clear();
+    selectionPaths += paths;
+    controller->select(paths, searchSettings(), adding);
+    listIsSelection = true;
+    columns->fitNames();
+}
+
+void MainWindow::selectAgain()
+{
+    // Whether directories are rows changed. The rows' own entries stay (also
+    // where an execution renamed them); paths given earlier come back where
+    // they are still there, those the rows hold being one row each.
+    QStringList still;
+    for (const QString &path : std::as_const(selectionPaths)) {
+        if (QFileInfo::exists(path))
+            still << path;
+    }
+    selectionPaths.clear();
+    select(still, true);
 }
 
 void MainWindow::openFolder(const QString &path)
@@ -258,6 +301,8 @@ void MainWindow::on_selectPath_clicked()
 
 void MainWindow::on_findFile_clicked()
 {
+    listIsSelection = false;
+    selectionPaths.clear();
     controller->search(searchSettings());
     columns->fitNames();
 }
@@ -275,19 +320,24 @@ void MainWindow::on_filterText_textChanged(const QString &text)
 
 void MainWindow::on_renameTarget_currentIndexChanged(int)
 {
-    if (!restoring)
+    if (restoring)
+        return;
+    if (listIsSelection)
+        selectAgain();
+    else
         on_findFile_clicked();
 }
 
+// The depth does not apply to a selection: its rows stay.
 void MainWindow::on_limitDepth_stateChanged(int)
 {
-    if (!restoring)
+    if (!restoring && !listIsSelection)
         on_findFile_clicked();
 }
 
 void MainWindow::on_pathDepth_valueChanged(int)
 {
-    if (!restoring)
+    if (!restoring && !listIsSelection)
         on_findFile_clicked();
 }
 

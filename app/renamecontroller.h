@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     void saveConfig(const HRenamePath &settings);
 
     void search(const HRenamePath &settings);
+    // The entries given by path become the rows (HRun::select), with those of
+    // the rows already there when adding; the paths left out are named.
+    void select(const QStringList &paths, const HRenamePath &settings, bool adding);
     void filter(const QString &text);
     void preview();
     void execute();

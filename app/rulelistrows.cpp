@@ -62,6 +62,18 @@ QList<HBaseRule *> RuleListRows::rules() const
     return chain;
 }
 
+int RuleListRows::count() const
+{
+    return m_list->topLevelItemCount();
+}
+
+void RuleListRows::replaceAll(const QList<HBaseRule *> &rules)
+{
+    m_list->clear();
+    for (HBaseRule *rule : rules)
+        append(rule);
+}
+
 void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)
 {
     item->setText(0, rule->ruleType());

@@ -23,6 +23,10 @@ public:
     // Runs the edit-mode dialog of the row's rule and shows what it changed.
     void editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
+    int count() const;
+    // The rows of these rules take the place of all rows (a preset loaded);
+    // the old rows' rules are deleted with them.
+    void replaceAll(const QList<HBaseRule *> &rules);
 
 private:
     static void show(HBaseRule *rule, QTreeWidgetItem *item);
