@@ -298,12 +298,16 @@ private slots:
         QVERIFY(!HPresets::exists(QString()));
     }
 
-    // A file of another kind in the folder is no preset.
-    void onlyConfigurationFilesAreListed()
+    // Only what a listed name loads is listed: no folder, no other kind of
+    // file, no file whose name a preset's name is never stored as.
+    void onlyWhatLoadsIsListed()
     {
         QVERIFY(QDir().mkpath(HPresets::dir() + QStringLiteral("/子目录.cfg")));
-        QFile other(HPresets::dir() + QStringLiteral("/说明.txt"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
+        for (const char *name : {"说明.txt", "a:b.cfg", ".隐藏.cfg", " 空格.cfg"}) {
+            QFile other(HPresets::dir() + QLatin1Char('/') + QString::fromUtf8(name));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(configWith(QString(), kReplaceRule));
+        }
         QCOMPARE(HPresets::save(QStringLiteral("真的"), {}, nullptr), 0);
         QCOMPARE(HPresets::names(), QStringList{"真的"});
     }

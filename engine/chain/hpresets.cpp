@@ -86,11 +86,14 @@ QStringList HPresets::names()
 {
     const QDir folder(dir());
     QStringList found;
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.cfg")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &file : files)
-        found << file.fileName().chopped(kSuffix.size());
-    found.removeAll(QString());
+    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.cfg")}, QDir::Files);
+    for (const QFileInfo &file : files) {
+        // Only what a name leads back to: a file copied in by hand as "a:b.cfg"
+        // could be listed but never loaded.
+        const QString name = file.fileName().chopped(kSuffix.size());
+        if (!name.isEmpty() && storedName(name) == name)
+            found << name;
+    }
     const QCollator &order = HNaturalOrder::collator();
     std::sort(found.begin(), found.end(),
               [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });

@@ -27,7 +27,8 @@ QString fileOf(const QString &name);
 // Why a name cannot be used (empty, too long for a file name); empty when it can.
 QString nameProblem(const QString &name);
 
-// The saved presets as their files name them, in natural order.
+// The saved presets as their files name them, in natural order; a file whose
+// name no preset name is stored as (renamed by hand) is left out.
 QStringList names();
 bool exists(const QString &name);
 
