@@ -79,6 +79,9 @@ void TestSelect::rows_data()
         << QStringList{"x9.jpg"} << QStringList{};
     QTest::newRow("the root cannot be renamed")
         << QStringList{"/", "a/x9.jpg"} << 2 << QStringList{"x9.jpg"} << QStringList{"无法改名："};
+    QTest::newRow("a path given twice is named once")
+        << QStringList{"gone", "./gone", "d", "d/"} << 0 << QStringList{}
+        << QStringList{"找不到：", "是目录，而改名对象不含目录："};
     QTest::newRow("nothing there: no rows, every path named")
         << QStringList{"nope", "neither"} << 2 << QStringList{}
         << QStringList{"找不到：", "找不到："};

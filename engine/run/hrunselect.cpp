@@ -56,6 +56,10 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
         // Relative to the working directory, as a shell or file manager means it.
         const QString path =
             QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(given)).absoluteFilePath());
+        // Said once, whatever is said of it.
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
         HListedEntry entry;
         // The entry itself, a link as a link: the search never follows one either.
         if (!HFileSystem::stampOf(QFile::encodeName(path), entry.stamp)) {
@@ -80,9 +84,6 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
             leaveOut(QStringLiteral("无法改名：%1").arg(given));
             continue;
         }
-        if (seen.contains(path))
-            continue;
-        seen.insert(path);
         entry.dir = slash == 0 ? QStringLiteral("/") : path.left(slash);
         entry.name = path.mid(slash + 1);
         entry.isLink = info.isSymLink();
