@@ -308,6 +308,16 @@ private:
         });
         triggerRuleSetAction("saveRuleSet");
     }
+    // Picks path in a file chooser and accepts it. selectFile leaves the name
+    // field alone while it has the focus, which it may or may not have yet:
+    // the field is filled directly.
+    static void chooseFile(QFileDialog *dlg, const QString &path)
+    {
+        auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it
+    }
     // Answers every box from now on with the button `answer` (or accepts it),
     // keeping each box's text.
     void keepAnswering(const QString &answer, QStringList *texts)
@@ -1705,10 +1715,8 @@ private slots:
     {
         TestTree tree;
         addPrefixRule(QStringLiteral("exp_"));
-        whenShown<QFileDialog>(answers.get(), [&tree](QFileDialog *dlg) {
-            dlg->selectFile(tree.path("给同事.cfg"));
-            static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it
-        });
+        whenShown<QFileDialog>(
+            answers.get(), [&tree](QFileDialog *dlg) { chooseFile(dlg, tree.path("给同事.cfg")); });
         triggerRuleSetAction("exportRuleSet");
         QList<HBaseRule *> read;
         QString error;
@@ -1724,8 +1732,7 @@ private slots:
                 suggested = input->textValue();
                 input->accept();
             });
-            dlg->selectFile(tree.path("quorlin.cfg"));
-            static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it
+            chooseFile(dlg, tree.path("quorlin.cfg"));
         });
         triggerRuleSetAction("importRuleSet");
         QCOMPARE(suggested, QStringLiteral("quorlin"));
