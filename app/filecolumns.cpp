@@ -52,7 +52,7 @@ int FileColumns::naturalWidth(int column) const
         widest = cellWidth(QStringLiteral("00"));
         break;
     case ColStatus:
-        for (int o = int(HOutcome::Original); o <= int(HOutcome::UndoFailed); ++o)
+        for (int o = 0; o < kOutcomeCount; ++o)
             widest = qMax(widest, cellWidth(statusText(HOutcome(o))));
         break;
     default:

@@ -138,8 +138,3 @@ void FileListRows::announceShownRows()
     emit model->dataChanged(model->index(first.row(), 0),
                             model->index(lastRow, FileColumnCount - 1));
 }
-
-void FileListRows::keepRowOrder()
-{
-    m_list->setSortingEnabled(false);
-}

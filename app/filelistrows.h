@@ -37,8 +37,6 @@ public:
     void recordsMoved();
     // Tells the view that the rows it shows changed.
     void announceShownRows();
-    // Stops the user's sorting, which would put rows back where the header says.
-    void keepRowOrder();
 
 private:
     QTreeWidget *m_list;

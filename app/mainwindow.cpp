@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -10,7 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -67,6 +71,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // the tooltip holds it whole.
     statusSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addPermanentWidget(statusSummary, 1);
+    // A step that lasts shows how far it got, and can be stopped.
+    taskProgress = new QProgressBar(this);
+    taskProgress->setObjectName(QStringLiteral("taskProgress"));
+    taskProgress->setTextVisible(true);
+    taskProgress->setMaximumWidth(320);
+    taskProgress->hide();
+    statusBar()->addPermanentWidget(taskProgress);
+    cancelTask = new QPushButton(QStringLiteral("取消"), this);
+    cancelTask->setObjectName(QStringLiteral("cancelTask"));
+    cancelTask->setToolTip(QStringLiteral("停止正在进行的步骤（Esc）"));
+    cancelTask->hide();
+    statusBar()->addPermanentWidget(cancelTask);
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);
@@ -77,27 +93,52 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     files = std::make_unique<FileListRows>(ui->fileList);
     rules = std::make_unique<RuleListRows>(ui->ruleList);
     controller = new RenameController(this, files.get(), rules.get());
-    connect(controller, &RenameController::status, this,
-            [this](const QString &text) { showStatus(text, false); });
+    connect(controller, &RenameController::status, this, [this](const QString &text) {
+        showStatus(text, false);
+        // Each step ran the chain: what a rule says of its last run may have changed.
+        rules->refreshDescriptions();
+    });
     connect(controller, &RenameController::problem, this,
             [this](const QString &text) { showStatus(text, true); });
-    connect(controller, &RenameController::undoAvailable, ui->undoRename, &QWidget::setEnabled);
+    connect(controller, &RenameController::undoAvailable, this, [this](bool available) {
+        undoAvailable = available;
+        ui->undoRename->setEnabled(available && !controller->isLocked());
+    });
+    connect(controller, &RenameController::busyChanged, this, &MainWindow::showBusy);
+    connect(cancelTask, &QPushButton::clicked, controller, &RenameController::cancelTask);
+    connect(controller, &RenameController::progress, this, &MainWindow::showProgress);
+    connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
     presets = new PresetMenu(ui->ruleSets, rules.get(), this);
     connect(presets, &PresetMenu::status, this,
             [this](const QString &text) { showStatus(text, false); });
     connect(presets, &PresetMenu::problem, this,
             [this](const QString &text) { showStatus(text, true); });
+    // A chain loaded in place of an empty one inserts rows; in place of rules
+    // it may leave none: either way the last preview is not of this chain.
+    connect(presets, &PresetMenu::rulesReplaced, controller, &RenameController::changed);
 
     // The file list starts empty; the user's first search fills it.
     ui->ruleList->clear();
     showSearchSettings(controller->loadConfig());
+    ui->livePreview->setChecked(controller->livePreview());
+    connect(ui->livePreview, &QCheckBox::toggled, controller, &RenameController::setLivePreview);
+    // Whatever changes the chain (added, edited, removed, moved by any means)
+    // asks for a new preview.
+    const QAbstractItemModel *ruleModel = ui->ruleList->model();
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(ruleModel, signal, controller, &RenameController::changed);
+    connect(ruleModel, &QAbstractItemModel::rowsMoved, controller, &RenameController::changed);
+    connect(ruleModel, &QAbstractItemModel::dataChanged, controller, &RenameController::changed);
 
     remembered = std::make_unique<WindowSettings>(this, ui->splitter, ui->fileList, ui->ruleList);
     columnDefaultsDue = !remembered->restore();
 
-    // Another order of the rows is no longer the order of the last execution.
-    connect(ui->fileList->header(), &QHeaderView::sortIndicatorChanged, controller,
-            &RenameController::forgetExecutedRows);
+    // Another order of the rows is no longer the order of the last execution,
+    // and numbers the rows anew.
+    connect(ui->fileList->header(), &QHeaderView::sortIndicatorChanged, controller, [this] {
+        controller->forgetExecutedRows();
+        controller->changed();
+    });
     QTimer::singleShot(0, controller, &RenameController::offerUndoOfUnfinished);
 }
 
@@ -170,6 +211,40 @@ void MainWindow::bindKeys()
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F2)});
     edit->setContext(Qt::WidgetShortcut);
     connect(edit, &QShortcut::activated, this, &MainWindow::editSelectedRule);
+    auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setContext(Qt::WindowShortcut);
+    connect(stop, &QShortcut::activated, this, [this] { controller->cancelTask(); });
+}
+
+void MainWindow::showBusy(bool busy, bool locked)
+{
+    Q_UNUSED(busy);
+    // While a search, an execution or an undo runs, nothing may change the
+    // list, the rules or the search; a preview lets the user go on editing
+    // (an edit starts it anew).
+    const bool free = !locked;
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui->topPath, ui->selectPath, ui->findFile, ui->renameTarget, ui->limitDepth,
+             ui->pathDepth, ui->filterText, ui->addRule, ui->ruleSets, ui->deleteRule, ui->moveUp,
+             ui->moveDown, ui->ruleList, ui->moveUpFileItem, ui->moveDownFileItem,
+             ui->deleteFileItem, ui->previewRename, ui->executeRename})
+        control->setEnabled(free);
+    ui->undoRename->setEnabled(free && undoAvailable);
+    ui->fileList->header()->setSectionsClickable(free);
+}
+
+void MainWindow::showProgress(bool visible, const QString &text, qsizetype done, qsizetype total)
+{
+    taskProgress->setVisible(visible);
+    cancelTask->setVisible(visible);
+    if (!visible)
+        return;
+    // No total yet (a search): the bar only says that something goes on.
+    const int scale = total > 0 ? 1000 : 0;
+    taskProgress->setRange(0, scale);
+    taskProgress->setValue(total > 0 ? int(qMin(done, total) * 1000 / total) : 0);
+    taskProgress->setFormat(text);
+    taskProgress->setToolTip(text);
 }
 
 void MainWindow::showSearchSettings(const HRenamePath &settings)
@@ -196,6 +271,24 @@ HRenamePath MainWindow::searchSettings() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A step that changes the disk or the list stops only if the user wants;
+    // a preview changes nothing and just stops.
+    if (controller->isLocked()) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("正在进行"),
+                        QStringLiteral("“%1”还没有完成。要停止它并关闭窗口吗？\n"
+                                       "已完成的改名可以在下次启动后撤销。")
+                            .arg(controller->runningStep()),
+                        QMessageBox::NoButton, this);
+        QPushButton *stop = box.addButton(QStringLiteral("停止并关闭"), QMessageBox::AcceptRole);
+        QPushButton *wait = box.addButton(QStringLiteral("继续"), QMessageBox::RejectRole);
+        box.setDefaultButton(wait);
+        box.exec();
+        if (box.clickedButton() != stop) {
+            event->ignore();
+            return;
+        }
+    }
+    controller->stopAndWait();
     controller->saveConfig(searchSettings());
     remembered->save();
     event->accept();
@@ -251,7 +344,6 @@ void MainWindow::select(const QStringList &paths, bool adding)
     selectionPaths += paths;
     controller->select(paths, searchSettings(), adding);
     listIsSelection = true;
-    columns->fitNames();
 }
 
 void MainWindow::selectAgain()
@@ -304,7 +396,6 @@ void MainWindow::on_findFile_clicked()
     listIsSelection = false;
     selectionPaths.clear();
     controller->search(searchSettings());
-    columns->fitNames();
 }
 
 void MainWindow::on_topPath_returnPressed()
@@ -343,8 +434,10 @@ void MainWindow::on_pathDepth_valueChanged(int)
 
 void MainWindow::moveFileRows(int by)
 {
-    if (TreeRows::moveSelected(ui->fileList, by))
+    if (TreeRows::moveSelected(ui->fileList, by)) {
         controller->forgetExecutedRows();
+        controller->changed();
+    }
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -363,6 +456,7 @@ void MainWindow::on_deleteFileItem_clicked()
     if (deleted == 0)
         return;
     controller->forgetExecutedRows();
+    controller->changed();
     const QList<bool> visible = files->visibleRows();
     showStatus(QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
                    .arg(deleted)
@@ -389,19 +483,19 @@ void MainWindow::on_deleteRule_clicked()
 void MainWindow::editSelectedRule()
 {
     const QList<QTreeWidgetItem *> selected = ui->ruleList->selectedItems();
-    if (!selected.isEmpty())
-        rules->editFromDialog(selected.first(), this);
+    if (!selected.isEmpty() && rules->editFromDialog(selected.first(), this))
+        controller->changed();
 }
 
 void MainWindow::on_ruleList_itemDoubleClicked(QTreeWidgetItem *item, int)
 {
-    rules->editFromDialog(item, this);
+    if (rules->editFromDialog(item, this))
+        controller->changed();
 }
 
 void MainWindow::on_previewRename_clicked()
 {
     controller->preview();
-    columns->fitNames();
 }
 
 void MainWindow::on_executeRename_clicked()

@@ -20,6 +20,8 @@ class WindowSettings;
 class QAbstractButton;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -82,6 +84,8 @@ private:
     void showSearchSettings(const HRenamePath &settings);
     // A problem shows in red.
     void showStatus(const QString &text, bool problem);
+    void showBusy(bool busy, bool locked);
+    void showProgress(bool visible, const QString &text, qsizetype done, qsizetype total);
     HRenamePath searchSettings() const;
     void moveFileRows(int by);
     // The entries at paths become the rows, joining the rows there when adding.
@@ -105,6 +109,9 @@ private:
     // The summary of the last step: a permanent widget of the status bar, so
     // that the status tips of menus and buttons do not wipe it.
     QLabel *statusSummary = nullptr;
+    QProgressBar *taskProgress = nullptr;
+    QPushButton *cancelTask = nullptr;
+    bool undoAvailable = false;
     // Whether the first show must give the file list's columns their widths:
     // none were saved.
     bool columnDefaultsDue = false;

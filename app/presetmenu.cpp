@@ -130,6 +130,7 @@ void PresetMenu::load(const QString &name)
         return;
     }
     m_rules->replaceAll(rules);
+    emit rulesReplaced();
     emit status(QStringLiteral("规则集：已载入“%1”（%2 条规则）").arg(name).arg(rules.size()));
 }
 

@@ -28,6 +28,8 @@ public:
 signals:
     void status(const QString &text);
     void problem(const QString &text);
+    // The rule list now holds a loaded preset's chain.
+    void rulesReplaced();
 
 private:
     // The saved names, read anew each time the sub-menu opens.

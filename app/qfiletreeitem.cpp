@@ -80,6 +80,33 @@ bool isTextColumn(int column)
     return column != ColSize && column != ColModified && column != ColCreated && column != ColDepth;
 }
 
+// The status column sorts by what the user has to look at: refusals and
+// failures first (ascending), then rows not tried, then the rest; rows of one
+// outcome stay together.
+bool sortsAsText(int column)
+{
+    return isTextColumn(column) && column != ColStatus;
+}
+
+qint64 statusRank(HOutcome outcome)
+{
+    qint64 group = 2;
+    switch (outcome) {
+    case HOutcome::Conflict:
+    case HOutcome::Invalid:
+    case HOutcome::Failed:
+    case HOutcome::UndoFailed:
+        group = 0;
+        break;
+    case HOutcome::Cancelled:
+        group = 1;
+        break;
+    default:
+        break;
+    }
+    return group * kOutcomeCount + int(outcome);
+}
+
 bool renamedAway(HOutcome outcome)
 {
     return outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged;
@@ -230,6 +257,8 @@ qint64 QFileTreeItem::numberKey(int column) const
 {
     if (column == ColDepth)
         return renameInfo ? renameInfo->depth() : 0;
+    if (column == ColStatus)
+        return statusRank(m_outcome);
     // A size or time the entry no longer has sorts before every other.
     constexpr qint64 none = std::numeric_limits<qint64>::min();
     const HEntryFacts facts = shownFacts();
@@ -245,7 +274,7 @@ qint64 QFileTreeItem::numberKey(int column) const
 void QFileTreeItem::makeSortKeys(const QTreeWidget *tree, int column)
 {
     const int count = tree->topLevelItemCount();
-    if (!isTextColumn(column)) {
+    if (!sortsAsText(column)) {
         for (int i = 0; i < count; ++i) {
             QTreeWidgetItem *item = tree->topLevelItem(i);
             if (item->type() != FileRowType)
@@ -296,7 +325,7 @@ bool QFileTreeItem::operator<(const QTreeWidgetItem &other) const
     const int column = tree ? tree->sortColumn() : ColPath;
     if (!tree || that.treeWidget() != tree) {
         // Rows outside one list have no ranks to share.
-        if (isTextColumn(column))
+        if (sortsAsText(column))
             return collator().compare(cellText(column), that.cellText(column)) < 0;
         return numberKey(column) < that.numberKey(column);
     }

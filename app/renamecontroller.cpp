@@ -1,14 +1,18 @@
 #include "app/renamecontroller.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
+
+#include <optional>
+#include <tuple>
 
 #include "app/filelistrows.h"
 #include "app/rulelistrows.h"
+#include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/chain/hsettingsplace.h"
 #include "engine/journal/hjournal.h"
@@ -17,15 +21,6 @@
 #include "engine/run/hrun.h"
 
 namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString seconds(const QElapsedTimer &clock)
 {
@@ -61,16 +56,56 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
+// What a step did to each row (or journal step), gathered on the step's
+// thread and shown once it ended.
+using Outcomes = std::vector<std::tuple<qsizetype, HOutcome, QString>>;
+
+// A progress bar and its cancel button appear only for a step that lasts.
+constexpr int kProgressDelayMs = 300;
+
 } // namespace
+
+// A preview on copies of the rows' records and of the rules, so that the user
+// may edit both while it runs; the execution carries out its plan, which
+// refers to these copies.
+struct RenameController::PreviewJob
+{
+    quint64 generation = 0;
+    HRecords records; // row for row; a row without a record has none
+    QList<HRenameInfo *> pointers;
+    QList<bool> visible;
+    std::vector<std::unique_ptr<HBaseRule>> rules;
+    std::optional<HRenamePlan> plan;
+    bool executed = false;
+    Outcomes outcomes;
+    HExecuted journal;
+};
 
 RenameController::RenameController(QWidget *window, FileListRows *files, RuleListRows *rules)
     : QObject(window), m_window(window), m_files(files), m_rules(rules)
 {
     HRuleMgr::createInstance(0);
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, &RenameController::showProgress);
+    // Edits come in bursts (typing in a rule's dialog, dragging rows): one
+    // preview once they pause.
+    m_liveTimer.setSingleShot(true);
+    m_liveTimer.setInterval(150);
+    connect(&m_liveTimer, &QTimer::timeout, this, [this] {
+        if (isLocked())
+            m_previewDue = true; // once the step ends
+        else if (m_files->count() > 0)
+            startPreview(false);
+    });
 }
 
 RenameController::~RenameController()
 {
+    if (m_thread) {
+        m_task.control->cancel();
+        m_thread->wait();
+        delete m_thread;
+    }
     HRuleMgr::destroyInstance();
 }
 
@@ -90,6 +125,8 @@ HRenamePath RenameController::loadConfig()
     }
     for (HBaseRule *rule : std::as_const(loaded))
         m_rules->append(rule);
+    m_live = mgr->renamePath.livePreview;
+    m_filterText = mgr->renamePath.filterText;
     updateUndo();
     return mgr->renamePath;
 }
@@ -99,80 +136,256 @@ void RenameController::saveConfig(const HRenamePath &settings)
     HRuleMgr *mgr = engine();
     mgr->renamePath = settings;
     mgr->renamePath.normalizeTopPath();
+    mgr->renamePath.livePreview = m_live;
     HLend lend(*mgr, m_rules->rules());
     mgr->saveConfig(HSettingsPlace::configFile(true));
 }
 
+QString RenameController::runningStep() const
+{
+    return m_thread ? taskStepText(m_task.step) : QString();
+}
+
+void RenameController::start(HTaskStep step, bool locks, std::function<void()> work,
+                             std::function<void(bool cancelled)> finished)
+{
+    Q_ASSERT(!m_thread);
+    auto control = std::make_shared<HTask>();
+    m_task = Task{locks, step, control, std::move(finished)};
+    m_thread = QThread::create([control, work = std::move(work)] {
+        HTask::Scope current(*control);
+        work();
+    });
+    connect(m_thread, &QThread::finished, this, &RenameController::taskEnded);
+    m_taskClock.start();
+    m_progressTimer.start();
+    emit busyChanged(true, locks);
+    m_thread->start();
+}
+
+void RenameController::taskEnded()
+{
+    // A thread that stopAndWait already ended still sends its signal.
+    if (!m_thread || !m_thread->isFinished())
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_progressTimer.stop();
+    emit progress(false, QString(), 0, 0);
+    Task task = std::move(m_task);
+    m_task = Task();
+    emit busyChanged(false, false);
+    task.finished(task.control->isCancelled());
+    if (!m_thread && m_previewDue) {
+        m_previewDue = false;
+        if (m_files->count() > 0)
+            startPreview(false);
+    }
+}
+
+void RenameController::showProgress()
+{
+    if (!m_thread || m_taskClock.elapsed() < kProgressDelayMs)
+        return;
+    const HTask &task = *m_task.control;
+    emit progress(true, task.progressText(), task.done(), task.total());
+}
+
+void RenameController::cancelTask()
+{
+    if (m_thread)
+        m_task.control->cancel();
+}
+
+void RenameController::stopAndWait()
+{
+    if (!m_thread)
+        return;
+    m_task.control->cancel();
+    m_thread->wait();
+    taskEnded();
+}
+
+void RenameController::changed()
+{
+    ++m_generation;
+    // What runs now shows a state that is gone.
+    if (m_thread && m_task.step == HTaskStep::Preview)
+        m_task.control->cancel();
+    if (m_live)
+        m_liveTimer.start();
+}
+
+void RenameController::setLivePreview(bool on)
+{
+    m_live = on;
+    if (on && (!m_lastPreview || m_lastPreview->generation != m_generation))
+        m_liveTimer.start();
+}
+
 void RenameController::search(const HRenamePath &settings)
 {
-    WaitCursor wait;
-    QElapsedTimer clock;
-    clock.start();
+    if (isLocked())
+        return;
+    // A preview of the rows about to go is of no use.
+    stopAndWait();
+    m_filterText = settings.filterText;
     HRuleMgr *mgr = engine();
     mgr->renamePath = settings;
     mgr->renamePath.normalizeTopPath();
-    m_files->clear();
-    forgetExecutedRows();
-    m_moves.clear();
+    const HRenamePath wanted = mgr->renamePath;
     // An empty field is no directory yet: nothing to say.
-    const QString &top = mgr->renamePath.topPath;
+    const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
-    if (!why.isEmpty()) {
+    if (top.isEmpty() || !why.isEmpty()) {
+        m_files->clear();
+        forgetExecutedRows();
+        m_moves.clear();
+        m_lastPreview.reset();
         m_files->fill(HRecords(), QString());
-        emit problem(why);
+        ++m_generation;
+        if (!why.isEmpty())
+            emit problem(why);
+        else
+            emit status(QStringLiteral("查找：找到 0 项，显示 0 项（0.00 秒）"));
         return;
     }
-    HRecords found = HRun::search(*mgr);
-    const qsizetype total = qsizetype(found.size());
-    const int shown = m_files->fill(std::move(found), settings.filterText);
-    emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")
-                    .arg(total)
-                    .arg(shown)
-                    .arg(seconds(clock)));
+    auto found = std::make_shared<HRecords>();
+    auto searched = std::make_shared<HRenamePath>(); // the top as the search spelled it
+    start(
+        HTaskStep::Search, true,
+        [wanted, found, searched] {
+            HRuleMgr searcher;
+            searcher.renamePath = wanted;
+            *found = HRun::search(searcher);
+            *searched = searcher.renamePath;
+        },
+        [this, found, searched](bool cancelled) {
+            // A search cut short would list some of the entries only.
+            if (cancelled) {
+                emit status(QStringLiteral("查找：已取消，列表未变"));
+                return;
+            }
+            engine()->renamePath = *searched;
+            m_files->clear();
+            forgetExecutedRows();
+            m_moves.clear();
+            m_lastPreview.reset();
+            const qsizetype total = qsizetype(found->size());
+            const int shown = m_files->fill(std::move(*found), m_filterText);
+            emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")
+                            .arg(total)
+                            .arg(shown)
+                            .arg(seconds(m_taskClock)));
+            emit rowsChanged();
+            changed();
+        });
 }
 
 void RenameController::filter(const QString &text)
 {
+    m_filterText = text;
+    if (isLocked())
+        return; // the search or execution shows it once it ends
     m_files->applyNameFilter(text);
+    changed();
 }
 
 void RenameController::preview()
 {
-    WaitCursor wait;
-    QElapsedTimer clock;
-    clock.start();
-    // The order the rules numbered the rows in must not change before execution.
-    m_files->keepRowOrder();
+    if (isLocked())
+        return;
+    stopAndWait();
+    startPreview(false);
+}
+
+void RenameController::startPreview(bool thenExecute)
+{
+    stopAndWait();
+    m_liveTimer.stop();
     settleRecords();
-    const HRenamePlan plan =
-        HRun::preview(*engine(), m_rules->rules(), m_files->records(), m_files->visibleRows());
-    // Rows the execution would refuse say so now, with the reason; so do rows
-    // a rule left as they were for want of something (a photo without its time).
+    auto job = std::make_shared<PreviewJob>();
+    job->generation = m_generation;
+    const QList<HRenameInfo *> rows = m_files->records();
+    job->records.reserve(size_t(rows.size()));
+    job->pointers.reserve(rows.size());
+    for (const HRenameInfo *row : rows) {
+        job->records.push_back(row ? std::make_unique<HRenameInfo>(*row) : nullptr);
+        job->pointers.append(job->records.back().get());
+    }
+    job->visible = m_files->visibleRows();
+    for (const HBaseRule *rule : m_rules->rules()) {
+        if (rule)
+            job->rules.emplace_back(rule->clone());
+    }
+    start(
+        HTaskStep::Preview, false,
+        [job] {
+            HRuleMgr mgr;
+            QList<HBaseRule *> rules;
+            for (const auto &rule : job->rules)
+                rules.append(rule.get());
+            job->plan.emplace(HRun::preview(mgr, rules, job->pointers, job->visible));
+        },
+        [this, job, thenExecute](bool cancelled) {
+            // A newer change has its own preview coming.
+            if (cancelled || job->generation != m_generation)
+                return;
+            showPreview(*job, m_taskClock.elapsed() / 1000.0);
+            m_lastPreview = job;
+            if (thenExecute)
+                confirmAndExecute(job);
+        });
+}
+
+void RenameController::showPreview(const PreviewJob &job, double secs)
+{
+    const HRenamePlan &plan = *job.plan;
+    const QList<HRenameInfo *> rows = m_files->records();
     const int count = m_files->count();
     for (int i = 0; i < count; ++i) {
+        HRenameInfo *row = rows.at(i);
+        const HRenameInfo *result = job.records[size_t(i)].get();
+        if (row && result) {
+            row->setNewPath(result->newPath());
+            row->setNewName(result->newName());
+            row->setNote(result->note());
+        }
+        // Rows the execution would refuse say so now, with the reason; so do
+        // rows a rule left as they were for want of something (a photo
+        // without its time).
         const HOutcome shown = plan.shownInPreview(i);
         m_files->setOutcome(i, shown, shown == HOutcome::Preview ? QString() : plan.reason(i));
     }
+    m_files->recordsMoved();
     m_files->announceShownRows();
     const HRenamePlan::Counts c = plan.counts();
     emit status(QStringLiteral("预览：%1 项将改名，%2 项不需改名，%3 项名称冲突或无效（%4 秒）")
                     .arg(c.rename)
                     .arg(c.unchanged)
                     .arg(c.refused)
-                    .arg(seconds(clock)));
+                    .arg(QString::number(secs, 'f', 2)));
+    emit rowsChanged();
 }
 
 void RenameController::execute()
 {
-    // The box names the counts of the plan that is then executed: nothing can
-    // change the rules or the rows while it is up.
-    HRenamePlan plan = [this] {
-        WaitCursor wait;
-        settleRecords();
-        return HRun::preview(*engine(), m_rules->rules(), m_files->records(),
-                             m_files->visibleRows());
-    }();
-    const HRenamePlan::Counts planned = plan.counts();
+    if (isLocked())
+        return;
+    const bool current = m_lastPreview && m_lastPreview->generation == m_generation &&
+                         !m_lastPreview->executed && !m_thread;
+    if (current)
+        confirmAndExecute(m_lastPreview);
+    else
+        startPreview(true);
+}
+
+void RenameController::confirmAndExecute(const std::shared_ptr<PreviewJob> &job)
+{
+    // The box names the counts of the plan that is then executed: the rows
+    // show that very plan.
+    const HRenamePlan::Counts planned = job->plan->counts();
     if (!askYesNo(
             m_window, QStringLiteral("确认"),
             QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
@@ -182,22 +395,33 @@ void RenameController::execute()
                 .arg(planned.unchanged)
                 .arg(planned.refused)))
         return;
-
-    WaitCursor wait;
-    QElapsedTimer clock;
-    clock.start();
-    m_files->keepRowOrder();
-    int counts[int(HOutcome::UndoFailed) + 1] = {};
-    HExecuted executed;
-    std::vector<qsizetype> renamed;
-    plan.execute(
-        [this, &counts, &renamed](qsizetype row, HOutcome outcome, const QString &why) {
-            ++counts[int(outcome)];
-            m_files->setOutcome(int(row), outcome, why);
-            if (outcome == HOutcome::Renamed)
-                renamed.push_back(row);
+    stopAndWait();
+    if (job->generation != m_generation || job->executed)
+        return;
+    job->executed = true;
+    start(
+        HTaskStep::Execute, true,
+        [job] {
+            job->plan->execute(
+                [&job](qsizetype row, HOutcome outcome, const QString &why) {
+                    job->outcomes.emplace_back(row, outcome, why);
+                },
+                &job->journal);
         },
-        &executed);
+        [this, job](bool) { showExecution(*job, m_taskClock.elapsed() / 1000.0); });
+}
+
+void RenameController::showExecution(const PreviewJob &job, double secs)
+{
+    int counts[kOutcomeCount] = {};
+    std::vector<qsizetype> renamed;
+    for (const auto &[row, outcome, why] : job.outcomes) {
+        ++counts[int(outcome)];
+        m_files->setOutcome(int(row), outcome, why);
+        if (outcome == HOutcome::Renamed)
+            renamed.push_back(row);
+    }
+    const HExecuted &executed = job.journal;
     // The rows go on showing old and new names; the next step starts from the new.
     m_moves.executed(executed.journal, m_files->records(), renamed, executed.rows);
     m_files->announceShownRows();
@@ -205,9 +429,13 @@ void RenameController::execute()
         m_lastJournal = executed.journal;
         m_journalRows.assign(executed.rows.begin(), executed.rows.end());
     }
+    // The rows show what happened until the user changes something.
+    m_lastPreview.reset();
+    ++m_generation;
     updateUndo();
+    const int cancelled = counts[int(HOutcome::Cancelled)];
     emit status(
-        QStringLiteral("执行：%1 %2 项，%3 %4 项，%5 %6 项，%7 项名称冲突或无效未改名（%8 秒）")
+        QStringLiteral("执行：%1 %2 项，%3 %4 项，%5 %6 项，%7 项名称冲突或无效未改名%8（%9 秒）")
             .arg(statusText(HOutcome::Renamed))
             .arg(counts[int(HOutcome::Renamed)])
             .arg(statusText(HOutcome::Unchanged))
@@ -215,7 +443,12 @@ void RenameController::execute()
             .arg(statusText(HOutcome::Failed))
             .arg(counts[int(HOutcome::Failed)])
             .arg(counts[int(HOutcome::Conflict)] + counts[int(HOutcome::Invalid)])
-            .arg(seconds(clock)));
+            .arg(cancelled > 0 ? QStringLiteral("，%1 %2 项（已停止）")
+                                     .arg(statusText(HOutcome::Cancelled))
+                                     .arg(cancelled)
+                               : QString())
+            .arg(QString::number(secs, 'f', 2)));
+    emit rowsChanged();
 }
 
 void RenameController::forgetExecutedRows()
@@ -237,6 +470,8 @@ void RenameController::updateUndo()
 
 void RenameController::undoLatest()
 {
+    if (isLocked())
+        return;
     const QString path = HJournal::latestUndoable();
     HJournal journal;
     QString error;
@@ -252,54 +487,85 @@ void RenameController::undoLatest()
                 .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
                 .arg(journal.steps().size())))
         return;
-    undoJournal(path);
+    undoJournals({path});
 }
 
-void RenameController::undoJournal(const QString &path)
+void RenameController::undoJournals(QStringList paths)
 {
-    WaitCursor wait;
-    QElapsedTimer clock;
-    clock.start();
-    HJournal journal;
-    QString error;
-    HUndo::Counts counts;
-    bool held = journal.load(path, &error);
-    if (held) {
-        const bool ourRows =
-            path == m_lastJournal && m_journalRows.size() == size_t(journal.steps().size());
-        settleRecords();
-        std::vector<qsizetype> undone;
-        held = HUndo::undo(
-            journal,
-            [&](qsizetype s, HOutcome outcome, const QString &why) {
+    if (paths.isEmpty()) {
+        updateUndo();
+        return;
+    }
+    stopAndWait();
+    const QString path = paths.takeFirst();
+    struct UndoJob
+    {
+        bool held = false;
+        QString error;
+        HUndo::Counts counts;
+        qsizetype steps = 0;
+        Outcomes outcomes;
+    };
+    auto job = std::make_shared<UndoJob>();
+    settleRecords();
+    start(
+        HTaskStep::Undo, true,
+        [job, path] {
+            HJournal journal;
+            job->held = journal.load(path, &job->error);
+            if (!job->held)
+                return;
+            job->steps = qsizetype(journal.steps().size());
+            job->held = HUndo::undo(
+                journal,
+                [&job](qsizetype s, HOutcome outcome, const QString &why) {
+                    job->outcomes.emplace_back(s, outcome, why);
+                },
+                &job->counts, &job->error);
+        },
+        [this, job, path, paths](bool) {
+            if (!job->held) {
+                emit status(QStringLiteral("撤销：%1").arg(job->error));
+                undoJournals(paths);
+                return;
+            }
+            const bool ourRows =
+                path == m_lastJournal && m_journalRows.size() == size_t(job->steps);
+            std::vector<qsizetype> undone;
+            for (const auto &[s, outcome, why] : job->outcomes) {
                 if (ourRows)
                     m_files->setOutcome(m_journalRows[size_t(s)], outcome, why);
                 if (outcome == HOutcome::Undone)
                     undone.push_back(s);
-            },
-            &counts, &error);
-        // The records go back with their entries, whatever rows show them now.
-        if (m_moves.undone(path, undone, m_files->records()))
-            m_files->recordsMoved();
-        m_files->announceShownRows();
-    }
-    if (!held) {
-        emit status(QStringLiteral("撤销：%1").arg(error));
-    } else {
-        emit status(QStringLiteral("撤销：%1 %2 项，%3 %4 项%5（%6 秒）")
-                        .arg(statusText(HOutcome::Undone))
-                        .arg(counts.undone)
-                        .arg(statusText(HOutcome::UndoFailed))
-                        .arg(counts.failed)
-                        .arg(error.isEmpty() ? QString() : QStringLiteral("；") + error)
-                        .arg(seconds(clock)));
-    }
-    updateUndo();
+            }
+            // The records go back with their entries, whatever rows show them now.
+            if (m_moves.undone(path, undone, m_files->records()))
+                m_files->recordsMoved();
+            m_files->announceShownRows();
+            m_lastPreview.reset();
+            ++m_generation;
+            const HUndo::Counts &counts = job->counts;
+            emit status(
+                QStringLiteral("撤销：%1 %2 项，%3 %4 项%5%6（%7 秒）")
+                    .arg(statusText(HOutcome::Undone))
+                    .arg(counts.undone)
+                    .arg(statusText(HOutcome::UndoFailed))
+                    .arg(counts.failed)
+                    .arg(counts.cancelled > 0 ? QStringLiteral("，%1 %2 项（已停止，可以再次撤销）")
+                                                    .arg(statusText(HOutcome::Cancelled))
+                                                    .arg(counts.cancelled)
+                                              : QString())
+                    .arg(job->error.isEmpty() ? QString() : QStringLiteral("；") + job->error)
+                    .arg(seconds(m_taskClock)));
+            emit rowsChanged();
+            undoJournals(paths);
+        });
 }
 
 void RenameController::offerUndoOfUnfinished()
 {
     const QStringList unfinished = HJournal::unfinished();
+    QStringList chosen;
     for (const QString &path : unfinished) {
         HJournal journal;
         QString error;
@@ -313,11 +579,13 @@ void RenameController::offerUndoOfUnfinished()
                          .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
                          .arg(journal.steps().size())
                          .arg(HUndo::movedCount(journal)));
-        if (undo) {
-            undoJournal(path);
-        } else if (!journal.markKept(&error)) {
+        if (undo)
+            chosen << path;
+        else if (!journal.markKept(&error))
             emit status(error);
-        }
     }
-    updateUndo();
+    if (chosen.isEmpty())
+        updateUndo();
+    else
+        undoJournals(chosen);
 }

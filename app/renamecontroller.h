@@ -1,25 +1,33 @@
 #ifndef ZELVANE_APP_RENAMECONTROLLER_H
 #define ZELVANE_APP_RENAMECONTROLLER_H
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/record/hrenamepath.h"
 #include "engine/run/hrecordmoves.h"
+#include "engine/run/htask.h"
 
 class FileListRows;
 class HRuleMgr;
 class RuleListRows;
+class QThread;
 class QWidget;
 
 // Runs what the window's buttons ask for: the search, the preview, the
 // execution and its undo, the offer to undo an execution that died, and the
-// configuration file. It asks the user's confirmations over the window and
-// sums up each step for the status bar; the window itself only shows.
-// Owns the rename engine for as long as it lives.
+// configuration file. The long steps run one at a time on a thread of their
+// own (the engine is single-threaded within a step) with progress and a
+// cancel; the window keeps painting and answering. It asks the user's
+// confirmations over the window and sums up each step for the status bar; the
+// window itself only shows. Owns the rename engine for as long as it lives.
 class RenameController : public QObject
 {
     Q_OBJECT
@@ -39,6 +47,8 @@ public:
     void select(const QStringList &paths, const HRenamePath &settings, bool adding);
     void filter(const QString &text);
     void preview();
+    // Executes the plan the last preview showed, once the user confirms it; a
+    // preview runs first when the rules or the rows changed since.
     void execute();
     // The latest execution that can be undone, after a confirmation.
     void undoLatest();
@@ -47,17 +57,66 @@ public:
     // The rows no longer stand for the last execution's entries.
     void forgetExecutedRows();
 
+    // The rules, the rows' order or the filter changed: the last preview no
+    // longer shows what an execution would do. With live preview on, a new
+    // one runs once the changes pause.
+    void changed();
+    void setLivePreview(bool on);
+    bool livePreview() const { return m_live; }
+
+    // A step is running (a preview included).
+    bool isBusy() const { return m_thread != nullptr; }
+    // A live preview waits for the changes to pause or for a step to end.
+    bool isDue() const { return m_liveTimer.isActive() || m_previewDue; }
+    // A running step that keeps the user from changing the list, the rules and
+    // the search: a search, an execution or an undo.
+    bool isLocked() const { return m_thread && m_task.locks; }
+    QString runningStep() const;
+    // Asks the running step to stop at its next safe point.
+    void cancelTask();
+    // Cancels the running step and waits until it stopped (closing the window).
+    void stopAndWait();
+
 signals:
     void status(const QString &text);
     // A step that could not run, and why.
     void problem(const QString &text);
     void undoAvailable(bool available);
+    // A step started or ended; locked as isLocked().
+    void busyChanged(bool busy, bool locked);
+    // Progress of a step running longer than 0.3 s: its words and counts
+    // (total 0 when not known); visible false once it ended.
+    void progress(bool visible, const QString &text, qsizetype done, qsizetype total);
+    // New rows or new names: the window fits its columns.
+    void rowsChanged();
 
 private:
+    struct PreviewJob;
+    struct Task
+    {
+        bool locks = false;
+        HTaskStep step = HTaskStep::Idle;
+        std::shared_ptr<HTask> control;
+        std::function<void(bool cancelled)> finished;
+    };
+
     HRuleMgr *engine() const;
-    // Undoes a journal; the rows show each entry's outcome while they are
-    // still the rows of that execution.
-    void undoJournal(const QString &path);
+    // Runs work on a thread of its own, then finished on this one.
+    void start(HTaskStep step, bool locks, std::function<void()> work,
+               std::function<void(bool cancelled)> finished);
+    void taskEnded();
+    void showProgress();
+
+    // A preview of the rows and rules as they are now, on copies, so that the
+    // user may go on editing; then (thenExecute) the confirmation.
+    void startPreview(bool thenExecute);
+    void showPreview(const PreviewJob &job, double seconds);
+    void confirmAndExecute(const std::shared_ptr<PreviewJob> &job);
+    void showExecution(const PreviewJob &job, double seconds);
+
+    // Undoes the journals one after the other; the rows show each entry's
+    // outcome while they are still the rows of that execution.
+    void undoJournals(QStringList paths);
     void updateUndo();
     // The records take the names the last execution gave their entries.
     void settleRecords();
@@ -69,6 +128,18 @@ private:
     QString m_lastJournal;
     std::vector<int> m_journalRows;
     HRecordMoves m_moves;
+
+    QThread *m_thread = nullptr;
+    Task m_task;
+    QElapsedTimer m_taskClock;
+    QTimer m_progressTimer;
+    // Counts changes of the rules and rows; a preview shows the state of one count.
+    quint64 m_generation = 0;
+    std::shared_ptr<PreviewJob> m_lastPreview;
+    bool m_live = true;
+    QTimer m_liveTimer;
+    bool m_previewDue = false;
+    QString m_filterText;
 };
 
 #endif

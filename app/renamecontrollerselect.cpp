@@ -2,9 +2,6 @@
 // line, a file manager's "open with", files dropped on the window).
 #include "app/renamecontroller.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-
 #include "app/filelistrows.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
@@ -12,9 +9,11 @@
 
 void RenameController::select(const QStringList &paths, const HRenamePath &settings, bool adding)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QElapsedTimer clock;
-    clock.start();
+    if (isLocked())
+        return;
+    // A preview of the rows about to go is of no use.
+    stopAndWait();
+    m_filterText = settings.filterText;
     HRuleMgr *mgr = engine();
     mgr->renamePath = settings;
     mgr->renamePath.normalizeTopPath();
@@ -29,20 +28,34 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
         }
     }
     all += paths;
-    m_files->clear();
-    forgetExecutedRows();
-    m_moves.clear();
-    QStringList leftOut;
-    HRecords found = HRun::select(all, settings.target(), &leftOut);
-    const qsizetype total = qsizetype(found.size());
-    const int shown = m_files->fill(std::move(found), settings.filterText);
-    QApplication::restoreOverrideCursor();
-    const QString summary = QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
-                                .arg(total)
-                                .arg(shown)
-                                .arg(QString::number(clock.elapsed() / 1000.0, 'f', 2));
-    if (leftOut.isEmpty())
-        emit status(summary);
-    else
-        emit problem(summary + QStringLiteral("；") + leftOut.join(QStringLiteral("；")));
+    const HRenameTarget target = settings.target();
+    auto found = std::make_shared<HRecords>();
+    auto leftOut = std::make_shared<QStringList>();
+    // One look at each path: a step like a search, on the same thread.
+    start(
+        HTaskStep::Search, true,
+        [all, target, found, leftOut] { *found = HRun::select(all, target, leftOut.get()); },
+        [this, found, leftOut](bool cancelled) {
+            if (cancelled) {
+                emit status(QStringLiteral("选中：已取消，列表未变"));
+                return;
+            }
+            m_files->clear();
+            forgetExecutedRows();
+            m_moves.clear();
+            m_lastPreview.reset();
+            const qsizetype total = qsizetype(found->size());
+            const int shown = m_files->fill(std::move(*found), m_filterText);
+            const QString summary =
+                QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
+                    .arg(total)
+                    .arg(shown)
+                    .arg(QString::number(m_taskClock.elapsed() / 1000.0, 'f', 2));
+            if (leftOut->isEmpty())
+                emit status(summary);
+            else
+                emit problem(summary + QStringLiteral("；") + leftOut->join(QStringLiteral("；")));
+            emit rowsChanged();
+            changed();
+        });
 }

@@ -34,21 +34,23 @@ void RuleListRows::addFromDialog(const QString &typeKey, QWidget *parent)
         append(dialog->getRule());
 }
 
-void RuleListRows::editFromDialog(QTreeWidgetItem *item, QWidget *parent)
+bool RuleListRows::editFromDialog(QTreeWidgetItem *item, QWidget *parent)
 {
     auto *row = dynamic_cast<QRuleTreeItem *>(item);
     HBaseRule *rule = row ? row->getRule() : nullptr;
     if (!rule)
-        return;
+        return false;
     std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(rule->ruleType(), parent));
     if (!dialog)
-        return;
+        return false;
     dialog->setModal(true);
     dialog->setMode(BaseRuleDialog::Mode::Edit);
     dialog->setRule(rule);
     dialog->ruleToDialog(rule);
-    if (dialog->exec() == QDialog::Accepted)
-        show(rule, row);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    show(rule, row);
+    return true;
 }
 
 QList<HBaseRule *> RuleListRows::rules() const
@@ -72,6 +74,15 @@ void RuleListRows::replaceAll(const QList<HBaseRule *> &rules)
     m_list->clear();
     for (HBaseRule *rule : rules)
         append(rule);
+}
+
+void RuleListRows::refreshDescriptions()
+{
+    for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
+        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        if (row && row->getRule() && row->text(2) != row->getRule()->description())
+            row->setText(2, row->getRule()->description());
+    }
 }
 
 void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)

@@ -20,13 +20,18 @@ public:
     void append(HBaseRule *rule);
     // Runs the new-mode dialog of the kind and appends the rule it made, if any.
     void addFromDialog(const QString &typeKey, QWidget *parent);
-    // Runs the edit-mode dialog of the row's rule and shows what it changed.
-    void editFromDialog(QTreeWidgetItem *item, QWidget *parent);
+    // Runs the edit-mode dialog of the row's rule and shows what it changed;
+    // true when the user accepted it.
+    bool editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
     int count() const;
     // The rows of these rules take the place of all rows (a preset loaded);
     // the old rows' rules are deleted with them.
     void replaceAll(const QList<HBaseRule *> &rules);
+
+    // Describes every rule anew: a description may tell what the last run found
+    // (the lines a list of names had left over).
+    void refreshDescriptions();
 
 private:
     static void show(HBaseRule *rule, QTreeWidgetItem *item);

@@ -16,7 +16,7 @@ locked() {
     if command -v flock >/dev/null; then flock /tmp/zelvane-build.lock "$@"; else "$@"; fi
 }
 locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos zelvane-bench-convert zelvane-pinyin-table"
+targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos zelvane-bench-info zelvane-bench-convert zelvane-pinyin-table"
 if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
     targets="$targets zelvane-bench-window"
 fi
@@ -28,6 +28,7 @@ BENCH=$BUILD/bench/zelvane-bench
 LOOP=$BUILD/bench/bench-rename-loop
 WINDOW=$BUILD/bench/zelvane-bench-window
 PHOTOS=$BUILD/bench/zelvane-bench-photos
+INFO=$BUILD/bench/zelvane-bench-info
 CONVERT=$BUILD/bench/zelvane-bench-convert
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
@@ -219,6 +220,24 @@ modified_ms=$(best_printed "$PHOTOS" time "$WORK/photos" 1 3)
 r=$(ratio "$capture_ms" "$modified_ms")
 per=$(awk -v ms="$capture_ms" -v n="$photo_count" 'BEGIN { printf "%.1f us/photo", ms * 1000 / n }')
 row "capture: $photo_count photos vs modified" "$capture_ms ms" "$modified_ms ms" "$r" "-" "$per, $captured of $photo_count read, $photo_mb MB"
+
+# Add Info: the artist from the tags of 1,000 MP3 files, and the content hash of
+# 1,000 files of 1 MiB, against the folder's name, which opens no file.
+read -r song_count song_mb < <("$INFO" songs "$WORK/songs" 1000)
+artist_ms=$(best_printed "$INFO" time "$WORK/songs" 1 2)
+read -r _ _ tagged < <("$INFO" time "$WORK/songs" 1 2)
+dirname_ms=$(best_printed "$INFO" time "$WORK/songs" 1 1)
+r=$(ratio "$artist_ms" "$dirname_ms")
+per=$(awk -v ms="$artist_ms" -v n="$song_count" 'BEGIN { printf "%.1f us/file", ms * 1000 / n }')
+row "info: artist of $song_count MP3 vs folder" "$artist_ms ms" "$dirname_ms ms" "$r" "-" "$per, $tagged of $song_count read, $song_mb MB"
+read -r blob_count blob_mb < <("$INFO" blobs "$WORK/blobs" 1000)
+hash_ms=$(best_printed "$INFO" time "$WORK/blobs" 1 10)
+read -r _ _ hashed < <("$INFO" time "$WORK/blobs" 1 10)
+sha_ms=$(best_ms sh -c "cat \"$WORK\"/blobs/* | sha256sum")
+r=$(ratio "$hash_ms" "$sha_ms")
+per=$(awk -v ms="$hash_ms" -v mb="$blob_mb" 'BEGIN { printf "%.0f MB/s", mb / (ms / 1000) }')
+row "info: hash of $blob_count x 1 MiB vs sha256sum" "$hash_ms ms" "$sha_ms ms" "$r" "-" "$per, $hashed of $blob_count read"
+rm -rf "$WORK/songs" "$WORK/blobs"
 
 # Convert Text: 100,000 names through each conversion, the first run in a fresh
 # process (the converter or the pinyin table loaded on the way), at most 1 s.

@@ -86,6 +86,8 @@ QString summaryLine(const CliCounts &c, bool executed)
         refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Conflict)).arg(c.conflict);
     if (c.invalid > 0)
         refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Invalid)).arg(c.invalid);
+    if (c.cancelled > 0)
+        refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Cancelled)).arg(c.cancelled);
     if (executed) {
         return QStringLiteral("共 %1 项%2：%3 %4，%5 %6，%7 %8%9")
             .arg(c.found)
@@ -130,6 +132,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         c.failed += outcome == HOutcome::Failed;
         c.conflict += outcome == HOutcome::Conflict;
         c.invalid += outcome == HOutcome::Invalid;
+        c.cancelled += outcome == HOutcome::Cancelled;
         const QString why = runner.reason(i);
         if (json) {
             entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
@@ -161,6 +164,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
             summary.insert(QStringLiteral("renamed"), c.renamed);
             summary.insert(QStringLiteral("unchanged"), c.unchanged);
             summary.insert(QStringLiteral("failed"), c.failed);
+            summary.insert(QStringLiteral("cancelled"), c.cancelled);
         }
         const QJsonObject doc{{QStringLiteral("mode"),
                                executed ? QStringLiteral("execute") : QStringLiteral("preview")},

@@ -17,12 +17,13 @@ struct CliCounts
     int failed = 0;
     int conflict = 0; // refused before anything was touched
     int invalid = 0;
+    int cancelled = 0; // not tried: the execution was stopped
 
     bool operator==(const CliCounts &o) const
     {
         return found == o.found && shown == o.shown && changed == o.changed &&
                renamed == o.renamed && unchanged == o.unchanged && failed == o.failed &&
-               conflict == o.conflict && invalid == o.invalid;
+               conflict == o.conflict && invalid == o.invalid && cancelled == o.cancelled;
     }
 };
 

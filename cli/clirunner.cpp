@@ -119,16 +119,12 @@ int CliRunner::preview()
     return refused;
 }
 
-int CliRunner::execute(const std::function<void(int, int)> &progress)
+int CliRunner::execute()
 {
-    const int total = visibleCount();
-    int done = 0;
     return HRun::execute(m_mgr, m_chain, m_entries, m_visible,
                          [&](qsizetype i, HOutcome outcome, const QString &why) {
                              m_outcomes[i] = outcome;
                              m_reasons[i] = why;
-                             if (progress)
-                                 progress(++done, total);
                          });
 }
 

@@ -48,9 +48,9 @@ public:
     // Runs the rule chain over every entry, hidden ones included, and plans the
     // renames of the visible ones. Returns how many of those would be refused.
     int preview();
-    // Renames the visible entries as planned; progress gets (done, total).
-    // Returns how many of them were refused or failed.
-    int execute(const std::function<void(int, int)> &progress = {});
+    // Renames the visible entries as planned. Returns how many of them were
+    // refused, failed or (the current task cancelled: HTask) not tried.
+    int execute();
 
     int count() const { return int(m_entries.size()); }
     HRenameInfo *entry(int i) const { return m_entries.at(i); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -19,6 +20,7 @@
 #include "engine/journal/hundo.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/run/hrun.h"
+#include "engine/run/htask.h"
 #include "engine/system/hprocess.h"
 #include "zelvaneversion.h"
 
@@ -29,8 +31,9 @@ enum ExitCode
     ExitOk = 0,
     ExitRenameFailed = 1,
     ExitUsage = 2,
-    ExitSomeStayed = 1,   // --undo: some entries could not go back
-    ExitNothingToUndo = 2 // --undo: no journal, or one that cannot be read
+    ExitSomeStayed = 1,    // --undo: some entries could not go back
+    ExitNothingToUndo = 2, // --undo: no journal, or one that cannot be read
+    ExitStopped = 130      // stopped by SIGINT or SIGTERM, as a shell reports an interrupt
 };
 
 // Shown after the options: examples to start from, and what scripts can test for.
@@ -48,10 +51,8 @@ const char kHelpTail[] = "\n"
                          "退出状态：\n"
                          "  0  一切正常\n"
                          "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
-                         "  2  用法错误或配置错误（不改动任何文件）\n";
-
-// Entries from which a terminal gets a progress line.
-const int kProgressThreshold = 2000;
+                         "  2  用法错误或配置错误（不改动任何文件）\n"
+                         "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n";
 
 int fail(const QString &message)
 {
@@ -68,27 +69,32 @@ bool stderrIsTerminal()
 #endif
 }
 
-// Progress on a terminal only, so scripts get a clean stderr.
+// The progress line of a step that lasts, on stderr: on a terminal one line
+// rewritten in place, elsewhere (--progress into a file) a line a second.
 class Progress
 {
 public:
-    explicit Progress(bool enabled) : m_enabled(enabled) { m_clock.start(); }
+    explicit Progress(bool terminal) : m_terminal(terminal) {}
     ~Progress() { clear(); }
 
-    void phase(const QString &text)
+    void report(const HTask &task)
     {
-        if (!m_enabled)
+        if (task.step() != m_step) {
+            m_step = task.step();
+            m_stepClock.start();
+        }
+        if (m_stepClock.elapsed() < 300)
             return;
-        show(text);
-    }
-    void step(const QString &label, int done, int total)
-    {
-        if (!m_enabled || total < kProgressThreshold)
+        if (!m_terminal) {
+            if (m_lineClock.isValid() && m_lineClock.elapsed() < 1000)
+                return;
+            m_lineClock.start();
+            std::fprintf(stderr, "%s\n", task.progressText().toLocal8Bit().constData());
             return;
-        if (done != total && m_clock.elapsed() < 100)
-            return;
-        m_clock.restart();
-        show(QStringLiteral("%1 %2/%3").arg(label).arg(done).arg(total));
+        }
+        std::fprintf(stderr, "\r\x1b[K%s", task.progressText().toLocal8Bit().constData());
+        std::fflush(stderr);
+        m_shown = true;
     }
     void clear()
     {
@@ -98,17 +104,35 @@ public:
     }
 
 private:
-    void show(const QString &text)
-    {
-        std::fprintf(stderr, "\r\x1b[K%s", text.toLocal8Bit().constData());
-        std::fflush(stderr);
-        m_shown = true;
-    }
-
-    bool m_enabled;
+    bool m_terminal;
     bool m_shown = false;
-    QElapsedTimer m_clock;
+    HTaskStep m_step = HTaskStep::Idle;
+    QElapsedTimer m_stepClock;
+    QElapsedTimer m_lineClock;
 };
+
+// The run of this process: SIGINT and SIGTERM stop it at its next safe point.
+HTask g_task;
+
+extern "C" void stopAtSafePoint(int)
+{
+    g_task.cancel();
+}
+
+// The first SIGINT or SIGTERM stops the step as a cancel in the window would;
+// the handler is then reset, so a second one kills as before (the journal
+// still takes an execution back).
+void stopOnSignals()
+{
+#ifdef Q_OS_UNIX
+    struct sigaction action = {};
+    action.sa_handler = stopAtSafePoint;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#endif
+}
 
 int nothingToUndo(const QString &message)
 {
@@ -185,7 +209,7 @@ int undo(const QString &named)
     const bool held = HUndo::undo(
         journal,
         [&](qsizetype s, HOutcome outcome, const QString &why) {
-            if (outcome == HOutcome::Undone)
+            if (outcome == HOutcome::Undone || outcome == HOutcome::Cancelled)
                 return;
             const HJournalStep &step = journal.steps()[size_t(s)];
             const QString full = QFile::decodeName(step.dir + '/' + step.to);
@@ -198,13 +222,22 @@ int undo(const QString &named)
         return nothingToUndo(error);
     for (const QString &line : std::as_const(stayed))
         say(line);
-    say(QStringLiteral("撤销 %1 中 %2 的改名：%3 %4 项，%5 %6 项")
+    say(QStringLiteral("撤销 %1 中 %2 的改名：%3 %4 项，%5 %6 项%7")
             .arg(top, localTime(journal.time()), statusText(HOutcome::Undone))
             .arg(counts.undone)
             .arg(statusText(HOutcome::UndoFailed))
-            .arg(counts.failed));
+            .arg(counts.failed)
+            .arg(counts.cancelled > 0 ? QStringLiteral("，%1 %2 项")
+                                            .arg(statusText(HOutcome::Cancelled))
+                                            .arg(counts.cancelled)
+                                      : QString()));
     if (!error.isEmpty())
         fail(error);
+    if (counts.cancelled > 0) {
+        fail(QStringLiteral("撤销已停止，其余的改名可以再用 --undo %1 撤销")
+                 .arg(QFileInfo(path).fileName()));
+        return ExitStopped;
+    }
     return counts.failed > 0 ? ExitSomeStayed : ExitOk;
 }
 
@@ -265,6 +298,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption undoOpt(
         QStringLiteral("undo"),
         QStringLiteral("撤销最近一次改名（或给出的日志 JOURNAL 中的改名），恢复原来的名字。"));
+    const QCommandLineOption progressOpt(
+        QStringLiteral("progress"),
+        QStringLiteral("在标准错误上显示进度（标准错误是终端时总会显示）。"));
     const QCommandLineOption journalsOpt(
         QStringLiteral("journals"), QStringLiteral("列出改名日志：时间、状态、改名项数、目录。"));
     const QCommandLineOption presetOpt(
@@ -274,7 +310,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption presetsOpt(QStringLiteral("presets"),
                                         QStringLiteral("列出保存的规则集，每行一个名称。"));
     parser.addOptions({configOpt, presetOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt,
-                       undoOpt, journalsOpt, presetsOpt});
+                       progressOpt, undoOpt, journalsOpt, presetsOpt});
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
         QStringLiteral("要查找的目录（默认为配置文件中的目录）；给出文件或多个路径时，"
@@ -302,6 +338,11 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(presetOpt) && parser.isSet(configOpt))
         return fail(QStringLiteral("用法错误：--preset 和 --config 只能选一个"));
+    // Figures for the progress line come from the engine's loops (HTask).
+    HTask::Scope running(g_task);
+    Progress progress(stderrIsTerminal());
+    if (parser.isSet(progressOpt) || stderrIsTerminal())
+        g_task.setReporter([&progress](const HTask &task) { progress.report(task); });
     if (parser.isSet(undoOpt) || parser.isSet(journalsOpt)) {
         if (positional.size() > 1)
             return fail(QStringLiteral("用法错误：只能给出一个日志（见 --help）"));
@@ -318,7 +359,10 @@ int main(int argc, char *argv[])
                 return fail(QStringLiteral("用法错误：--journals 不接受参数"));
             return listJournals();
         }
-        return undo(positional.isEmpty() ? QString() : positional.first());
+        stopOnSignals();
+        const int status = undo(positional.isEmpty() ? QString() : positional.first());
+        progress.clear();
+        return status;
     }
     warnUnfinished();
 
@@ -398,20 +442,20 @@ int main(int argc, char *argv[])
 
     const bool execute = parser.isSet(executeOpt);
     const bool json = parser.isSet(jsonOpt);
-    Progress progress(stderrIsTerminal());
-    if (!selection) {
-        progress.phase(QStringLiteral("正在查找…"));
+    if (execute)
+        stopOnSignals();
+    if (!selection)
         runner.search();
+    // A search cut short lists some entries only: nothing is renamed.
+    if (g_task.isCancelled()) {
+        progress.clear();
+        fail(QStringLiteral("已停止，没有改名"));
+        return ExitStopped;
     }
-    if (runner.count() >= kProgressThreshold)
-        progress.phase(QStringLiteral("正在运行规则（%1 项）…").arg(runner.count()));
-    if (execute) {
-        runner.execute([&progress](int done, int total) {
-            progress.step(QStringLiteral("正在改名"), done, total);
-        });
-    } else {
+    if (execute)
+        runner.execute();
+    else
         runner.preview();
-    }
     progress.clear();
 
     QFile out;
@@ -419,6 +463,12 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("无法写出结果"));
     const CliCounts counts = writeReport(runner, settings.topPath, execute,
                                          json ? CliFormat::Json : CliFormat::Text, &out);
+    if (counts.cancelled > 0 || (execute && g_task.isCancelled())) {
+        fail(QStringLiteral("已停止：%1 项%2，已完成的改名可以用 --undo 撤销")
+                 .arg(counts.cancelled)
+                 .arg(statusText(HOutcome::Cancelled)));
+        return ExitStopped;
+    }
     // A refused row is as much a name the user did not get as a failed one.
     const int refused = counts.conflict + counts.invalid;
     if (counts.failed > 0 || refused > 0) {

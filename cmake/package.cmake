@@ -22,9 +22,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch file renamer with a window and a co
 # The extended description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zelvane lists the files or folders below a directory, runs an ordered chain
 of rename rules over their names (add a text, a running number or a date and
-time; remove, replace or move text; convert between Simplified and
+time, music tags and photo facts; remove, replace or move text; convert between Simplified and
 Traditional Chinese, Chinese to pinyin, full-width and half-width forms),
-previews the new names beside the old ones and renames on request. An
+or take names from a list; previews the new names beside the old ones and renames on request. An
 existing entry is never replaced and nothing leaves its own folder.
 
 zelvane-cli runs the rule chain saved by the window from scripts.

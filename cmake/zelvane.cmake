@@ -27,10 +27,24 @@ endif()
 file(GLOB rules CONFIGURE_DEPENDS ${ZELVANE_ROOT}/rules/*.cpp ${ZELVANE_ROOT}/rules/*.h)
 list(APPEND ZELVANE_ENGINE_SOURCES ${rules})
 
-# What the engine links besides Qt: exiv2 reads the capture time of photos
-# (rules/hcapturetime.cpp), OpenCC converts Simplified and Traditional Chinese
+# What the engine links besides Qt Core and Xml: exiv2 reads the EXIF data of
+# photos and Qt Gui's image reader the size in an image header
+# (rules/hcapturetime.cpp), TagLib the tags and length of audio files
+# (rules/hmusictags.cpp), OpenCC converts Simplified and Traditional Chinese
 # (rules/hopencc.cpp). Nothing else includes their headers.
 find_package(exiv2 REQUIRED CONFIG)
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+if(NOT TARGET zelvane_taglib)
+    find_path(ZELVANE_TAGLIB_INCLUDE_DIR taglib/fileref.h)
+    find_library(ZELVANE_TAGLIB_LIBRARY tag)
+    if(NOT ZELVANE_TAGLIB_INCLUDE_DIR OR NOT ZELVANE_TAGLIB_LIBRARY)
+        message(FATAL_ERROR "TagLib is missing (Debian: libtag1-dev; tools/install-deps)")
+    endif()
+    add_library(zelvane_taglib INTERFACE IMPORTED)
+    set_target_properties(zelvane_taglib PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_TAGLIB_INCLUDE_DIR}
+        INTERFACE_LINK_LIBRARIES ${ZELVANE_TAGLIB_LIBRARY})
+endif()
 if(NOT TARGET zelvane_opencc)
     # Its header includes its C++ headers by their bare names.
     find_path(ZELVANE_OPENCC_INCLUDE_DIR opencc.h PATH_SUFFIXES opencc)
@@ -43,7 +57,7 @@ if(NOT TARGET zelvane_opencc)
         INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_OPENCC_INCLUDE_DIR}
         INTERFACE_LINK_LIBRARIES ${ZELVANE_OPENCC_LIBRARY})
 endif()
-set(ZELVANE_ENGINE_LIBRARIES exiv2lib zelvane_opencc)
+set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc)
 
 # The pinyin readings of the text conversion rule: the npm package pinyin,
 # fetched with npm at build time (or ZELVANE_PINYIN_PACKAGE, the same tarball

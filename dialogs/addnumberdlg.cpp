@@ -24,6 +24,7 @@ int AddNumberDlg::dialogToRule(HBaseRule *rule)
     addNumber->Start = ui->sbStart->value();
     addNumber->Step = ui->sbStep->value();
     addNumber->Zero = ui->sbZero->value();
+    addNumber->Reset = ui->cbReset->isChecked() ? 1 : 0;
     AddPositionWidgets(ui).widgetsToRule(addNumber);
     return 0;
 }
@@ -36,6 +37,7 @@ int AddNumberDlg::ruleToDialog(HBaseRule *rule)
     ui->sbStart->setValue(addNumber->Start);
     ui->sbStep->setValue(addNumber->Step);
     ui->sbZero->setValue(addNumber->Zero);
+    ui->cbReset->setChecked(addNumber->Reset > 0);
     AddPositionWidgets(ui).ruleToWidgets(addNumber);
     return 0;
 }

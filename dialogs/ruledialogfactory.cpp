@@ -3,11 +3,13 @@
 
 #include <QHash>
 
+#include "dialogs/addinfodlg.h"
 #include "dialogs/addnumberdlg.h"
 #include "dialogs/addtextdlg.h"
 #include "dialogs/addtimedlg.h"
 #include "dialogs/changecasedlg.h"
 #include "dialogs/converttextdlg.h"
+#include "dialogs/fromlistdlg.h"
 #include "dialogs/movetextdlg.h"
 #include "dialogs/removetextdlg.h"
 #include "dialogs/replacetextdlg.h"

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
 #include "rules/hconverttextrule.h"
+#include "rules/hfromlistrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -131,7 +132,7 @@ int takeInt(FuzzedDataProvider &in)
 
 HBaseRule *takeRule(FuzzedDataProvider &in)
 {
-    switch (in.ConsumeIntegralInRange(0, 7)) {
+    switch (in.ConsumeIntegralInRange(0, 8)) {
     case 0:
     case 1:
     case 2: {
@@ -146,6 +147,7 @@ HBaseRule *takeRule(FuzzedDataProvider &in)
             number->Start = takeInt(in);
             number->Step = takeInt(in);
             number->Zero = takeInt(in);
+            number->Reset = takeInt(in);
             rule = number;
             break;
         }
@@ -207,6 +209,14 @@ HBaseRule *takeRule(FuzzedDataProvider &in)
         rule->Separator = takeText(in);
         rule->LetterCase = setting(2);
         rule->Initials = takeInt(in);
+        rule->HandleSuffix = takeInt(in);
+        return rule;
+    }
+    case 8: {
+        // Lines of arbitrary text, names a row may or may not have.
+        auto *rule = new HFromListRule;
+        rule->Names = takeText(in);
+        rule->Mode = takeInt(in);
         rule->HandleSuffix = takeInt(in);
         return rule;
     }

@@ -15,11 +15,18 @@ const HRuleFields &HAddNumberRule::fields() const
                                      {"Start", &HAddNumberRule::Start, 1},
                                      {"Step", &HAddNumberRule::Step, 1},
                                      {"Zero", &HAddNumberRule::Zero, 0},
+                                     {"Reset", &HAddNumberRule::Reset, 0},
                                  };
     return list;
 }
 
 QString HAddNumberRule::description()
+{
+    const QString text = describeNumber();
+    return Reset > 0 && !text.isEmpty() ? text + QStringLiteral("，每个目录重新编号") : text;
+}
+
+QString HAddNumberRule::describeNumber() const
 {
     const QStringList numbers = {QString::number(Start), QString::number(Step),
                                  QString::number(Zero)};
@@ -46,15 +53,38 @@ QString HAddNumberRule::description()
     }
 }
 
-int HAddNumberRule::prepareText(HRenameInfo *)
+QString HAddNumberRule::directoryOf(const HRenameInfo &info)
+{
+    // A file's path is its directory's; a directory's path ends in its own name.
+    const QString path = info.oldPath();
+    if (!info.oldName().isEmpty())
+        return path;
+    return path.left(qMax<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
+}
+
+int HAddNumberRule::prepareText(HRenameInfo *info)
 {
     // process() has counted every earlier record, so successCount is this
     // record's place in the run. 64 bits hold Step times any list size.
-    m_lastNumber = qint64(Start) + qint64(Step) * successCount;
+    qint64 place = successCount;
+    qint64 total = resultList.size();
+    if (Reset > 0) {
+        if (currentIndex == 0) {
+            // A new run: the records of each directory are counted once.
+            m_dirTotals.clear();
+            m_dirCounts.clear();
+            for (const HRenameInfo *r : std::as_const(resultList))
+                ++m_dirTotals[directoryOf(*r)];
+        }
+        const QString dir = directoryOf(*info);
+        place = m_dirCounts[dir]++;
+        total = m_dirTotals.value(dir);
+    }
+    m_lastNumber = qint64(Start) + qint64(Step) * place;
     int width = Zero;
     if (Zero < 0) {
         // Sized from the number one more record would get, not the last one handed out.
-        const qint64 next = qint64(Start) + qint64(Step) * qint64(resultList.size());
+        const qint64 next = qint64(Start) + qint64(Step) * total;
         width = int(QString::number(next).size());
     }
     // No file system takes a longer name, and a width read from a hand-edited

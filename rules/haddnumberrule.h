@@ -1,6 +1,8 @@
 #ifndef ZELVANE_RULES_HADDNUMBERRULE_H
 #define ZELVANE_RULES_HADDNUMBERRULE_H
 
+#include <QHash>
+
 #include "rules/haddtextrule.h"
 
 // Inserts a running number where the Add Text rule would insert its text.
@@ -21,10 +23,19 @@ public:
     // Stored settings, named as their XML elements; fields() gives their defaults.
     int Start;
     int Step;
-    int Zero; // 0 no padding, > 0 that width, < 0 automatic width
+    int Zero;  // 0 no padding, > 0 that width, < 0 automatic width
+    int Reset; // > 0: the count starts again in each directory
 
 private:
+    QString describeNumber() const;
+    // The directory a record's entry lies in, as the records spell it.
+    static QString directoryOf(const HRenameInfo &info);
+
     qint64 m_lastNumber = 1; // the number made for the record being renamed
+    // With Reset, per directory over the run: how many records it has, and how
+    // many of them have had their number.
+    QHash<QString, qint64> m_dirTotals;
+    QHash<QString, qint64> m_dirCounts;
 };
 
 #endif

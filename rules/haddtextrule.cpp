@@ -9,15 +9,21 @@ HAddTextRule::HAddTextRule(QObject *parent) : HBaseRule(parent)
     setKind(typeKey());
 }
 
-const HRuleFields &HAddTextRule::fields() const
+const HRuleFields &HAddTextRule::placementFields()
 {
     static const HRuleFields list = {
-        {"AddText", &HAddTextRule::AddText, QLatin1String("")},
         {"Refer", &HAddTextRule::Refer, 1},
         {"Position", &HAddTextRule::Position, 0},
         {"ReferText", &HAddTextRule::ReferText, QLatin1String("")},
         {"ReferText2", &HAddTextRule::ReferText2, QLatin1String("")},
     };
+    return list;
+}
+
+const HRuleFields &HAddTextRule::fields() const
+{
+    static const HRuleFields list =
+        HRuleFields{{"AddText", &HAddTextRule::AddText, QLatin1String("")}} + placementFields();
     return list;
 }
 

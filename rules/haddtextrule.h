@@ -41,12 +41,14 @@ public:
     QString ReferText2;
 
 protected:
+    // Refer, Position, ReferText, ReferText2: the placement every Add rule stores
+    // (after AddText in this one).
+    static const HRuleFields &placementFields();
     // Fills a description pattern: first the place arguments of the current place
     // (Position; ReferText; ReferText, ReferText2, Position; ReferText), then `more`.
     QString describePlace(const QString &pattern, const QStringList &more) const;
 
-private:
-    // Where AddText goes into `text`, or -1 for nowhere.
+    // Where the text goes into `text`, or -1 for nowhere.
     qsizetype insertionIndex(const QString &text) const;
 };
 

@@ -1,24 +1,18 @@
 #include "rules/hcapturetime.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <exiv2/exiv2.hpp>
 
+#include <climits>
+#include <functional>
+
 namespace {
 
-QDateTime exifTime(const Exiv2::ExifData &exif, const char *key)
-{
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end())
-        return QDateTime();
-    // "YYYY:MM:DD HH:MM:SS"; cameras pad with blanks or NULs, or write zeros for unknown.
-    const QString value = QString::fromStdString(it->toString()).trimmed();
-    return QDateTime::fromString(value.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-}
-
-} // namespace
-
-QDateTime readCaptureTime(const QString &path)
+// Opens the image's metadata and hands its EXIF data to `read`; false when the
+// file cannot be opened or parsed. The one place that calls exiv2.
+bool withExif(const QString &path, const std::function<void(const Exiv2::ExifData &)> &read)
 {
     // The library reports damaged files on stderr besides throwing; the throw is enough.
     static const bool muted = [] {
@@ -32,17 +26,84 @@ QDateTime readCaptureTime(const QString &path)
         // before the image data.
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
-            return QDateTime();
+            return false;
         image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
+        read(image->exifData());
+        return true;
+    } catch (...) {
+        // Exiv2 throws on any file it cannot parse; such a file has no metadata.
+    }
+    return false;
+}
+
+QString exifText(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end())
+        return QString();
+    // Cameras pad with blanks or NULs.
+    QString value = QString::fromStdString(it->toString());
+    value.replace(QChar(0), QLatin1Char(' '));
+    return value.trimmed();
+}
+
+long exifNumber(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() || it->count() == 0 ? 0 : it->toLong();
+}
+
+QDateTime exifTime(const Exiv2::ExifData &exif, const char *key)
+{
+    // "YYYY:MM:DD HH:MM:SS"; zeros for unknown.
+    return QDateTime::fromString(exifText(exif, key).left(19),
+                                 QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+}
+
+} // namespace
+
+QDateTime readCaptureTime(const QString &path)
+{
+    QDateTime time;
+    withExif(path, [&time](const Exiv2::ExifData &exif) {
         for (const char *key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized",
                                 "Exif.Image.DateTime"}) {
-            const QDateTime time = exifTime(exif, key);
+            time = exifTime(exif, key);
             if (time.isValid())
-                return time;
+                return;
         }
-    } catch (...) {
-        // Exiv2 throws on any file it cannot parse; such a file has no capture time.
-    }
-    return QDateTime();
+    });
+    return time;
+}
+
+QString readCamera(const QString &path)
+{
+    QString camera;
+    withExif(path, [&camera](const Exiv2::ExifData &exif) {
+        const QString make = exifText(exif, "Exif.Image.Make");
+        const QString model = exifText(exif, "Exif.Image.Model");
+        if (make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive))
+            camera = model;
+        else if (model.isEmpty())
+            camera = make;
+        else
+            camera = make + QLatin1Char(' ') + model;
+    });
+    return camera;
+}
+
+QSize readImageSize(const QString &path)
+{
+    QSize size;
+    withExif(path, [&size](const Exiv2::ExifData &exif) {
+        const long width = exifNumber(exif, "Exif.Photo.PixelXDimension");
+        const long height = exifNumber(exif, "Exif.Photo.PixelYDimension");
+        if (width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX)
+            size = QSize(int(width), int(height));
+    });
+    if (size.isValid())
+        return size;
+    // Reads the header only; never decodes the pixels.
+    QImageReader reader(path);
+    return reader.size();
 }

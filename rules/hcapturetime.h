@@ -2,12 +2,23 @@
 #define ZELVANE_RULES_HCAPTURETIME_H
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
-// When the photo at `path` was taken, from its EXIF metadata: DateTimeOriginal,
-// else DateTimeDigitized, else the image's DateTime, as the local time it says.
-// Invalid for a file that is no image, has none of them or cannot be read; only
-// the metadata at the start of the file is read.
+// What a photo's EXIF metadata tells, read through exiv2. Only the metadata at
+// the start of the file is read; a file that is no image, lacks the tag or
+// cannot be read gives an invalid or empty value (exiv2's exceptions are caught).
+
+// When the photo at `path` was taken: DateTimeOriginal, else DateTimeDigitized,
+// else the image's DateTime, as the local time it says.
 QDateTime readCaptureTime(const QString &path);
+
+// The camera: Make and Model ("Canon EOS 80D"), the make left out when the model
+// starts with it (most cameras repeat it there).
+QString readCamera(const QString &path);
+
+// The size of the image: the EXIF pixel dimensions, else what the image header
+// says (Qt's image reader, which reads the header only).
+QSize readImageSize(const QString &path);
 
 #endif

@@ -1,10 +1,12 @@
 #include "tests/rulefields.h"
 
+#include "rules/haddinforule.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hchangecaserule.h"
 #include "rules/hconverttextrule.h"
+#include "rules/hfromlistrule.h"
 #include "rules/hmovetextrule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -38,8 +40,15 @@ void RuleField::setValue(const QVariant &value) const
 
 QList<RuleField> ruleFields(HBaseRule *rule)
 {
-    // The Add Number and Add Time rules are Add Text rules too, with their own fields after.
+    // The Add Number and Add Time rules are Add Text rules too, with their own fields after;
+    // the Add Info rule keeps their placement but stores no text.
     QList<RuleField> f;
+    if (auto *r = qobject_cast<HAddInfoRule *>(rule)) {
+        return f << numberField("Refer", r->Refer) << numberField("Position", r->Position)
+                 << textField("ReferText", r->ReferText) << textField("ReferText2", r->ReferText2)
+                 << numberField("HandleSuffix", r->HandleSuffix) << numberField("Source", r->Source)
+                 << textField("Missing", r->Missing);
+    }
     if (auto *r = qobject_cast<HAddTextRule *>(rule)) {
         f << textField("AddText", r->AddText) << numberField("Refer", r->Refer)
           << numberField("Position", r->Position) << textField("ReferText", r->ReferText)
@@ -47,7 +56,7 @@ QList<RuleField> ruleFields(HBaseRule *rule)
     }
     if (auto *r = qobject_cast<HAddNumberRule *>(rule)) {
         f << numberField("Start", r->Start) << numberField("Step", r->Step)
-          << numberField("Zero", r->Zero);
+          << numberField("Zero", r->Zero) << numberField("Reset", r->Reset);
     }
     if (auto *r = qobject_cast<HAddTimeRule *>(rule)) {
         f << numberField("TimeSource", r->TimeSource) << numberField("TimeFormat", r->TimeFormat)
@@ -79,6 +88,10 @@ QList<RuleField> ruleFields(HBaseRule *rule)
         f << numberField("Action", r->Action) << numberField("Variant", r->Variant)
           << numberField("Tone", r->Tone) << textField("Separator", r->Separator)
           << numberField("LetterCase", r->LetterCase) << numberField("Initials", r->Initials)
+          << numberField("HandleSuffix", r->HandleSuffix);
+    }
+    if (auto *r = qobject_cast<HFromListRule *>(rule)) {
+        f << textField("Names", r->Names) << numberField("Mode", r->Mode)
           << numberField("HandleSuffix", r->HandleSuffix);
     }
     return f;

@@ -330,7 +330,8 @@ void TestConfig::ruleChainRoundTrip()
     // Each type twice, in an order that is not the order of the types.
     const QStringList order =
         allTypes + QStringList{"MoveText",   "AddText",    "ReplaceText", "ConvertText", "AddTime",
-                               "ChangeCase", "RemoveText", "AddNumber",   "ConvertText"};
+                               "ChangeCase", "RemoveText", "AddNumber",   "ConvertText", "AddInfo",
+                               "FromList",   "AddInfo",    "FromList"};
     // Change Case is the one rule whose settings are all numbers.
     const QStringList numbersOnly = {HChangeCaseRule::typeKey()};
     int k = 0;

@@ -1513,6 +1513,28 @@ void TestRules::description_data()
     QTest::newRow("add text marker in argument")
         << "AddText" << QStringList{"Refer=2", "ReferText=%2", "AddText=X"}
         << "在文字[X]的前面添加文字[X]";
+    QTest::newRow("add number per directory")
+        << "AddNumber" << QStringList{"Reset=1"}
+        << "在第[0]个字符的后面添加数字，开始数字[1]，步长[1]，填充零的个数[0]，每个目录重新编号";
+    QTest::newRow("add info initial")
+        << "AddInfo" << QStringList{} << "在第[0]个字符的后面插入所在目录名";
+    QTest::newRow("add info with Missing")
+        << "AddInfo" << QStringList{"Refer=2", "ReferText=-", "Source=2", "Missing=无名"}
+        << "在文字[-]的前面插入艺术家，缺少时插入[无名]";
+    QTest::newRow("add info between")
+        << "AddInfo" << QStringList{"Refer=3", "ReferText=(", "ReferText2=)", "Source=10"}
+        << "在文字[(]和文字[)]之间的第[0]个字符的后面插入内容校验";
+    QTest::newRow("add info after, an unknown source as the default")
+        << "AddInfo" << QStringList{"Refer=4", "ReferText=_", "Source=11"}
+        << "在文字[_]的后面插入所在目录名";
+    QTest::newRow("add info, no place") << "AddInfo" << QStringList{"Refer=0"} << "";
+    QTest::newRow("from list initial")
+        << "FromList" << QStringList{} << "按列表的顺序改名，共[0]行";
+    QTest::newRow("from list: a trailing empty line is no line")
+        << "FromList" << QStringList{"Names=a\nb\n", "HandleSuffix=1"}
+        << "按列表的顺序改名，共[2]行，含后缀名";
+    QTest::newRow("from list by old names")
+        << "FromList" << QStringList{"Names=a,b", "Mode=2"} << "按列表中的旧名称改名，共[1]行";
     QTest::newRow("add number initial")
         << "AddNumber" << QStringList{}
         << "在第[0]个字符的后面添加数字，开始数字[1]，步长[1]，填充零的个数[0]";
@@ -1674,8 +1696,13 @@ void TestRules::xmlRoundTrip_data()
         "RuleType=AddText", "RuleName=添加文本", "AddText=_new & <old>", "Refer=3",
         "Position=-1",      "ReferText=[",       "ReferText2=]"};
     QTest::newRow("AddNumber") << QStringList{
-        "RuleType=AddNumber", "RuleName=编号", "AddText=17", "Refer=2", "Position=5",
-        "ReferText=-",        "ReferText2=x",  "Start=-7",   "Step=3",  "Zero=-1"};
+        "RuleType=AddNumber", "RuleName=编号", "AddText=17", "Refer=2", "Position=5", "ReferText=-",
+        "ReferText2=x",       "Start=-7",      "Step=3",     "Zero=-1", "Reset=1"};
+    QTest::newRow("AddInfo") << QStringList{
+        "RuleType=AddInfo", "RuleName=插入信息", "Refer=3",  "Position=-2",       "ReferText=(",
+        "ReferText2=)",     "HandleSuffix=0",    "Source=9", "Missing=未知 & <x>"};
+    QTest::newRow("FromList") << QStringList{"RuleType=FromList", "RuleName=按列表改名",
+                                             "Names=甲\n乙,b\n\n", "Mode=2", "HandleSuffix=1"};
     QTest::newRow("AddTime") << QStringList{
         "RuleType=AddTime", "RuleName=添加时间",  "AddText=",    "Refer=4",
         "Position=2",       "ReferText=_",        "ReferText2=", "TimeSource=3",
@@ -1722,8 +1749,24 @@ void TestRules::xmlDefaults_data()
                                             "ReferText2="};
     QTest::newRow("AddNumber, name only")
         << "AddNumber" << QStringList{} << QStringList{"RuleName=编号"}
-        << QStringList{"RuleType=AddNumber", "RuleName=编号", "AddText=", "Refer=1", "Position=0",
-                       "ReferText=",         "ReferText2=",   "Start=1",  "Step=1",  "Zero=0"};
+        << QStringList{"RuleType=AddNumber",
+                       "RuleName=编号",
+                       "AddText=",
+                       "Refer=1",
+                       "Position=0",
+                       "ReferText=",
+                       "ReferText2=",
+                       "Start=1",
+                       "Step=1",
+                       "Zero=0",
+                       "Reset=0"};
+    QTest::newRow("AddInfo") << "AddInfo" << QStringList{} << QStringList{}
+                             << QStringList{"RuleType=AddInfo", "RuleName=插入信息", "Refer=1",
+                                            "Position=0",       "ReferText=",        "ReferText2=",
+                                            "HandleSuffix=1",   "Source=1",          "Missing="};
+    QTest::newRow("FromList") << "FromList" << QStringList{} << QStringList{}
+                              << QStringList{"RuleType=FromList", "RuleName=按列表改名",
+                                             "Names=", "Mode=1", "HandleSuffix=0"};
     QTest::newRow("AddTime") << "AddTime" << QStringList{} << QStringList{}
                              << QStringList{"RuleType=AddTime", "RuleName=添加时间",
                                             "AddText=",         "Refer=1",

@@ -1,10 +1,14 @@
 #include "engine/chain/hbaserule.h"
 
+#include <QDomDocument>
+
 #include <utility>
 
 #include "engine/chain/hrulekind.h"
+#include "engine/chain/hrulemgr.h"
 #include "engine/chain/hxmlfield.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/htask.h"
 
 HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
 
@@ -79,11 +83,29 @@ int HBaseRule::runOver(QList<HRenameInfo *> records)
     clearResults();
     resultList = std::move(records);
     successCount = 0;
+    HTask::begin(HTaskStep::Preview, resultList.size());
     for (currentIndex = 0; currentIndex < resultList.size(); ++currentIndex) {
+        // Stopped: the chain's results are dropped, whatever rule they came to.
+        if ((currentIndex & 1023) == 0 && HTask::stopRequested())
+            break;
         if (renameOne(resultList.at(currentIndex)) >= 0)
             ++successCount;
+        HTask::advance();
     }
     return successCount;
+}
+
+HBaseRule *HBaseRule::clone() const
+{
+    HBaseRule *copy = HRuleMgr::createRule(m_ruleType);
+    if (!copy)
+        return nullptr;
+    // The settings go through the stored form, the one place that knows them all.
+    QDomDocument doc;
+    QDomElement rules = doc.createElement(QStringLiteral("rules"));
+    const_cast<HBaseRule *>(this)->writeXml(rules);
+    copy->readXml(rules.firstChildElement());
+    return copy;
 }
 
 int HBaseRule::renameOne(HRenameInfo *)

@@ -39,6 +39,11 @@ public:
     // that is no valid one); empty when all can. Such a rule changes no name.
     virtual QString invalidSetting() const;
 
+    // A rule of the same kind with the same settings and no results: what a
+    // run on another thread works with while the user edits the original.
+    // Null for a kind this build does not know.
+    HBaseRule *clone() const;
+
     QString ruleType() const { return m_ruleType; }
     QString ruleName() const { return m_ruleName; }
     void clearResults();

@@ -4,6 +4,7 @@
 
 #include "engine/chain/hbaserule.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/htask.h"
 
 HRuleMgr *HRuleMgr::s_instance = nullptr;
 
@@ -63,7 +64,8 @@ int HRuleMgr::runRules()
         last = rule->resultList;
         previous = rule;
     }
-    if (last.size() == renameInfos.size()) {
+    // A stopped chain leaves the records as they were.
+    if (last.size() == renameInfos.size() && !HTask::stopRequested()) {
         for (qsizetype j = 0; j < last.size(); ++j) {
             HRenameInfo *info = renameInfos.at(j);
             const HRenameInfo *result = last.at(j);

@@ -276,7 +276,7 @@ bool HJournal::parse(const QByteArray &data, QString *error)
     m_top.clear();
     m_time = QDateTime();
     m_steps.clear();
-    m_begun = m_complete = m_undone = m_kept = false;
+    m_begun = m_complete = m_stopped = m_undone = m_kept = false;
     m_doneCount = 0;
 
     // What follows the last newline is a line the writer did not finish.
@@ -365,6 +365,14 @@ bool HJournal::parse(const QByteArray &data, QString *error)
                 n >= quint64(m_steps.size()))
                 return fail(QStringLiteral("进度记录无效"));
             ++m_doneCount;
+        } else if (kind == "stopped") {
+            if (!m_begun || m_complete || count != 0)
+                return fail(QStringLiteral("状态记录无效"));
+            m_stopped = true;
+        } else if (kind == "stopped") {
+            if (!m_begun || m_complete || count != 0)
+                return fail(QStringLiteral("状态记录无效"));
+            m_stopped = true;
         } else if (kind == "complete") {
             if (!m_begun || count != 0)
                 return fail(QStringLiteral("状态记录无效"));
@@ -392,7 +400,7 @@ HJournal::State HJournal::state() const
     if (m_undone)
         return State::Undone;
     if (m_complete)
-        return State::Complete;
+        return m_stopped ? State::Stopped : State::Complete;
     if (!m_path.isEmpty() && HFileSystem::isLocked(QFile::encodeName(m_path)))
         return State::Running;
     return m_begun ? State::Incomplete : State::NotStarted;
@@ -409,6 +417,8 @@ QString HJournal::stateText(State state)
         return QStringLiteral("未完成");
     case State::Complete:
         return QStringLiteral("已完成");
+    case State::Stopped:
+        return QStringLiteral("已中止");
     case State::Undone:
         return QStringLiteral("已撤销");
     }
@@ -444,7 +454,7 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
     m_time = QDateTime::currentDateTimeUtc();
     m_top = top;
     m_steps = std::move(steps);
-    m_begun = m_complete = m_undone = m_kept = false;
+    m_begun = m_complete = m_stopped = m_undone = m_kept = false;
     m_doneCount = 0;
 
     QByteArray text;
@@ -563,11 +573,14 @@ void HJournal::flushMarks()
     m_pending.clear();
 }
 
-void HJournal::finish()
+void HJournal::finish(bool stopped)
 {
     if (!m_file)
         return;
+    if (stopped)
+        m_pending += "stopped\n";
     m_pending += "complete\n";
+    m_stopped = stopped;
     flushMarks();
     m_file->sync();
     m_complete = true;

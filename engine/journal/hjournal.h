@@ -29,8 +29,9 @@ struct HJournalStep
 // and flushed to disk before the first rename, so that an execution that is
 // killed half-way can still be taken back. Lines: the header, one "dir" line
 // before the steps of each directory, one "step" line per rename in the order
-// they complete, "begin" once all are on disk, then "done" marks, "complete",
-// and later "kept" or "undone". Names and paths are percent-encoded bytes.
+// they complete, "begin" once all are on disk, then "done" marks, "stopped"
+// when the execution was stopped before every step was tried, "complete", and
+// later "kept" or "undone". Names and paths are percent-encoded bytes.
 // A line counts only once its newline is there.
 class HJournal
 {
@@ -41,6 +42,7 @@ public:
         Running,    // its execution still holds the journal
         Incomplete, // killed half-way
         Complete,
+        Stopped, // stopped by the user at a safe point: what was done can be undone
         Undone
     };
 
@@ -76,6 +78,7 @@ public:
     const std::vector<HJournalStep> &steps() const { return m_steps; }
     bool begun() const { return m_begun; }
     bool complete() const { return m_complete; }
+    bool stopped() const { return m_stopped; }
     bool undone() const { return m_undone; }
     bool kept() const { return m_kept; }
     qsizetype doneCount() const { return m_doneCount; }
@@ -88,8 +91,8 @@ public:
     bool begin(const QByteArray &top, std::vector<HJournalStep> steps, QString *error);
     // Step number `step` has its new name. Buffered: recovery never needs it.
     void markDone(qsizetype step);
-    // Every step was tried.
-    void finish();
+    // Every step was tried, or, stopped, the execution ended before some were.
+    void finish(bool stopped = false);
 
     // Takes hold of a loaded journal before undoing it, and reads it again;
     // false, with the reason, while its execution (or another undo) still runs.
@@ -124,6 +127,7 @@ private:
     std::vector<HJournalStep> m_steps;
     bool m_begun = false;
     bool m_complete = false;
+    bool m_stopped = false;
     bool m_undone = false;
     bool m_kept = false;
     qsizetype m_doneCount = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/journal/hjournal.h"
+#include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
 
 namespace {
@@ -51,8 +52,19 @@ public:
 
     void run()
     {
-        for (qsizetype s = qsizetype(m_steps.size()) - 1; s >= 0; --s)
+        HTask::begin(HTaskStep::Undo, qsizetype(m_steps.size()));
+        for (qsizetype s = qsizetype(m_steps.size()) - 1; s >= 0; --s) {
+            // Stopped only while no entry waits under its temporary name for a
+            // later step: the rest stays as the execution left it, to be undone
+            // another time.
+            if (m_waiting.isEmpty() && HTask::stopRequested()) {
+                for (; s >= 0; --s)
+                    m_result[size_t(s)] = HOutcome::Cancelled;
+                break;
+            }
             takeBack(s);
+            HTask::advance();
+        }
         // Whatever still waits under its temporary name: once more, then back
         // where it was found.
         const QList<qsizetype> waiting = m_waiting.values();
@@ -247,13 +259,17 @@ bool HUndo::undo(HJournal &journal,
     Counts c;
     for (qsizetype s = 0; s < qsizetype(journal.steps().size()); ++s) {
         const HOutcome outcome = undoer.result(s);
-        (outcome == HOutcome::Undone ? c.undone : c.failed) += 1;
+        (outcome == HOutcome::Undone      ? c.undone
+         : outcome == HOutcome::Cancelled ? c.cancelled
+                                          : c.failed) += 1;
         if (done)
             done(s, outcome, undoer.reason(s));
     }
     if (counts)
         *counts = c;
     error->clear();
-    journal.markUndone(error);
+    // A stopped undo leaves the journal open to be undone again.
+    if (c.cancelled == 0)
+        journal.markUndone(error);
     return true;
 }

@@ -22,10 +22,12 @@ struct Counts
 {
     int undone = 0;
     int failed = 0;
+    int cancelled = 0; // not tried: the task was cancelled (HTask)
 };
 
-// done gets every step of the journal once, by its number: Undone, or
-// UndoFailed with the reason. False, with the reason and nothing touched, when
+// done gets every step of the journal once, by its number: Undone,
+// UndoFailed with the reason, or Cancelled when the current task was cancelled
+// before the step's turn (the journal then stays undoable). False, with the reason and nothing touched, when
 // the journal cannot be held (its execution still runs); true otherwise, with
 // error set when the journal could not be marked as undone.
 bool undo(HJournal &journal, const std::function<void(qsizetype, HOutcome, const QString &)> &done,

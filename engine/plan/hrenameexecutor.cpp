@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "engine/journal/hjournal.h"
+#include "engine/run/htask.h"
 
 namespace {
 
@@ -34,7 +35,16 @@ void HRenameExecutor::run(HJournal &journal)
 {
     m_journal = &journal;
     const std::vector<qsizetype> &run = m_schedule.run();
+    HTask::begin(HTaskStep::Execute, qsizetype(run.size()));
     for (const Group &group : m_schedule.groups()) {
+        // Between two groups no entry is under a temporary name: a stop here
+        // leaves every entry under its old or its new name.
+        if (m_stopped || HTask::stopRequested()) {
+            m_stopped = true;
+            for (size_t k = group.begin; k < group.end; ++k)
+                finish(run[k], HOutcome::Cancelled);
+            continue;
+        }
         const QByteArray &dir = m_dirs[size_t(m_steps[size_t(run[group.begin])].dir)];
         if (!m_handle || m_handle->path() != dir)
             m_handle = std::make_unique<HDirHandle>(dir);
@@ -42,6 +52,7 @@ void HRenameExecutor::run(HJournal &journal)
             runCycle(group);
         else
             runChain(group);
+        HTask::advance(qsizetype(group.end - group.begin));
     }
 }
 

@@ -26,8 +26,11 @@ public:
     HRenameExecutor(const std::vector<HRenameStep> &steps, const std::vector<QByteArray> &dirs,
                     const HRenameSchedule &schedule);
 
-    // Renames as scheduled and marks each rename done in the journal.
+    // Renames as scheduled and marks each rename done in the journal. When the
+    // current task (HTask) is cancelled it stops before the next chain or
+    // cycle; the steps not tried are Cancelled.
     void run(HJournal &journal);
+    bool stopped() const { return m_stopped; }
     // Without a journal nothing is renamed: every scheduled step fails with reason.
     void failAll(const QString &reason);
 
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<HDirHandle> m_handle; // the directory of the group that runs
     std::vector<HOutcome> m_outcome;
     std::vector<QString> m_why;
+    bool m_stopped = false;
 };
 
 #endif

@@ -527,13 +527,15 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
     if (!schedule.isEmpty()) {
         if (writeJournal(schedule, journal, executed, &journalError)) {
             executor.run(journal);
-            journal.finish();
+            journal.finish(executor.stopped());
         } else {
             executor.failAll(journalError);
         }
     }
-    if (executed)
+    if (executed) {
         executed->journalError = journalError;
+        executed->stopped = executor.stopped();
+    }
 
     int notAsPlanned = 0;
     for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {

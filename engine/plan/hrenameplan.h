@@ -24,6 +24,7 @@ struct HExecuted
     QString journal;             // its journal file; empty when nothing was to be renamed
     QString journalError;        // why no journal could be written (then nothing was renamed)
     std::vector<qsizetype> rows; // the row of each step of the journal
+    bool stopped = false;        // the task was cancelled: some rows are Cancelled
 };
 
 // Every rename of one execution, decided before anything is touched. Each row
@@ -58,7 +59,8 @@ public:
 
     // Renames as planned, after a journal of every rename is on disk (HJournal);
     // without one nothing is renamed. done gets every row that takes part once,
-    // with its outcome (Renamed, Unchanged, Failed, or the refusal) and the
+    // with its outcome (Renamed, Unchanged, Failed, Cancelled when the current
+    // task was cancelled before the row's turn, or the refusal) and the
     // reason of a failure or refusal. Returns how many rows did not end as
     // planned or were refused.
     int execute(const std::function<void(qsizetype, HOutcome, const QString &)> &done,

@@ -222,6 +222,7 @@ void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
     m_newPath = QString();
     m_newName = QString();
     m_note = previous.m_note;
+    m_shown = previous.m_shown;
     m_pin = previous.m_pin;
 }
 

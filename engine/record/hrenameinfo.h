@@ -60,6 +60,10 @@ public:
     // it needs ("没有拍摄时间"); empty otherwise. Shown with the row's status.
     QString note() const { return m_note; }
     void setNote(const QString &note) { m_note = note; }
+    // Whether the list shows the row (the name filter hides some): a rule that
+    // goes by the rows the user sees counts only these. Every rule step carries it.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown) { m_shown = shown; }
 
     // Fills the old values from the entry and topPath as the search does;
     // returns false (and changes nothing) when the entry is neither file nor directory.
@@ -105,6 +109,7 @@ private:
     QString m_newPath;
     QString m_newName;
     QString m_note;
+    bool m_shown = true;
 
     // The entry as the listing found it; every rule step carries it along.
     struct Pin

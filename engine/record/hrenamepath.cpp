@@ -14,6 +14,11 @@ int HRenamePath::readXml(const QDomElement &path)
         limitDepth = limit != 0;
     }
     readIntElement(path, QStringLiteral("PathDepth"), pathDepth);
+    if (!path.firstChildElement(QStringLiteral("LivePreview")).isNull()) {
+        int live = 1;
+        readIntElement(path, QStringLiteral("LivePreview"), live);
+        livePreview = live != 0;
+    }
     return 0;
 }
 
@@ -26,6 +31,7 @@ int HRenamePath::writeXml(QDomElement &parent)
     appendTextElement(path, QStringLiteral("FilterText"), filterText);
     appendIntElement(path, QStringLiteral("LimitDepth"), limitDepth ? 1 : 0);
     appendIntElement(path, QStringLiteral("PathDepth"), pathDepth);
+    appendIntElement(path, QStringLiteral("LivePreview"), livePreview ? 1 : 0);
     return 0;
 }
 

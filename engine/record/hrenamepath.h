@@ -31,6 +31,9 @@ public:
     QString filterText = QLatin1String("");
     bool limitDepth = false;
     int pathDepth = 0; // deepest level collected when limitDepth; <= 0 means no limit
+    // The window previews by itself after each change (a file without the
+    // element: on).
+    bool livePreview = true;
 };
 
 #endif

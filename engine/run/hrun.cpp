@@ -11,6 +11,7 @@
 #include "engine/record/hpathmoves.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/htask.h"
 
 QString statusText(HOutcome outcome)
 {
@@ -33,6 +34,8 @@ QString statusText(HOutcome outcome)
         return QStringLiteral("已撤销");
     case HOutcome::UndoFailed:
         return QStringLiteral("撤销失败");
+    case HOutcome::Cancelled:
+        return QStringLiteral("已取消");
     }
     return QString();
 }
@@ -54,6 +57,8 @@ QString outcomeKey(HOutcome outcome)
         return QStringLiteral("undone");
     case HOutcome::UndoFailed:
         return QStringLiteral("undo-failed");
+    case HOutcome::Cancelled:
+        return QStringLiteral("cancelled");
     case HOutcome::Original:
     case HOutcome::Preview:
         break;
@@ -76,6 +81,9 @@ bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
     case HOutcome::Invalid:
     case HOutcome::UndoFailed:
         *color = Qt::red;
+        return true;
+    case HOutcome::Cancelled:
+        *color = Qt::darkGray;
         return true;
     case HOutcome::Original:
     case HOutcome::Preview:
@@ -254,6 +262,11 @@ void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
 HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                           const QList<HRenameInfo *> &records, const QList<bool> &visible)
 {
+    // Rules that go by the rows the user sees (a list of names) read it from the records.
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        if (HRenameInfo *r = records.at(row))
+            r->setShown(row < visible.size() && visible.at(row));
+    }
     runChain(mgr, rules, records);
     HRenamePlan plan(records, visible);
     showWhereEntriesGo(records, plan);
@@ -298,5 +311,19 @@ int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
                   HExecuted *executed)
 {
     HRenamePlan plan = preview(mgr, rules, records, visible);
+    // Stopped before the first rename: every row that would take part stays.
+    if (HTask::stopRequested()) {
+        int notTried = 0;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i < visible.size() && visible.at(i) && records.at(i)) {
+                ++notTried;
+                if (done)
+                    done(i, HOutcome::Cancelled, QString());
+            }
+        }
+        if (executed)
+            executed->stopped = true;
+        return notTried;
+    }
     return plan.execute(done, executed);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/system/hfilesystem.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/htask.h"
 
 int HRuleMgr::findFiles()
 {
@@ -56,13 +57,15 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
     };
     std::vector<Open> open;
     const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
-        if (dirPath.isEmpty())
+        // A stopped search lists no further directory; its caller drops what it found.
+        if (dirPath.isEmpty() || HTask::stopRequested())
             return;
         if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
             return;
         open.push_back({HFileSystem::listDir(dirPath, nativeDir), 0, level, QString()});
     };
 
+    HTask::begin(HTaskStep::Search, 0);
     enter(topDir, QByteArray(), topLevel);
     while (!open.empty()) {
         Open &current = open.back();
@@ -91,6 +94,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             info->setNewPath(info->oldPath());
             info->setNewName(info->oldName());
             mgr.renameInfos.append(info.release());
+            HTask::advance();
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
         if (isDir && !entry.isLink)

@@ -102,7 +102,10 @@ private slots:
         g_stateHome = stateHome.path();
     }
     void rowWithoutCaptureTimeSaysWhy();
+    void rowWithoutALineSaysWhy();
     void pinyinFromTheBuiltTable();
+    void rulesThatGoByRowsAndFiles_data();
+    void rulesThatGoByRowsAndFiles();
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void previewChangesNothing();
@@ -159,6 +162,19 @@ void TestCli::rowWithoutCaptureTimeSaysWhy()
     QCOMPARE(tree.entries(), QStringList{"a.txt"});
 }
 
+void TestCli::rowWithoutALineSaysWhy()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "b.txt"}));
+    TestTree cfgDir;
+    const QString rule =
+        QStringLiteral("<rule><RuleType>FromList</RuleType><Names>甲</Names></rule>");
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    const Run preview = runCli({"--config", cfgDir.path("z.cfg")});
+    QCOMPARE(preview.exitCode, 0);
+    QCOMPARE(preview.out.value(1), QStringLiteral("b.txt\tb.txt\t不需改名\t列表中没有对应的名称"));
+}
+
 void TestCli::pinyinFromTheBuiltTable()
 {
     // The program finds the table the build made beside it, and says nothing on stderr.
@@ -172,6 +188,44 @@ void TestCli::pinyinFromTheBuiltTable()
     QCOMPARE(r.err, QStringList());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(tree.entries(), QStringList{"IMG_yinhang2024.jpg"});
+}
+
+void TestCli::rulesThatGoByRowsAndFiles_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("numbering starts again in each directory")
+        << kPhotos
+        << "<rule><RuleType>AddNumber</RuleType><Refer>1</Refer><Position>0</Position>"
+           "<Reset>1</Reset></rule>"
+        << QString() << QStringList{"1x.txt", "2y.txt", "a/", "a/11.txt", "b/", "b/12.txt"};
+    QTest::newRow("the folder's name before the suffix")
+        << QStringList{"甲/1.txt", "b/2.txt"}
+        << "<rule><RuleType>AddInfo</RuleType><Refer>1</Refer><Position>-1</Position>"
+           "<HandleSuffix>0</HandleSuffix><Source>1</Source></rule>"
+        << QString() << QStringList{"b/", "b/2b.txt", "甲/", "甲/1甲.txt"};
+    // The filter hides x.txt and a/1.txt: the list's lines go to the rows shown.
+    QTest::newRow("names from a list for the rows shown, in order")
+        << kPhotos << "<rule><RuleType>FromList</RuleType><Names>甲\n乙\n丙\n</Names></rule>"
+        << "y;2" << QStringList{"a/", "a/1.txt", "b/", "b/乙.txt", "x.txt", "甲.txt"};
+}
+
+void TestCli::rulesThatGoByRowsAndFiles()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, rule);
+    QFETCH(QString, filter);
+    TestTree tree;
+    QVERIFY(tree.make(entries));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule, 0, filter)));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute"});
+    QCOMPARE(r.err, QStringList());
+    QCOMPARE(r.exitCode, 0);
+    QTEST(tree.entries(), "after");
 }
 
 void TestCli::errorsChangeNothing_data()
@@ -407,7 +461,8 @@ void TestCli::json()
                                                    {"invalid", 0},
                                                    {"renamed", 3},
                                                    {"unchanged", 0},
-                                                   {"failed", 0}}));
+                                                   {"failed", 0},
+                                                   {"cancelled", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "xa.txt", "xd/", "xd/xb.txt", "xd/xe/"}));
 }
 
@@ -566,10 +621,12 @@ void TestCli::helpInChinese()
     for (const char *name : {"--help", "--version", "--config", "--target", "--depth", "--filter",
                              "--execute", "--json", "--preset", "--presets"})
         QVERIFY2(options.contains(QLatin1String(name)), name);
-    QCOMPARE(helpSection(help, QStringLiteral("退出状态：")),
-             QStringLiteral("  0  一切正常\n"
-                            "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
-                            "  2  用法错误或配置错误（不改动任何文件）\n"));
+    QCOMPARE(
+        helpSection(help, QStringLiteral("退出状态：")),
+        QStringLiteral("  0  一切正常\n"
+                       "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
+                       "  2  用法错误或配置错误（不改动任何文件）\n"
+                       "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n"));
 }
 
 // Each example of the help, with its folder and file put into a real tree, runs

@@ -178,9 +178,7 @@ void TestCliRunner::executeRenamesVisibleOnly()
     QCOMPARE(listed(runner), (QStringList{"a.txt", "b.log"}));
 
     // Without rules nothing changes, and the hidden entry is not even tried.
-    QList<int> seen;
-    QCOMPARE(runner.execute([&seen](int done, int total) { seen << done << total; }), 0);
-    QCOMPARE(seen, (QList<int>{1, 1}));
+    QCOMPARE(runner.execute(), 0);
     QCOMPARE(runner.outcome(0), HOutcome::Unchanged);
     QCOMPARE(runner.outcome(1), HOutcome::Preview);
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.log"}));
@@ -336,7 +334,7 @@ void TestCliRunner::jsonReport_data()
         {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""},
         {"type":"dir","old":"da","new":"X_da","status":"renamed","reason":""}],
         "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0,
-                   "renamed":2,"unchanged":0,"failed":0}})");
+                   "renamed":2,"unchanged":0,"failed":0,"cancelled":0}})");
 }
 
 void TestCliRunner::jsonReport()

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringList>
@@ -98,6 +99,8 @@ inline QVariant widgetValue(QWidget *top, const QString &name)
     QWidget *widget = top->findChild<QWidget *>(name);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         return edit->text();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+        return text->toPlainText();
     if (auto *spin = qobject_cast<QSpinBox *>(widget))
         return spin->value();
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -114,6 +117,8 @@ inline bool setWidgets(QWidget *top, const QVariantMap &values)
         QWidget *widget = top->findChild<QWidget *>(it.key());
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
             edit->setText(it.value().toString());
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+            text->setPlainText(it.value().toString());
         else if (auto *spin = qobject_cast<QSpinBox *>(widget))
             spin->setValue(it.value().toInt());
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))

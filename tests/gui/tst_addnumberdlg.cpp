@@ -53,6 +53,8 @@ void TestAddNumberDlg::form_data()
                            {"value", 0},
                            {"minimumWidth", 64}});
     addFormRows("label_12", {{"cell", "gridLayout_2 0,7"}, {"text", "（负数为自动填充）"}});
+    addFormRows("cbReset",
+                {{"cell", "gridLayout_2 0,8"}, {"text", "每个目录重新编号"}, {"checked", false}});
     addPositionBlockRows();
     addFormRows("gridLayout_8", {{"cell", "gridLayout_9 7,0"}});
     addFormRows("pbOk", {{"cell", "gridLayout_8 0,1"}, {"text", "确定"}});
@@ -69,11 +71,15 @@ void TestAddNumberDlg::cases_data()
     addCaseColumns();
     const QVariantMap none;
     const QVariantMap freshForm{{"sbStart", 1},       {"sbStep", 1},     {"sbZero", 0},
-                                {"rbPosition", true}, {"sbPosition", 0}, {"leReferText", ""}};
+                                {"rbPosition", true}, {"sbPosition", 0}, {"leReferText", ""},
+                                {"cbReset", false}};
 
-    QTest::newRow("new: OK at once")
-        << 1 << none << freshForm << none << "pbOk"
-        << QVariantMap{{"Start", 1}, {"Step", 1}, {"Zero", 0}, {"Refer", 1}, {"Position", 0}};
+    QTest::newRow("new: OK at once") << 1 << none << freshForm << none << "pbOk"
+                                     << QVariantMap{{"Start", 1}, {"Step", 1},     {"Zero", 0},
+                                                    {"Refer", 1}, {"Position", 0}, {"Reset", 0}};
+    QTest::newRow("new: per directory ticked stores Reset 1")
+        << 1 << none << freshForm << QVariantMap{{"cbReset", true}} << "pbOk"
+        << QVariantMap{{"Reset", 1}};
     QTest::newRow("new: cancel") << 1 << none << freshForm << QVariantMap{{"sbStart", 5}}
                                  << "pbCancel" << none;
     QTest::newRow("new: negative numbers and automatic zeros")
@@ -99,6 +105,12 @@ void TestAddNumberDlg::cases_data()
     const QVariantMap own{{"Start", 100}, {"Step", -3}, {"Zero", 6}};
     addPositionRoundTrips(own, {{"sbStart", 100}, {"sbStep", -3}, {"sbZero", 6}});
 
+    QTest::newRow("edit: Reset shows ticked and is taken back")
+        << 2 << QVariantMap{{"Reset", 1}} << QVariantMap{{"cbReset", true}}
+        << QVariantMap{{"cbReset", false}} << "pbOk" << QVariantMap{{"Reset", 0}};
+    QTest::newRow("edit: any Reset above 0 shows ticked and is stored as 1")
+        << 2 << QVariantMap{{"Reset", 7}} << QVariantMap{{"cbReset", true}} << none << "pbOk"
+        << QVariantMap{{"Reset", 1}};
     QTest::newRow("edit: cancel after changes")
         << 2 << QVariantMap{{"Start", 9}, {"Refer", 2}, {"ReferText", "x"}}
         << QVariantMap{{"sbStart", 9}, {"rbFront", true}}

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "tests/gui/windowidle.h"
 #include "app/qfiletreeitem.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/run/hrun.h"
@@ -65,7 +66,12 @@ private:
     std::unique_ptr<QObject> answers;
 
     QTreeWidget *fileList() { return window->findChild<QTreeWidget *>(QStringLiteral("fileList")); }
-    void click(const char *name) { window->findChild<QToolButton *>(QLatin1String(name))->click(); }
+    // Clicks and waits until the step it started ended.
+    void click(const char *name)
+    {
+        window->findChild<QToolButton *>(QLatin1String(name))->click();
+        QVERIFY(waitIdle(window.get()));
+    }
     // The window starts with these settings and rules, as from its configuration file.
     void start(const QString &top, int target, const QList<HBaseRule *> &rules)
     {
@@ -74,6 +80,7 @@ private:
             HRuleMgr mgr;
             mgr.renamePath.topPath = top;
             mgr.renamePath.renameTarget = target;
+            mgr.renamePath.livePreview = false; // each test previews when it means to
             HLend lend(mgr, rules);
             QCOMPARE(mgr.saveConfig(QStringLiteral("quorlin.cfg")), 0);
         }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,7 @@
 #include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
+#include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -94,7 +96,13 @@ private:
     {
         return QFileTreeItem::statusColour(outcome, fileList()->palette().color(QPalette::Base));
     }
-    void click(const char *name) { child<QToolButton>(name)->click(); }
+    // Clicks and waits until the step it started ended.
+    void click(const char *name)
+    {
+        child<QToolButton>(name)->click();
+        idle();
+    }
+    void idle() { QVERIFY(waitIdle(window.get())); }
     // The summary of the last step in the status bar.
     QString statusLine() { return child<QLabel>("statusSummary")->text(); }
 
@@ -103,6 +111,8 @@ private:
         window.reset();
         window = std::make_unique<MainWindow>();
         window->show();
+        // Each test previews when it means to; the live preview has its own.
+        child<QCheckBox>("livePreview")->setChecked(false);
     }
     void search(const QString &top)
     {
@@ -282,6 +292,7 @@ private:
         QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &dropEvent);
+        idle();
     }
     void triggerRuleSetAction(const char *name)
     {
@@ -419,9 +430,10 @@ private slots:
         const QList<QAction *> actions = addRule->menu()->actions();
         for (QAction *a : actions)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(entries, (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "-",
-                                       "removeTextRule", "-", "replaceTextRule", "-",
-                                       "moveTextRule", "-", "changeCaseRule", "convertTextRule"}));
+        QCOMPARE(entries,
+                 (QStringList{"addTextRule", "addNumberRule", "addTimeRule", "addInfoRule", "-",
+                              "removeTextRule", "-", "replaceTextRule", "-", "moveTextRule", "-",
+                              "changeCaseRule", "convertTextRule", "-", "fromListRule"}));
         QToolButton *about = child<QToolButton>("about");
         QCOMPARE(about->popupMode(), QToolButton::InstantPopup);
         QVERIFY(about->menu());
@@ -510,16 +522,20 @@ private slots:
             top.replace(QLatin1Char('/'), QLatin1Char('\\'));
         child<QLineEdit>("topPath")->setText(top);
         child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
+        idle();
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QSpinBox>("pathDepth")->setValue(2);
+        idle();
         QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
         const HRenamePath &path = HRuleMgr::instance()->renamePath;
         QCOMPARE(path.topPath, tree.path());
         QVERIFY(path.limitDepth);
         QCOMPARE(path.pathDepth, 2);
         child<QCheckBox>("limitDepth")->setChecked(false);
+        idle();
         QCOMPARE(fileList()->topLevelItemCount(), 3);
         child<QComboBox>("renameTarget")->setCurrentIndex(1);
+        idle();
         QCOMPARE(column(0), (QStringList{"/a", "/a/b"}));
         QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
     }
@@ -689,7 +705,8 @@ private slots:
         click("previewRename");
         QCOMPARE(rows(), before);
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览"))); // hidden rows too
-        QVERIFY(!fileList()->isSortingEnabled());
+        // The header still sorts: the next preview numbers the rows as they stand.
+        QVERIFY(fileList()->isSortingEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -766,7 +783,8 @@ private slots:
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
         QCOMPARE(defaultButton, QStringLiteral("是"));
-        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("原始")));
+        // The rows show the plan the box asked about.
+        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("预览")));
     }
 
     void executeWithoutRulesChangesNothing()
@@ -778,12 +796,45 @@ private slots:
         child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
         execute(QStringLiteral("是"));
         QCOMPARE(tree.entries(), onDisk);
-        QCOMPARE(column(9), (QStringList{"原始", "不需改名", "原始"}));
+        QCOMPARE(column(9), (QStringList{"预览", "不需改名", "预览"}));
         QTreeWidgetItem *done = fileList()->topLevelItem(1);
         QCOMPARE(done->foreground(9).color(), colourOf(HOutcome::Unchanged));
         QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
         QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void namesFromAListCountTheLinesLeftOver()
+    {
+        // The rows the filter shows take the lines in order; the rule's row then
+        // counts the lines no row took, and a row without a line says why.
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        search(tree.path());
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPlainTextEdit *>(QStringLiteral("pteNames"))
+                ->setPlainText(QStringLiteral("一\n二\n三\n四\n"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("fromListRule");
+        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行"});
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a;c"));
+        click("previewRename");
+        QCOMPARE(column(3), (QStringList{"一.txt", "b.txt", "二.txt"}));
+        QCOMPARE(ruleRows(),
+                 QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行，多出 2 行"});
+
+        child<QLineEdit>("filterText")->clear();
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPlainTextEdit *>(QStringLiteral("pteNames"))
+                ->setPlainText(QStringLiteral("一"));
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        doubleClickRule(0);
+        click("previewRename");
+        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[1]行"});
+        QCOMPARE(column(9), (QStringList{"预览", "不需改名", "不需改名"}));
+        QCOMPARE(fileList()->topLevelItem(1)->toolTip(9), QStringLiteral("列表中没有对应的名称"));
     }
 
     void addRuleThroughMenu_data()
@@ -835,6 +886,16 @@ private slots:
                                       << "ConvertText"
                                       << "转换文字"
                                       << "转换文字";
+        QTest::newRow("add info") << "addInfoRule"
+                                  << "AddInfoDlg"
+                                  << "AddInfo"
+                                  << "插入信息"
+                                  << "插入信息";
+        QTest::newRow("names from a list") << "fromListRule"
+                                           << "FromListDlg"
+                                           << "FromList"
+                                           << "按列表改名"
+                                           << "按列表改名";
     }
     void addRuleThroughMenu()
     {
@@ -974,14 +1035,15 @@ private slots:
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
         QCOMPARE(tree.entries(), onDisk);
 
-        // A header click no longer reorders the rows that the chain numbered.
+        // The header sorts after a preview too; the next preview runs the chain
+        // over the rows as they stand now.
         fileList()->header()->setSortIndicator(1, Qt::DescendingOrder);
-        QCOMPARE(column(1), (QStringList{"a_1.txt", "b_2.txt", "c_3.txt"}));
+        QCOMPARE(column(1), (QStringList{"c_3.txt", "b_2.txt", "a_1.txt"}));
 
         // A second preview starts again from the names found on disk.
         addReplaceRule(QStringLiteral("-1>!"));
         click("previewRename");
-        QCOMPARE(column(3), (QStringList{"a!.txt", "b-2.txt", "c-3.txt"}));
+        QCOMPARE(column(3), (QStringList{"c-3.txt", "b-2.txt", "a!.txt"}));
     }
 
     void previewMarksRefusedRows()
@@ -1031,10 +1093,10 @@ private slots:
             << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"} << 0;
         QTest::newRow("answer no")
             << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
-            << QStringList{"原始", "原始"} << QStringList{"a_1.txt", "b.txt"} << 0;
+            << QStringList{"预览", "预览"} << QStringList{"a_1.txt", "b.txt"} << 0;
         QTest::newRow("hidden row not renamed")
             << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
-            << "是" << QStringList{"改名成功", "原始"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
+            << "是" << QStringList{"改名成功", "预览"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
         QTest::newRow("two rows colliding")
             << QStringList{"p1.txt", "p2.txt"} << QStringList{"1>", "2>"} << QString() << "是"
             << QStringList{"改名成功", "名称冲突"} << QStringList{"p.txt", "p2.txt"} << 0;
@@ -1301,6 +1363,7 @@ private slots:
         });
         newWindow();
         QTRY_VERIFY(!title.isEmpty());
+        idle();
         QCOMPARE(title, QStringLiteral("改名未完成"));
         QVERIFY2(text.contains(QStringLiteral(" 中的改名没有完成（2 项中已改名 2 项），")),
                  qPrintable(text));
@@ -1334,7 +1397,7 @@ private slots:
         child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
         addReplaceRule(QStringLiteral("_>-"));
         execute(QStringLiteral("是"));
-        QCOMPARE(column(9), (QStringList{"原始", "改名成功", "原始"}));
+        QCOMPARE(column(9), (QStringList{"预览", "改名成功", "预览"}));
         QCOMPARE(tree.entries(), (QStringList{"a_2.txt", "b-1.txt", "c_3.txt"}));
     }
 
@@ -1565,6 +1628,7 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a/1.txt", "a/new_1.txt", "b/2.txt", "b/3.txt"}));
         window->openPaths({tree.path("b/2.txt"), tree.path("a/1.txt"), tree.path("gone")});
+        idle();
         QCOMPARE(column(1), (QStringList{"1.txt", "2.txt"}));
         QVERIFY2(statusLine().contains(QStringLiteral("找不到：") + tree.path("gone")),
                  qPrintable(statusLine()));
@@ -1576,12 +1640,15 @@ private slots:
         // The target now takes directories: the selection is made anew, with
         // the entry where the execution put it.
         window->openPaths({tree.path("b/new_2.txt"), tree.path("a")});
+        idle();
         QCOMPARE(column(1), QStringList{"new_2.txt"});
         child<QComboBox>("renameTarget")->setCurrentIndex(2);
+        idle();
         QCOMPARE(column(0), (QStringList{"/a", "/b"}));
         QCOMPARE(column(1), (QStringList{"", "new_2.txt"}));
         // One folder alone is searched, as openFolder.
         window->openPaths({tree.path("b")});
+        idle();
         QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("b"));
         QCOMPARE(column(1), (QStringList{"3.txt", "new_2.txt"}));
     }
@@ -1770,6 +1837,7 @@ private slots:
         else if (given != QLatin1String("@empty"))
             path = tree.path() + QLatin1Char('/') + given;
         window->openFolder(path);
+        idle();
 
         const QString message = statusLine();
         if (expectedTop == QLatin1String("-")) {

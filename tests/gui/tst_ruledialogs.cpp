@@ -8,7 +8,7 @@
 
 using namespace RuleDialogTest;
 
-// What the seven rule dialogs share: the factory, window settings, focus and the
+// What the rule dialogs share: the factory, window settings, focus and the
 // handling of modes and rules they cannot work with.
 class TestRuleDialogs : public QObject
 {
@@ -30,8 +30,8 @@ private slots:
 
 namespace {
 
-const QStringList keys{"AddText",     "AddNumber", "AddTime",    "RemoveText",
-                       "ReplaceText", "MoveText",  "ChangeCase", "ConvertText"};
+const QStringList keys{"AddText",     "AddNumber", "AddTime",    "AddInfo",     "RemoveText",
+                       "ReplaceText", "MoveText",  "ChangeCase", "ConvertText", "FromList"};
 
 void addKeyRows()
 {
@@ -62,6 +62,10 @@ void TestRuleDialogs::factory_data()
                                 << "ChangeCaseDlg";
     QTest::newRow("ConvertText") << "ConvertText"
                                  << "ConvertTextDlg";
+    QTest::newRow("AddInfo") << "AddInfo"
+                             << "AddInfoDlg";
+    QTest::newRow("FromList") << "FromList"
+                              << "FromListDlg";
     QTest::newRow("lower case") << "addtext" << QString();
     QTest::newRow("upper case") << "REPLACETEXT" << QString();
     QTest::newRow("mixed case") << "Movetext" << QString();
@@ -115,13 +119,14 @@ void TestRuleDialogs::window_data()
                                             "leReferText",      "rbEnd",       "leReferText2",
                                             "rbMiddle",         "leFrontText", "leEndText",
                                             "sbMiddlePosition", "pbOk",        "pbCancel"};
-    QTest::newRow("AddNumber")
-        << "AddNumber"
-        << "sbStart" << QStringList{"leRuleType",  "leRuleName",       "sbZero",     "sbStart",
-                                    "sbStep",      "sbPosition",       "rbPosition", "leReferText",
-                                    "rbFront",     "leReferText2",     "rbEnd",      "leEndText",
-                                    "leFrontText", "sbMiddlePosition", "rbMiddle",   "pbCancel",
-                                    "pbOk"};
+    QTest::newRow("AddNumber") << "AddNumber"
+                               << "sbStart"
+                               << QStringList{"leRuleType", "leRuleName",   "sbZero",
+                                              "sbStart",    "sbStep",       "cbReset",
+                                              "sbPosition", "rbPosition",   "leReferText",
+                                              "rbFront",    "leReferText2", "rbEnd",
+                                              "leEndText",  "leFrontText",  "sbMiddlePosition",
+                                              "rbMiddle",   "pbCancel",     "pbOk"};
     QTest::newRow("AddTime")
         << "AddTime"
         << "cbTimeSource"
@@ -169,6 +174,19 @@ void TestRuleDialogs::window_data()
                                         "cbVariant",      "cbTone",          "leSeparator",
                                         "cbLetterCase",   "cbInitials",      "cbHandleSuffix",
                                         "pbOk",           "pbCancel"};
+    QTest::newRow("AddInfo")
+        << "AddInfo"
+        << "cbSource"
+        << QStringList{
+               "leRuleType", "leRuleName",  "cbSource",         "leMissing",    "sbPosition",
+               "rbPosition", "leReferText", "rbFront",          "leReferText2", "rbEnd",
+               "leEndText",  "leFrontText", "sbMiddlePosition", "rbMiddle",     "cbHandleSuffix",
+               "pbCancel",   "pbOk"};
+    QTest::newRow("FromList") << "FromList"
+                              << "pteNames"
+                              << QStringList{"leRuleType",     "leRuleName", "pbLoad",
+                                             "pteNames",       "rbByOrder",  "rbByName",
+                                             "cbHandleSuffix", "pbCancel",   "pbOk"};
 }
 
 void TestRuleDialogs::window()
@@ -333,6 +351,23 @@ void TestRuleDialogs::madeRuleRenamesFiles_data()
     QTest::newRow("convert to full width, suffix untouched")
         << "ConvertText" << QVariantMap{{"rbToFullWidth", true}} << "a 1.jpg"
         << "ａ　１.jpg";
+    QTest::newRow("add number per directory as ticked")
+        << "AddNumber" << QVariantMap{{"cbReset", true}} << "a.txt"
+        << "1a.txt";
+    QTest::newRow("insert the folder's name, suffix counted as the form starts")
+        << "AddInfo" << QVariantMap{{"sbPosition", -1}} << "a.txt"
+        << "a.txtd";
+    QTest::newRow("insert the folder's name before the suffix")
+        << "AddInfo" << QVariantMap{{"sbPosition", -1}, {"cbHandleSuffix", false}} << "a.txt"
+        << "ad.txt";
+    QTest::newRow("a name from the list, suffix kept as the form starts")
+        << "FromList" << QVariantMap{{"pteNames", "新名\n"}} << "a.txt"
+        << "新名.txt";
+    QTest::newRow("a whole name from the list by the old name")
+        << "FromList"
+        << QVariantMap{{"pteNames", "a.txt\tb.md"}, {"rbByName", true}, {"cbHandleSuffix", true}}
+        << "a.txt"
+        << "b.md";
 }
 
 // A rule made through its dialog renames a real file as the form said.

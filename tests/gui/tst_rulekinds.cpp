@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulekind.h"
 #include "engine/chain/hrulemgr.h"
+#include "rules/hfromlistrule.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
 
@@ -36,6 +38,7 @@ const Kind knownKinds[] = {
     {"AddText", "HAddTextRule", "AddTextDlg", "添加文本", "添加文字", "addTextRule"},
     {"AddNumber", "HAddNumberRule", "AddNumberDlg", "添加数字", "添加数字", "addNumberRule"},
     {"AddTime", "HAddTimeRule", "AddTimeDlg", "添加时间", "添加时间", "addTimeRule"},
+    {"AddInfo", "HAddInfoRule", "AddInfoDlg", "插入信息", "插入信息", "addInfoRule"},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"RemoveText", "HRemoveTextRule", "RemoveTextDlg", "删除文本", "删除文字", "removeTextRule"},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -48,6 +51,8 @@ const Kind knownKinds[] = {
      "changeCaseRule"},
     {"ConvertText", "HConvertTextRule", "ConvertTextDlg", "转换文字", "转换文字",
      "convertTextRule"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"FromList", "HFromListRule", "FromListDlg", "按列表改名", "按列表改名", "fromListRule"},
 };
 
 QStringList knownMenu()
@@ -181,10 +186,17 @@ void TestRuleKinds::dialogKeys()
     QCOMPARE(dialog->windowTitle(), HRuleKinds::find(key)->menuText + QStringLiteral("规则"));
     dialog->setMode(BaseRuleDialog::Mode::New);
     QString focused;
+    QString typed;
     whenShown<QDialog>(dialog.get(), [&](QDialog *shown) {
+        // The first field gets the focus once the window is active, which on
+        // a loaded machine comes a while after it is shown.
+        if (!QTest::qWaitForWindowActive(shown))
+            qWarning("the dialog never became active");
         QWidget *focus = QApplication::focusWidget();
         focused = focus ? focus->objectName() : QString();
         QTest::keyClick(focus ? focus : shown, Qt::Key(press));
+        if (auto *lines = qobject_cast<QPlainTextEdit *>(focus))
+            typed = lines->toPlainText();
         if (shown->isVisible())
             shown->done(-1); // the key did not close it
     });
@@ -193,6 +205,12 @@ void TestRuleKinds::dialogKeys()
     std::unique_ptr<HBaseRule> made(dialog->getRule());
     if (press == Qt::Key_Escape) {
         QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!made);
+    } else if (key == HFromListRule::typeKey()) {
+        // A list is typed a line at a time: there Enter starts the next line.
+        QCOMPARE(focused, QStringLiteral("pteNames"));
+        QCOMPARE(typed, QStringLiteral("\n"));
+        QCOMPARE(result, -1);
         QVERIFY(!made);
     } else {
         QCOMPARE(result, int(QDialog::Accepted));

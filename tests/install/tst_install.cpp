@@ -342,8 +342,8 @@ private slots:
         }
         const QString statuses =
             page.section(QStringLiteral(".SH 退出状态"), 1).section(QStringLiteral(".SH "), 0, 0);
-        QCOMPARE(statuses.count(QStringLiteral(".TP\n.B ")), 3);
-        for (const char *code : {".B 0\n", ".B 1\n", ".B 2\n"})
+        QCOMPARE(statuses.count(QStringLiteral(".TP\n.B ")), 4);
+        for (const char *code : {".B 0\n", ".B 1\n", ".B 2\n", ".B 130\n"})
             QVERIFY2(statuses.contains(QLatin1String(code)), code);
     }
 };
