@@ -122,13 +122,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     showSearchSettings(controller->loadConfig());
     ui->livePreview->setChecked(controller->livePreview());
     connect(ui->livePreview, &QCheckBox::toggled, controller, &RenameController::setLivePreview);
-    // Whatever changes the chain (added, edited, removed, moved by any means)
-    // asks for a new preview.
+    // Whatever changes the chain (added, removed, moved by any means) asks for
+    // a new preview; an edit does so once its dialog is accepted. A changed
+    // description alone (after a run) is no change of the chain.
     const QAbstractItemModel *ruleModel = ui->ruleList->model();
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(ruleModel, signal, controller, &RenameController::changed);
     connect(ruleModel, &QAbstractItemModel::rowsMoved, controller, &RenameController::changed);
-    connect(ruleModel, &QAbstractItemModel::dataChanged, controller, &RenameController::changed);
 
     remembered = std::make_unique<WindowSettings>(this, ui->splitter, ui->fileList, ui->ruleList);
     columnDefaultsDue = !remembered->restore();

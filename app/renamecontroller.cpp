@@ -75,6 +75,7 @@ struct RenameController::PreviewJob
     QList<HRenameInfo *> pointers;
     QList<bool> visible;
     std::vector<std::unique_ptr<HBaseRule>> rules;
+    std::vector<HBaseRule *> originals; // the rule list's, clone for clone
     std::optional<HRenamePlan> plan;
     bool executed = false;
     Outcomes outcomes;
@@ -315,9 +316,11 @@ void RenameController::startPreview(bool thenExecute)
         job->pointers.append(job->records.back().get());
     }
     job->visible = m_files->visibleRows();
-    for (const HBaseRule *rule : m_rules->rules()) {
-        if (rule)
-            job->rules.emplace_back(rule->clone());
+    for (HBaseRule *rule : m_rules->rules()) {
+        if (HBaseRule *copy = rule ? rule->clone() : nullptr) {
+            job->rules.emplace_back(copy);
+            job->originals.push_back(rule);
+        }
     }
     start(
         HTaskStep::Preview, false,
@@ -360,6 +363,9 @@ void RenameController::showPreview(const PreviewJob &job, double secs)
     }
     m_files->recordsMoved();
     m_files->announceShownRows();
+    // The result stands for the rules as they are (same generation).
+    for (size_t r = 0; r < job.rules.size(); ++r)
+        job.originals[r]->takeRunResults(*job.rules[r]);
     const HRenamePlan::Counts c = plan.counts();
     emit status(QStringLiteral("预览：%1 项将改名，%2 项不需改名，%3 项名称冲突或无效（%4 秒）")
                     .arg(c.rename)

@@ -131,3 +131,9 @@ QString HFromListRule::description()
         text += QStringLiteral("，多出 %1 行").arg(m_leftOver);
     return text;
 }
+
+void HFromListRule::takeRunResults(const HBaseRule &ran)
+{
+    if (const auto *list = qobject_cast<const HFromListRule *>(&ran))
+        m_leftOver = list->m_leftOver;
+}

@@ -46,6 +46,7 @@ public:
     // Lines the last run had no row for (ByOldName: lines that named no row or
     // could not be split); the description counts them.
     int leftOver() const { return m_leftOver; }
+    void takeRunResults(const HBaseRule &ran) override;
 
     // Stored settings, named as their XML elements; fields() gives their defaults.
     QString Names;

@@ -43,6 +43,9 @@ public:
     // run on another thread works with while the user edits the original.
     // Null for a kind this build does not know.
     HBaseRule *clone() const;
+    // Takes over what a run of its clone found that the description tells
+    // (the lines a list of names had left over); most rules keep nothing.
+    virtual void takeRunResults(const HBaseRule &ran) { Q_UNUSED(ran); }
 
     QString ruleType() const { return m_ruleType; }
     QString ruleName() const { return m_ruleName; }
