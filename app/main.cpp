@@ -12,13 +12,11 @@ int main(int argc, char *argv[])
     QtTranslation::install();
     MainWindow window;
     window.show();
-    // `zelvane DIR`, as the desktop entry and file managers start it; Qt has
-    // taken its own options out by now. The search waits for the event loop, so
-    // the window is on screen while a large folder is listed.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
-        const QString folder = args.at(1);
-        QTimer::singleShot(0, &window, [&window, folder] { window.openFolder(folder); });
-    }
+    // `zelvane PATH...`, as the desktop entry and file managers start it; Qt
+    // has taken its own options out by now. The search waits for the event
+    // loop, so the window is on screen while a large folder is listed.
+    const QStringList paths = QApplication::arguments().mid(1);
+    if (!paths.isEmpty())
+        QTimer::singleShot(0, &window, [&window, paths] { window.openPaths(paths); });
     return app.exec();
 }

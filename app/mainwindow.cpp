@@ -24,6 +24,7 @@
 #include "app/aboutmedlg.h"
 #include "app/filecolumns.h"
 #include "app/filelistrows.h"
+#include "app/presetmenu.h"
 #include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
@@ -107,6 +108,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(cancelTask, &QPushButton::clicked, controller, &RenameController::cancelTask);
     connect(controller, &RenameController::progress, this, &MainWindow::showProgress);
     connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
+    presets = new PresetMenu(ui->ruleSets, rules.get(), this);
+    connect(presets, &PresetMenu::status, this,
+            [this](const QString &text) { showStatus(text, false); });
+    connect(presets, &PresetMenu::problem, this,
+            [this](const QString &text) { showStatus(text, true); });
+    // A chain loaded in place of an empty one inserts rows; in place of rules
+    // it may leave none: either way the last preview is not of this chain.
+    connect(presets, &PresetMenu::rulesReplaced, controller, &RenameController::changed);
 
     // The file list starts empty; the user's first search fills it.
     ui->ruleList->clear();
@@ -216,9 +225,9 @@ void MainWindow::showBusy(bool busy, bool locked)
     const bool free = !locked;
     for (QWidget *control : std::initializer_list<QWidget *>{
              ui->topPath, ui->selectPath, ui->findFile, ui->renameTarget, ui->limitDepth,
-             ui->pathDepth, ui->filterText, ui->addRule, ui->deleteRule, ui->moveUp, ui->moveDown,
-             ui->ruleList, ui->moveUpFileItem, ui->moveDownFileItem, ui->deleteFileItem,
-             ui->previewRename, ui->executeRename})
+             ui->pathDepth, ui->filterText, ui->addRule, ui->ruleSets, ui->deleteRule, ui->moveUp,
+             ui->moveDown, ui->ruleList, ui->moveUpFileItem, ui->moveDownFileItem,
+             ui->deleteFileItem, ui->previewRename, ui->executeRename})
         control->setEnabled(free);
     ui->undoRename->setEnabled(free && undoAvailable);
     ui->fileList->header()->setSectionsClickable(free);
@@ -303,16 +312,52 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    QStringList paths;
     const QList<QUrl> urls = event->mimeData()->urls();
     for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) {
-            openFolder(path);
-            return;
-        }
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
     }
+    if (paths.isEmpty())
+        return;
+    // A folder alone is searched; files join the rows of a selection.
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
+        openFolder(paths.first());
+        return;
+    }
+    select(paths, listIsSelection);
+}
+
+void MainWindow::openPaths(const QStringList &paths)
+{
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+        openFolder(paths.first());
+    else if (!paths.isEmpty())
+        select(paths, false);
+}
+
+void MainWindow::select(const QStringList &paths, bool adding)
+{
+    statusSummary->clear();
+    if (!adding)
+        selectionPaths.clear();
+    selectionPaths += paths;
+    controller->select(paths, searchSettings(), adding);
+    listIsSelection = true;
+}
+
+void MainWindow::selectAgain()
+{
+    // Whether directories are rows changed. The rows' own entries stay (also
+    // where an execution renamed them); paths given earlier come back where
+    // they are still there, those the rows hold being one row each.
+    QStringList still;
+    for (const QString &path : std::as_const(selectionPaths)) {
+        if (QFileInfo::exists(path))
+            still << path;
+    }
+    selectionPaths.clear();
+    select(still, true);
 }
 
 void MainWindow::openFolder(const QString &path)
@@ -348,6 +393,8 @@ void MainWindow::on_selectPath_clicked()
 
 void MainWindow::on_findFile_clicked()
 {
+    listIsSelection = false;
+    selectionPaths.clear();
     controller->search(searchSettings());
 }
 
@@ -364,19 +411,24 @@ void MainWindow::on_filterText_textChanged(const QString &text)
 
 void MainWindow::on_renameTarget_currentIndexChanged(int)
 {
-    if (!restoring)
+    if (restoring)
+        return;
+    if (listIsSelection)
+        selectAgain();
+    else
         on_findFile_clicked();
 }
 
+// The depth does not apply to a selection: its rows stay.
 void MainWindow::on_limitDepth_stateChanged(int)
 {
-    if (!restoring)
+    if (!restoring && !listIsSelection)
         on_findFile_clicked();
 }
 
 void MainWindow::on_pathDepth_valueChanged(int)
 {
-    if (!restoring)
+    if (!restoring && !listIsSelection)
         on_findFile_clicked();
 }
 

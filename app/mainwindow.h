@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -12,6 +13,7 @@
 
 class FileColumns;
 class FileListRows;
+class PresetMenu;
 class RenameController;
 class RuleListRows;
 class WindowSettings;
@@ -39,6 +41,10 @@ public:
     // A folder handed over from outside (the command line, a file manager's
     // "open with"): taken as the top directory and searched, as a dropped one.
     void openFolder(const QString &path);
+    // Paths handed over from outside (`zelvane PATH...`, "open with" of a
+    // selection): one directory is searched as openFolder; anything else is
+    // renamed itself, one row per entry.
+    void openPaths(const QStringList &paths);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +88,10 @@ private:
     void showProgress(bool visible, const QString &text, qsizetype done, qsizetype total);
     HRenamePath searchSettings() const;
     void moveFileRows(int by);
+    // The entries at paths become the rows, joining the rows there when adding.
+    void select(const QStringList &paths, bool adding);
+    // The selection made anew after the target changed.
+    void selectAgain();
 
     Ui::MainWindow *ui = nullptr;
     QMenu *aboutMenu = nullptr;
@@ -89,6 +99,11 @@ private:
     std::unique_ptr<FileListRows> files;
     std::unique_ptr<RuleListRows> rules;
     RenameController *controller = nullptr;
+    PresetMenu *presets = nullptr;
+    // The rows are a selection rather than a search: a drop of files adds to it.
+    bool listIsSelection = false;
+    // The paths the selection was given, for selectAgain.
+    QStringList selectionPaths;
     FileColumns *columns = nullptr;
     std::unique_ptr<WindowSettings> remembered;
     // The summary of the last step: a permanent widget of the status bar, so

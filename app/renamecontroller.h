@@ -42,6 +42,9 @@ public:
     void saveConfig(const HRenamePath &settings);
 
     void search(const HRenamePath &settings);
+    // The entries given by path become the rows (HRun::select), with those of
+    // the rows already there when adding; the paths left out are named.
+    void select(const QStringList &paths, const HRenamePath &settings, bool adding);
     void filter(const QString &text);
     void preview();
     // Executes the plan the last preview showed, once the user confirms it; a

@@ -64,6 +64,18 @@ QList<HBaseRule *> RuleListRows::rules() const
     return chain;
 }
 
+int RuleListRows::count() const
+{
+    return m_list->topLevelItemCount();
+}
+
+void RuleListRows::replaceAll(const QList<HBaseRule *> &rules)
+{
+    m_list->clear();
+    for (HBaseRule *rule : rules)
+        append(rule);
+}
+
 void RuleListRows::refreshDescriptions()
 {
     for (QTreeWidgetItemIterator it(m_list); *it; ++it) {

@@ -24,6 +24,10 @@ public:
     // true when the user accepted it.
     bool editFromDialog(QTreeWidgetItem *item, QWidget *parent);
     QList<HBaseRule *> rules() const;
+    int count() const;
+    // The rows of these rules take the place of all rows (a preset loaded);
+    // the old rows' rules are deleted with them.
+    void replaceAll(const QList<HBaseRule *> &rules);
 
     // Describes every rule anew: a description may tell what the last run found
     // (the lines a list of names had left over).

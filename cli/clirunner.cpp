@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hpresets.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
 
@@ -39,6 +40,18 @@ int CliRunner::loadConfig(const QString &fileName, QString *error)
     return 0;
 }
 
+int CliRunner::loadPreset(const QString &name, QString *error)
+{
+    QList<HBaseRule *> rules;
+    if (HPresets::load(name, &rules, error) != 0)
+        return -1;
+    for (HBaseRule *rule : std::as_const(rules)) {
+        m_rules.emplace_back(rule);
+        m_chain.append(rule);
+    }
+    return 0;
+}
+
 QStringList CliRunner::missingData() const
 {
     QStringList lines;
@@ -69,7 +82,19 @@ void CliRunner::search()
     m_entries.clear();
     m_records = HRun::search(m_mgr);
     m_entries = HRun::pointers(m_records);
+    markVisible();
+}
 
+void CliRunner::select(const QStringList &paths, QStringList *problems)
+{
+    m_entries.clear();
+    m_records = HRun::select(paths, m_mgr.renamePath.target(), problems, &m_mgr.renamePath.topPath);
+    m_entries = HRun::pointers(m_records);
+    markVisible();
+}
+
+void CliRunner::markVisible()
+{
     // The window filters once after the search, while the new subdirectory
     // still equals the old one; a preview does not filter again.
     m_visible.clear();

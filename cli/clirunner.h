@@ -27,6 +27,10 @@ public:
     // 0 loaded; -1 with a message in error when the file is missing, cannot be
     // parsed or holds a rule this build does not know (it would silently be left out).
     int loadConfig(const QString &fileName, QString *error);
+    // The chain of a saved preset (HPresets); its search settings stay the
+    // defaults. 0, or -1 with a message in error for an unknown name or a
+    // damaged file.
+    int loadPreset(const QString &name, QString *error);
 
     HRuleMgr &manager() { return m_mgr; }
     // One line for each rule of the chain that lacks its data and so changes
@@ -38,6 +42,9 @@ public:
     // Lists the entries anew, in the window's order, and marks which of them
     // the name filter (renamePath.filterText) leaves visible.
     void search();
+    // The entries given by path instead (HRun::select), with the top made the
+    // directory that holds them all; problems gets a line for each path left out.
+    void select(const QStringList &paths, QStringList *problems);
     // Runs the rule chain over every entry, hidden ones included, and plans the
     // renames of the visible ones. Returns how many of those would be refused.
     int preview();
@@ -59,6 +66,9 @@ public:
     static QString relativeNew(const HRenameInfo &info);
 
 private:
+    // The rows the name filter leaves visible, once after a search or selection.
+    void markVisible();
+
     HRuleMgr m_mgr;
     std::vector<std::unique_ptr<HBaseRule>> m_rules;
     QList<HBaseRule *> m_chain;

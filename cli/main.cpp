@@ -14,6 +14,7 @@
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "cli/clitranslator.h"
+#include "engine/chain/hpresets.h"
 #include "engine/chain/hsettingsplace.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
@@ -44,10 +45,12 @@ const char kHelpTail[] = "\n"
                          "      用另一个配置文件，只对第一层的条目真正改名。\n"
                          "  zelvane-cli --execute --json ~/照片 > 结果.json\n"
                          "      真正改名，把结果写成 JSON 文档。\n"
+                         "  zelvane-cli --preset 照片 ~/照片/a.jpg ~/照片/b/c.jpg\n"
+                         "      用规则集“照片”预览这两个文件的改名（只改名它们）。\n"
                          "\n"
                          "退出状态：\n"
                          "  0  一切正常\n"
-                         "  1  有条目改名失败或被拒绝\n"
+                         "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
                          "  2  用法错误或配置错误（不改动任何文件）\n"
                          "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n";
 
@@ -300,12 +303,19 @@ int main(int argc, char *argv[])
         QStringLiteral("在标准错误上显示进度（标准错误是终端时总会显示）。"));
     const QCommandLineOption journalsOpt(
         QStringLiteral("journals"), QStringLiteral("列出改名日志：时间、状态、改名项数、目录。"));
-    parser.addOptions({configOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt, progressOpt,
-                       undoOpt, journalsOpt});
-    parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("要查找的目录（默认为配置文件中的目录）；"
-                                                "与 --undo 一起时为要撤销的日志。"),
-                                 QStringLiteral("[DIR|JOURNAL]"));
+    const QCommandLineOption presetOpt(
+        QStringLiteral("preset"),
+        QStringLiteral("用保存的规则集 NAME 的规则链，代替配置文件（查找设置取默认值）。"),
+        QStringLiteral("NAME"));
+    const QCommandLineOption presetsOpt(QStringLiteral("presets"),
+                                        QStringLiteral("列出保存的规则集，每行一个名称。"));
+    parser.addOptions({configOpt, presetOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt,
+                       progressOpt, undoOpt, journalsOpt, presetsOpt});
+    parser.addPositionalArgument(
+        QStringLiteral("PATH"),
+        QStringLiteral("要查找的目录（默认为配置文件中的目录）；给出文件或多个路径时，"
+                       "只改名这些条目本身；与 --undo 一起时为要撤销的日志。"),
+        QStringLiteral("[DIR|PATH...|JOURNAL]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(QStringLiteral("用法错误：%1（见 --help）").arg(parser.errorText()));
@@ -318,16 +328,26 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(presetsOpt)) {
+        if (QCoreApplication::arguments().size() != 2)
+            return fail(QStringLiteral("用法错误：--presets 不能与其他选项或参数同用"));
+        const QStringList names = HPresets::names();
+        for (const QString &name : names)
+            say(name);
+        return ExitOk;
+    }
+    if (parser.isSet(presetOpt) && parser.isSet(configOpt))
+        return fail(QStringLiteral("用法错误：--preset 和 --config 只能选一个"));
     // Figures for the progress line come from the engine's loops (HTask).
     HTask::Scope running(g_task);
     Progress progress(stderrIsTerminal());
     if (parser.isSet(progressOpt) || stderrIsTerminal())
         g_task.setReporter([&progress](const HTask &task) { progress.report(task); });
-    if (positional.size() > 1)
-        return fail(QStringLiteral("用法错误：只能给出一个目录（见 --help）"));
     if (parser.isSet(undoOpt) || parser.isSet(journalsOpt)) {
+        if (positional.size() > 1)
+            return fail(QStringLiteral("用法错误：只能给出一个日志（见 --help）"));
         for (const QCommandLineOption *other :
-             {&configOpt, &targetOpt, &depthOpt, &filterOpt, &executeOpt, &jsonOpt}) {
+             {&configOpt, &presetOpt, &targetOpt, &depthOpt, &filterOpt, &executeOpt, &jsonOpt}) {
             if (parser.isSet(*other))
                 return fail(QStringLiteral("用法错误：--undo 和 --journals 不能与 --%1 同用")
                                 .arg(other->names().first()));
@@ -366,10 +386,18 @@ int main(int argc, char *argv[])
     CliRunner runner;
     HRenamePath &settings = runner.manager().renamePath;
     QString error;
-    const QString config =
-        parser.isSet(configOpt) ? parser.value(configOpt) : HSettingsPlace::configFile();
-    if (runner.loadConfig(config, &error) != 0)
-        return fail(error);
+    if (parser.isSet(presetOpt)) {
+        const QString name = parser.value(presetOpt);
+        if (!HPresets::exists(name))
+            return fail(QStringLiteral("没有名为“%1”的规则集（见 --presets）").arg(name));
+        if (runner.loadPreset(name, &error) != 0)
+            return fail(QStringLiteral("规则集“%1”无法使用：%2").arg(name, error));
+    } else {
+        const QString config =
+            parser.isSet(configOpt) ? parser.value(configOpt) : HSettingsPlace::configFile();
+        if (runner.loadConfig(config, &error) != 0)
+            return fail(error);
+    }
     // A rule that cannot work would change nothing without a word: the user
     // asked for something else.
     const QString invalid = runner.invalidSetting();
@@ -378,7 +406,12 @@ int main(int argc, char *argv[])
     // Not an error: the rest of the chain runs, and the preview shows what stays.
     for (const QString &line : runner.missingData())
         std::fprintf(stderr, "zelvane-cli: %s\n", line.toLocal8Bit().constData());
-    if (!positional.isEmpty())
+    // One directory is searched as always; files, or several paths, are
+    // renamed themselves (a file manager's selection).
+    const bool selection =
+        positional.size() > 1 || (positional.size() == 1 && QFileInfo::exists(positional.first()) &&
+                                  !QFileInfo(positional.first()).isDir());
+    if (positional.size() == 1 && !selection)
         settings.topPath = positional.first();
     if (target >= 0)
         settings.renameTarget = target;
@@ -389,20 +422,30 @@ int main(int argc, char *argv[])
     if (parser.isSet(filterOpt))
         settings.filterText = parser.value(filterOpt);
 
-    if (settings.topPath.isEmpty())
-        return fail(QStringLiteral("没有指定目录，配置文件中也没有"));
-    // No backslash rewriting here: on Unix it is a legal character of a name.
-    const QString problem = HRun::topProblem(QDir::fromNativeSeparators(settings.topPath));
-    if (!problem.isEmpty())
-        return fail(problem);
-    settings.topPath =
-        QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(settings.topPath)).absoluteFilePath());
+    QStringList leftOut;
+    if (selection) {
+        runner.select(positional, &leftOut);
+        for (const QString &line : std::as_const(leftOut))
+            std::fprintf(stderr, "zelvane-cli: %s\n", line.toLocal8Bit().constData());
+        if (runner.count() == 0)
+            return fail(QStringLiteral("给出的路径中没有可改名的条目"));
+    } else {
+        if (settings.topPath.isEmpty())
+            return fail(QStringLiteral("没有指定目录，配置文件中也没有"));
+        // No backslash rewriting here: on Unix it is a legal character of a name.
+        const QString problem = HRun::topProblem(QDir::fromNativeSeparators(settings.topPath));
+        if (!problem.isEmpty())
+            return fail(problem);
+        settings.topPath = QDir::cleanPath(
+            QFileInfo(QDir::fromNativeSeparators(settings.topPath)).absoluteFilePath());
+    }
 
     const bool execute = parser.isSet(executeOpt);
     const bool json = parser.isSet(jsonOpt);
     if (execute)
         stopOnSignals();
-    runner.search();
+    if (!selection)
+        runner.search();
     // A search cut short lists some entries only: nothing is renamed.
     if (g_task.isCancelled()) {
         progress.clear();
@@ -438,5 +481,6 @@ int main(int argc, char *argv[])
                      said.join(QStringLiteral("，")).toLocal8Bit().constData());
         return ExitRenameFailed;
     }
-    return ExitOk;
+    // A path that was given and is not there is a name the user did not get.
+    return leftOut.isEmpty() ? ExitOk : ExitRenameFailed;
 }

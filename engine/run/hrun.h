@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QStringMatcher>
 #include <QtGlobal>
 
@@ -13,6 +14,7 @@
 
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
+#include "engine/record/hrenamepath.h"
 
 class HBaseRule;
 class HRenameInfo;
@@ -54,6 +56,16 @@ HRecords takeRecords(HRuleMgr &mgr);
 // zelvane-cli show ("目录不存在：PATH", "不是目录：PATH", "无法读取目录：PATH");
 // empty when it can.
 QString topProblem(const QString &topPath);
+// The entries given by path (a file manager's selection), one record each,
+// in the order the list shows them (sortAsShown). Files always; directories
+// only when target takes them; depth and filter do not apply. The records
+// share one top, the deepest directory holding every entry's directory, so
+// that a journal spans them; each is pinned to its entry as a search pins it,
+// and renamed only within its own directory, as the plan renames any record.
+// A path given twice is one record. problems gets a line for each path left
+// out, in the order given ("找不到：PATH"). top gets the common top.
+HRecords select(const QStringList &paths, HRenameTarget target, QStringList *problems,
+                QString *top = nullptr);
 // That order, which numbering follows: by subdirectory, then by name, each in
 // natural order (HNaturalOrder); the top's own entries first, a directory
 // before the entries below it.

@@ -84,6 +84,14 @@ QByteArray config(const QString &top, const QString &rules, int target = 0,
 
 const QStringList kPhotos{"x.txt", "y.txt", "a/1.txt", "b/2.txt"};
 
+// A preset as the window saves it: a file of the settings folder's presets/.
+bool writePreset(const TempStateHome &home, const QString &fileName, const QByteArray &content)
+{
+    const QString dir = home.configHome() + QStringLiteral("/zelvane/presets");
+    QFile f(dir + QLatin1Char('/') + fileName);
+    return QDir().mkpath(dir) && f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -133,6 +141,12 @@ private slots:
     void unreadableStateDirectory();
     void interruptedRunsStopWhole_data();
     void interruptedRunsStopWhole();
+    void presets();
+    void presetErrors_data();
+    void presetErrors();
+    void selection_data();
+    void selection();
+    void selectionConflictsWithEntriesBeside();
 };
 
 void TestCli::rowWithoutCaptureTimeSaysWhy()
@@ -234,7 +248,6 @@ void TestCli::errorsChangeNothing_data()
     QTest::newRow("depth not a number")
         << QStringList{"--depth", "two", "@top"} << good << QString();
     QTest::newRow("depth without value") << QStringList{"@top", "--depth"} << good << QString();
-    QTest::newRow("two directories") << QStringList{"@top", "@top"} << good << QString();
     QTest::newRow("missing config") << QStringList{"@top"} << QByteArray() << QString();
     QTest::newRow("config not xml")
         << QStringList{"@top"} << QByteArray("<cfg><path>") << QString();
@@ -252,8 +265,6 @@ void TestCli::errorsChangeNothing_data()
                                                        "<Action>", "<RegExp>1</RegExp><Action>"))
         << "zelvane-cli: 第 2 条规则“替换文本”：正则表达式无效";
     QTest::newRow("no directory anywhere") << QStringList{} << good << QString();
-    QTest::newRow("directory is a file")
-        << QStringList{"@top/x.txt"} << good << "zelvane-cli: 不是目录：@top/x.txt";
     QTest::newRow("directory missing")
         << QStringList{"@top/nothing"} << good << "zelvane-cli: 目录不存在：@top/nothing";
 }
@@ -615,12 +626,12 @@ void TestCli::helpInChinese()
     QVERIFY2(help.startsWith(QStringLiteral("用法：")), qPrintable(help));
     const QString options = helpSection(help, QStringLiteral("选项："));
     for (const char *name : {"--help", "--version", "--config", "--target", "--depth", "--filter",
-                             "--execute", "--json"})
+                             "--execute", "--json", "--preset", "--presets"})
         QVERIFY2(options.contains(QLatin1String(name)), name);
     QCOMPARE(
         helpSection(help, QStringLiteral("退出状态：")),
         QStringLiteral("  0  一切正常\n"
-                       "  1  有条目改名失败或被拒绝\n"
+                       "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
                        "  2  用法错误或配置错误（不改动任何文件）\n"
                        "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n"));
 }
@@ -646,6 +657,7 @@ void TestCli::helpExamplesRun()
         const QByteArray cfg = config(tree.path("照片"), addTextRule("new_"));
         QVERIFY(tree.file("work/quorlin.cfg", cfg));
         QVERIFY(tree.file("规则/照片.cfg", cfg));
+        QVERIFY(writePreset(stateHome, "照片.cfg", cfg));
         QString filled = command;
         filled.replace(QStringLiteral("~/"), tree.path() + QLatin1Char('/'));
         QStringList args = filled.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
@@ -953,6 +965,159 @@ void TestCli::interruptedRunsStopWhole()
     for (const QString &name : std::as_const(names))
         QCOMPARE(tree.read(name), name.toUtf8());
 #endif
+}
+
+void TestCli::presets()
+{
+    stateHome.clearConfig();
+    TestTree tree;
+    QVERIFY(tree.make({"p/a.txt", "work/"}));
+    const Run none = runCli({"--presets"});
+    QCOMPARE(none.exitCode, 0);
+    QVERIFY(none.out.isEmpty());
+
+    // The preset's own top directory is ignored: the run takes the one given.
+    QVERIFY(writePreset(stateHome, "照片／2024.cfg", config("/elsewhere", addTextRule("pre_"))));
+    QVERIFY(writePreset(stateHome, "b.cfg", config("", replaceRule("a", "b"))));
+    QVERIFY(writePreset(stateHome, "notes.txt", "no preset"));
+    const Run list = runCli({"--presets"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out.size(), 2);
+    QVERIFY(list.out.contains("b"));
+    QVERIFY(list.out.contains("照片／2024"));
+
+    // The name as typed, with the slash a file name cannot hold, finds it, and
+    // a quorlin.cfg in the working directory does not get in the way.
+    QVERIFY(tree.file("work/quorlin.cfg", config(tree.path("p"), addTextRule("cfg_"))));
+    const Run r = runCli({"--preset", "照片/2024", tree.path("p")}, tree.path("work"));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("a.txt\tpre_a.txt"), qPrintable(r.out.join('\n')));
+    QVERIFY(r.err.isEmpty());
+    stateHome.clearConfig();
+}
+
+void TestCli::presetErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // what stderr's one line holds
+
+    QTest::newRow("an unknown name") << QStringList{"--preset", "没有"}
+                                     << QStringLiteral("没有名为“没有”的规则集（见 --presets）");
+    QTest::newRow("a damaged file")
+        << QStringList{"--preset", "坏"} << QStringLiteral("规则集“坏”无法使用：文件已损坏");
+    QTest::newRow("a rule this build does not know")
+        << QStringList{"--preset", "未知"} << QStringLiteral("条规则无法识别");
+    QTest::newRow("with --config: which chain would run?")
+        << QStringList{"--preset", "好", "--config", "x.cfg"}
+        << QStringLiteral("用法错误：--preset 和 --config 只能选一个");
+    QTest::newRow("--presets takes nothing else")
+        << QStringList{"--presets", "--json"}
+        << QStringLiteral("用法错误：--presets 不能与其他选项或参数同用");
+    QTest::newRow("--presets with a directory")
+        << QStringList{"--presets", "."}
+        << QStringLiteral("用法错误：--presets 不能与其他选项或参数同用");
+    QTest::newRow("with --undo") << QStringList{"--undo", "--preset", "好"}
+                                 << QStringLiteral(
+                                        "用法错误：--undo 和 --journals 不能与 --preset 同用");
+    QTest::newRow("without a directory: a preset has none")
+        << QStringList{"--preset", "好"} << QStringLiteral("没有指定目录");
+}
+
+void TestCli::presetErrors()
+{
+    QFETCH(QStringList, args);
+    stateHome.clearConfig();
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "work/"}));
+    QVERIFY(writePreset(stateHome, "坏.cfg", config("", addTextRule("x")).left(50)));
+    QVERIFY(
+        writePreset(stateHome, "未知.cfg",
+                    config("", "<rule><RuleType>Later</RuleType><RuleName>x</RuleName></rule>")));
+    QVERIFY(writePreset(stateHome, "好.cfg", config(tree.path(), addTextRule("x"))));
+    const QStringList before = tree.entries();
+    const Run r = runCli(args + QStringList{"--execute"}.mid(args.contains("--presets") ? 1 : 0),
+                         tree.path("work"));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QFETCH(QString, message);
+    QVERIFY2(r.err.size() == 1 && r.err.first().contains(message), qPrintable(r.err.join('\n')));
+    QCOMPARE(tree.entries(), before);
+    stateHome.clearConfig();
+}
+
+void TestCli::selection_data()
+{
+    QTest::addColumn<QStringList>("given"); // relative to the tree
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("out"); // before the summary line
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("files of two directories: only they, below the directory holding both")
+        << QStringList{"b/2.txt", "a/1.txt"} << 0
+        << QStringList{"改名成功\ta/1.txt\ta/new_1.txt", "改名成功\tb/2.txt\tb/new_2.txt"}
+        << QStringList{} << QStringList{"a/", "a/new_1.txt", "b/", "b/new_2.txt", "x.txt", "y.txt"};
+    QTest::newRow("one file alone is a selection, not \"不是目录\"")
+        << QStringList{"x.txt"} << 0 << QStringList{"改名成功\tx.txt\tnew_x.txt"} << QStringList{}
+        << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "new_x.txt", "y.txt"};
+    QTest::newRow("a missing path: said on stderr, the others renamed, exit 1")
+        << QStringList{"x.txt", "gone.txt", "y.txt"} << 1
+        << QStringList{"改名成功\tx.txt\tnew_x.txt", "改名成功\ty.txt\tnew_y.txt"}
+        << QStringList{"zelvane-cli: 找不到：gone.txt"}
+        << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "new_x.txt", "new_y.txt"};
+    QTest::newRow("a file given twice is renamed once")
+        << QStringList{"x.txt", "./x.txt"} << 0 << QStringList{"改名成功\tx.txt\tnew_x.txt"}
+        << QStringList{} << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "new_x.txt", "y.txt"};
+    QTest::newRow("a directory among files, target files: left out with a word")
+        << QStringList{"a", "x.txt"} << 1 << QStringList{"改名成功\tx.txt\tnew_x.txt"}
+        << QStringList{"zelvane-cli: 是目录，而改名对象不含目录：a"}
+        << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "new_x.txt", "y.txt"};
+    QTest::newRow("two directories, target files: nothing to rename, exit 2")
+        << QStringList{"a", "b"} << 2 << QStringList{}
+        << QStringList{"zelvane-cli: 是目录，而改名对象不含目录：a",
+                       "zelvane-cli: 是目录，而改名对象不含目录：b",
+                       "zelvane-cli: 给出的路径中没有可改名的条目"}
+        << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "x.txt", "y.txt"};
+    QTest::newRow("nothing there: exit 2, nothing renamed")
+        << QStringList{"gone", "gone2"} << 2 << QStringList{}
+        << QStringList{"zelvane-cli: 找不到：gone", "zelvane-cli: 找不到：gone2",
+                       "zelvane-cli: 给出的路径中没有可改名的条目"}
+        << QStringList{"a/", "a/1.txt", "b/", "b/2.txt", "x.txt", "y.txt"};
+}
+
+void TestCli::selection()
+{
+    QFETCH(QStringList, given);
+    TestTree tree;
+    QVERIFY(tree.make(kPhotos));
+    TestTree cfgDir;
+    // The configuration's top, depth and filter do not apply to a selection.
+    QVERIFY(cfgDir.file("z.cfg", config(cfgDir.path(), addTextRule("new_"), 0, "")));
+    const Run r =
+        runCli(QStringList{"--config", cfgDir.path("z.cfg"), "--execute", "--depth", "1"} + given,
+               tree.path());
+    QTEST(r.exitCode, "exit");
+    QFETCH(QStringList, out);
+    QCOMPARE(r.out.mid(0, out.size()), out);
+    QTEST(r.err.filter(QRegularExpression("找不到|目录|条目")), "err");
+    QTEST(tree.entries(), "after");
+}
+
+// An entry beside a selected one, not itself selected, holds its name: the
+// plan refuses, as for a search.
+void TestCli::selectionConflictsWithEntriesBeside()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"a/1.txt", "a/x1.txt", "b/2.txt"}));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(cfgDir.path(), addTextRule("x"))));
+    const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute", tree.path("a/1.txt"),
+                          tree.path("b/2.txt")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.at(0).startsWith(QStringLiteral("名称冲突\ta/1.txt\ta/x1.txt\t")),
+             qPrintable(r.out.join('|')));
+    QCOMPARE(r.out.at(1), QStringLiteral("改名成功\tb/2.txt\tb/x2.txt"));
+    QCOMPARE(tree.entries(), (QStringList{"a/", "a/1.txt", "a/x1.txt", "b/", "b/x2.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,6 +40,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/presetsdlg.h"
 #include "app/qfiletreeitem.h"
 #include "app/qruletreeitem.h"
 #include "app/qttranslation.h"
@@ -45,12 +48,14 @@
 #include "app/windowsettings.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hpresets.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/journal/hjournal.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
+#include "rules/haddtextrule.h"
 #include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
@@ -295,6 +300,78 @@ private:
         return file.resize(0) && file.seek(0) && file.write(text) == text.size();
     }
     // A search of tree with one Replace Text rule, executed.
+    // Drops local paths of tree (or full URLs) on the window.
+    void dropOnWindow(const TestTree &tree, const QStringList &dropped)
+    {
+        QList<QUrl> urls;
+        for (const QString &d : dropped)
+            urls << (d.contains(QLatin1Char(':')) ? QUrl(d) : QUrl::fromLocalFile(tree.path(d)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropEvent);
+        idle();
+    }
+    void triggerRuleSetAction(const char *name)
+    {
+        const QList<QAction *> actions = child<QToolButton>("ruleSets")->menu()->actions();
+        for (QAction *a : actions) {
+            if (a->objectName() == QLatin1String(name)) {
+                a->trigger();
+                return;
+            }
+        }
+        QFAIL("no such menu entry");
+    }
+    // 规则集 > 保存当前规则…, answering the name and, when asked, whether to overwrite.
+    void savePresetAs(const QString &name, const QString &overwrite)
+    {
+        whenShown<QInputDialog>(answers.get(), [this, name, overwrite](QInputDialog *input) {
+            if (!overwrite.isEmpty()) {
+                whenShown<QMessageBox>(answers.get(), [overwrite](QMessageBox *box) {
+                    buttonWithText(box, overwrite)->click();
+                });
+            }
+            input->setTextValue(name);
+            input->accept();
+        });
+        triggerRuleSetAction("saveRuleSet");
+    }
+    // Picks path in a file chooser and accepts it. selectFile leaves the name
+    // field alone while it has the focus, which it may or may not have yet:
+    // the field is filled directly.
+    static void chooseFile(QFileDialog *dlg, const QString &path)
+    {
+        auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it
+    }
+    // Answers every box from now on with the button `answer` (or accepts it),
+    // keeping each box's text.
+    void keepAnswering(const QString &answer, QStringList *texts)
+    {
+        whenShown<QMessageBox>(answers.get(), [this, answer, texts](QMessageBox *box) {
+            texts->append(box->text());
+            keepAnswering(answer, texts);
+            if (QAbstractButton *b = buttonWithText(box, answer))
+                b->click();
+            else
+                box->accept();
+        });
+    }
+    QStringList ruleColumn(int col)
+    {
+        QStringList result;
+        for (int i = 0; i < ruleList()->topLevelItemCount(); ++i)
+            result << ruleList()->topLevelItem(i)->text(col);
+        return result;
+    }
     void executeReplace(const TestTree &tree, const QString &rule)
     {
         search(tree.path());
@@ -1695,13 +1772,22 @@ private slots:
     {
         QTest::addColumn<QStringList>("dropped"); // relative to the tree, or a full URL
         QTest::addColumn<QString>("expectedTop"); // relative to the tree; "-" for unchanged
+        QTest::addColumn<QStringList>("names");   // column 1, top to bottom
+        QTest::addColumn<QString>("said");        // a part of the status line
 
-        QTest::newRow("directory") << QStringList{"dir"} << QStringLiteral("dir");
-        QTest::newRow("file") << QStringList{"plain.txt"} << QStringLiteral("-");
-        QTest::newRow("file then directory")
-            << QStringList{"plain.txt", "dir", "other"} << QStringLiteral("dir");
-        QTest::newRow("remote") << QStringList{"https://example.org/dir"} << QStringLiteral("-");
-        QTest::newRow("missing") << QStringList{"gone"} << QStringLiteral("-");
+        QTest::newRow("a directory alone is searched")
+            << QStringList{"dir"} << QStringLiteral("dir") << QStringList{"inside.txt"}
+            << QStringLiteral("查找");
+        QTest::newRow("a file is a row of its own, the top directory stays")
+            << QStringList{"plain.txt"} << QStringLiteral("-") << QStringList{"plain.txt"}
+            << QStringLiteral("选中：1 项");
+        QTest::newRow("files with a directory: target files leaves the directory out, saying so")
+            << QStringList{"other/x.txt", "dir", "plain.txt"} << QStringLiteral("-")
+            << QStringList{"plain.txt", "x.txt"} << QStringLiteral("是目录，而改名对象不含目录");
+        QTest::newRow("remote: nothing") << QStringList{"https://example.org/dir"}
+                                         << QStringLiteral("-") << QStringList{} << QString();
+        QTest::newRow("missing: said, no rows") << QStringList{"gone"} << QStringLiteral("-")
+                                                << QStringList{} << QStringLiteral("找不到：");
     }
     void drop()
     {
@@ -1709,28 +1795,213 @@ private slots:
         QFETCH(QString, expectedTop);
         TestTree tree;
         QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
-        QList<QUrl> urls;
-        for (const QString &d : dropped)
-            urls << (d.contains(QLatin1Char(':')) ? QUrl(d) : QUrl::fromLocalFile(tree.path(d)));
-        QMimeData mime;
-        mime.setUrls(urls);
+        dropOnWindow(tree, dropped);
+        QCOMPARE(child<QLineEdit>("topPath")->text(),
+                 expectedTop == QLatin1String("-") ? QString() : tree.path(expectedTop));
+        QTEST(column(1), "names");
+        QFETCH(QString, said);
+        QVERIFY2(statusLine().contains(said), qPrintable(statusLine()));
+    }
 
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
-                             Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &dropEvent);
+    // A second drop joins the rows of a selection (an entry already there
+    // stays one row); after a search it starts a selection of its own.
+    void dropAddsToASelection()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
+        dropOnWindow(tree, {"other/x.txt"});
+        dropOnWindow(tree, {"plain.txt", "other/x.txt"});
+        QCOMPARE(column(1), (QStringList{"plain.txt", "x.txt"}));
+        QCOMPARE(column(0), (QStringList{"/", "/other"}));
+        QCOMPARE(column(7), (QStringList{tree.path(), tree.path()}));
+        search(tree.path("dir"));
+        dropOnWindow(tree, {"plain.txt"});
+        QCOMPARE(column(1), QStringList{"plain.txt"});
+    }
+
+    // `zelvane PATH...`: files are rows, renamed as previewed; an entry beside
+    // them that holds a new name is a conflict, as after a search.
+    void openPaths()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a/1.txt", "a/new_1.txt", "b/2.txt", "b/3.txt"}));
+        window->openPaths({tree.path("b/2.txt"), tree.path("a/1.txt"), tree.path("gone")});
         idle();
+        QCOMPARE(column(1), (QStringList{"1.txt", "2.txt"}));
+        QVERIFY2(statusLine().contains(QStringLiteral("找不到：") + tree.path("gone")),
+                 qPrintable(statusLine()));
+        addPrefixRule(QStringLiteral("new_"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(column(9), (QStringList{"名称冲突", "改名成功"}));
+        QCOMPARE(tree.entries(),
+                 (QStringList{"a/", "a/1.txt", "a/new_1.txt", "b/", "b/3.txt", "b/new_2.txt"}));
+        // The target now takes directories: the selection is made anew, with
+        // the entry where the execution put it.
+        window->openPaths({tree.path("b/new_2.txt"), tree.path("a")});
+        idle();
+        QCOMPARE(column(1), QStringList{"new_2.txt"});
+        child<QComboBox>("renameTarget")->setCurrentIndex(2);
+        idle();
+        QCOMPARE(column(0), (QStringList{"/a", "/b"}));
+        QCOMPARE(column(1), (QStringList{"", "new_2.txt"}));
+        // One folder alone is searched, as openFolder.
+        window->openPaths({tree.path("b")});
+        idle();
+        QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("b"));
+        QCOMPARE(column(1), (QStringList{"3.txt", "new_2.txt"}));
+    }
 
-        if (expectedTop == QLatin1String("-")) {
-            QCOMPARE(child<QLineEdit>("topPath")->text(), QString());
-            QCOMPARE(fileList()->topLevelItemCount(), 0);
-        } else {
-            QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
-            QCOMPARE(column(1), QStringList{"inside.txt"});
+    // Saving asks a name, stores it where a file can hold it, and asks before
+    // it overwrites.
+    void savePreset()
+    {
+        addPrefixRule(QStringLiteral("x_"));
+        savePresetAs(QStringLiteral("照片/2024"), QString());
+        QCOMPARE(HPresets::names(), QStringList{"照片／2024"});
+        QVERIFY(statusLine().contains(QStringLiteral("照片／2024")));
+        const QString file = HPresets::fileOf(QStringLiteral("照片／2024"));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray first = saved.readAll();
+        saved.close();
+        QVERIFY(first.contains("x_"));
+
+        addPrefixRule(QStringLiteral("y_"));
+        savePresetAs(QStringLiteral("照片/2024"), QStringLiteral("否"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), first);
+        saved.close();
+        savePresetAs(QStringLiteral("照片/2024"), QStringLiteral("是"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("y_"));
+    }
+
+    void loadPreset_data()
+    {
+        QTest::addColumn<bool>("rulesBefore");
+        QTest::addColumn<QString>("answer"); // to "replace the rules?"
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("boxes"); // how many boxes came up
+
+        QTest::newRow("an empty chain is replaced without a question")
+            << false << QString() << false << true << 0;
+        QTest::newRow("a chain of rules is replaced after 是")
+            << true << "是" << false << true << 1;
+        QTest::newRow("否 keeps the chain") << true << "否" << false << false << 1;
+        QTest::newRow("a damaged preset changes nothing and says so")
+            << true << "是" << true << false << 2;
+    }
+    void loadPreset()
+    {
+        QFETCH(bool, rulesBefore);
+        QFETCH(QString, answer);
+        QFETCH(bool, damaged);
+        if (rulesBefore)
+            addPrefixRule(QStringLiteral("mine_"));
+        const QStringList mine = ruleRows();
+        std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(QStringLiteral("AddText")));
+        static_cast<HAddTextRule *>(rule.get())->AddText = QStringLiteral("p_");
+        QString error;
+        QCOMPARE(HPresets::save(QStringLiteral("预设&1"), {rule.get()}, &error), 0);
+        const QString presetDescription = rule->description();
+        if (damaged) {
+            QFile f(HPresets::fileOf(QStringLiteral("预设&1")));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<cfg><rules><rule>");
         }
+        QStringList boxes;
+        keepAnswering(answer, &boxes);
+        QMenu *load = child<QMenu>("loadRuleSet");
+        QVERIFY(load);
+        emit load->aboutToShow();
+        QCOMPARE(load->actions().size(), 1);
+        // '&' shows as itself, not as a key mark.
+        QCOMPARE(load->actions().first()->text(), QStringLiteral("预设&&1"));
+        load->actions().first()->trigger();
+        QFETCH(bool, loaded);
+        if (loaded)
+            QCOMPARE(ruleColumn(2), QStringList{presetDescription});
+        else
+            QCOMPARE(ruleRows(), mine);
+        QTEST(int(boxes.size()), "boxes");
+        if (damaged)
+            QVERIFY2(statusLine().contains(QStringLiteral("无法载入规则集“预设&1”")),
+                     qPrintable(statusLine()));
+    }
+
+    // The manage dialog renames (asking before it replaces another) and deletes.
+    void managePresets()
+    {
+        QString error;
+        // The colon of the new name is one a file name may not hold elsewhere.
+        QCOMPARE(HPresets::save(QStringLiteral("甲"), {}, &error), 0);
+        QCOMPARE(HPresets::save(QStringLiteral("乙"), {}, &error), 0);
+        QStringList shown;
+        whenShown<PresetsDlg>(answers.get(), [this, &shown](PresetsDlg *dlg) {
+            auto *list = dlg->findChild<QListWidget *>(QStringLiteral("presetList"));
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            list->setCurrentRow(shown.indexOf(QStringLiteral("甲")));
+            whenShown<QInputDialog>(answers.get(), [](QInputDialog *input) {
+                input->setTextValue(QStringLiteral("丙:新"));
+                input->accept();
+            });
+            dlg->findChild<QPushButton *>(QStringLiteral("renamePreset"))->click();
+            shown << QStringLiteral("|") << HPresets::names();
+            list->setCurrentRow(0);
+            const QString deleting = list->currentItem()->text();
+            whenShown<QMessageBox>(answers.get(), [](QMessageBox *box) {
+                buttonWithText(box, QStringLiteral("是"))->click();
+            });
+            dlg->findChild<QPushButton *>(QStringLiteral("deletePreset"))->click();
+            shown << QStringLiteral("|") << deleting << HPresets::names();
+            dlg->findChild<QPushButton *>(QStringLiteral("closePresets"))->click();
+        });
+        triggerRuleSetAction("manageRuleSets");
+        // Whatever order the collation gives the names.
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QCOMPARE(sorted(shown.mid(0, 2)), sorted({"乙", "甲"}));
+        QCOMPARE(shown.at(2), QStringLiteral("|"));
+        QCOMPARE(sorted(shown.mid(3, 2)), sorted({"丙：新", "乙"}));
+        QCOMPARE(shown.at(5), QStringLiteral("|"));
+        const QStringList left = HPresets::names();
+        QCOMPARE(left.size(), 1);
+        QVERIFY(!left.contains(shown.at(6)));
+        QVERIFY(sorted({"丙：新", "乙"}).contains(left.first()));
+    }
+
+    // An existing quorlin.cfg comes in as a preset by a name the user gives;
+    // the rule list goes out as a file that reads back.
+    void importAndExport()
+    {
+        TestTree tree;
+        addPrefixRule(QStringLiteral("exp_"));
+        whenShown<QFileDialog>(
+            answers.get(), [&tree](QFileDialog *dlg) { chooseFile(dlg, tree.path("给同事.cfg")); });
+        triggerRuleSetAction("exportRuleSet");
+        QList<HBaseRule *> read;
+        QString error;
+        QCOMPARE(HPresets::readFile(tree.path("给同事.cfg"), &read, &error), 0);
+        QCOMPARE(read.size(), 1);
+        QVERIFY(read.first()->description().contains(QStringLiteral("exp_")));
+        qDeleteAll(read);
+
+        QVERIFY(QFile::copy(tree.path("给同事.cfg"), tree.path("quorlin.cfg")));
+        QString suggested;
+        whenShown<QFileDialog>(answers.get(), [this, &tree, &suggested](QFileDialog *dlg) {
+            whenShown<QInputDialog>(answers.get(), [&suggested](QInputDialog *input) {
+                suggested = input->textValue();
+                input->accept();
+            });
+            chooseFile(dlg, tree.path("quorlin.cfg"));
+        });
+        triggerRuleSetAction("importRuleSet");
+        QCOMPARE(suggested, QStringLiteral("quorlin"));
+        QCOMPARE(HPresets::names(), QStringList{"quorlin"});
     }
 
     void openFolder_data()

@@ -38,8 +38,10 @@ Output run(const QString &program, const QStringList &args,
     return o;
 }
 
-// The [Desktop Entry] group as key=value pairs, localized keys as written.
-QHash<QString, QString> readDesktopEntry(const QString &path)
+// One group of a desktop file ("[Desktop Entry]" by default) as key=value
+// pairs, localized keys as written.
+QHash<QString, QString> readDesktopEntry(const QString &path,
+                                         const QString &group = QStringLiteral("[Desktop Entry]"))
 {
     QHash<QString, QString> keys;
     QFile f(path);
@@ -48,7 +50,7 @@ QHash<QString, QString> readDesktopEntry(const QString &path)
     bool inEntry = false;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
-            inEntry = line == QLatin1String("[Desktop Entry]");
+            inEntry = line == group;
         else if (inEntry && line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('#')))
             keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     }
@@ -105,9 +107,11 @@ private slots:
                             "usr/share/icons/hicolor/256x256/apps/org.zelvane.Zelvane.png",
                             "usr/share/icons/hicolor/48x48/apps/org.zelvane.Zelvane.png",
                             "usr/share/icons/hicolor/scalable/apps/org.zelvane.Zelvane.svg",
+                            "usr/share/kio/servicemenus/org.zelvane.Zelvane.desktop",
                             "usr/share/man/man1/zelvane-cli.1.gz",
                             "usr/share/man/man1/zelvane.1.gz",
                             "usr/share/metainfo/org.zelvane.Zelvane.metainfo.xml",
+                            "usr/share/nemo/actions/zelvane-rename.nemo_action",
                             "usr/share/zelvane/pinyin.tab",
                         }));
     }
@@ -183,15 +187,16 @@ private slots:
                                  << "Rename many files or folders at once with a chain of rules";
         QTest::newRow("comment, Chinese") << "Comment[zh_CN]"
                                           << "用一串规则一次为许多文件或目录改名";
-        QTest::newRow("a folder to open") << "Exec"
-                                          << "zelvane %f";
+        QTest::newRow("a selection to open: %f would start one window per file") << "Exec"
+                                                                                 << "zelvane %F";
         QTest::newRow("icon") << "Icon" << kAppId;
         QTest::newRow("no terminal") << "Terminal"
                                      << "false";
         QTest::newRow("categories") << "Categories"
                                     << "Utility;FileTools;";
-        QTest::newRow("folders") << "MimeType"
-                                 << "inode/directory;";
+        QTest::newRow("folders and every kind of file, or \"open with\" leaves it out")
+            << "MimeType"
+            << "inode/directory;application/octet-stream;";
     }
     void desktopEntry()
     {
@@ -213,6 +218,55 @@ private slots:
         for (const char *size : {"48x48", "256x256"})
             QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/%1/apps/%2.png")
                                                     .arg(QLatin1String(size), icon))));
+    }
+
+    // The context-menu entries of Dolphin and Nemo: for files and folders,
+    // several at once, starting the installed program with its icon.
+    void fileManagerEntries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("iconKey");
+        QTest::addColumn<QStringList>("required"); // key=value pairs that must be as written
+        QTest::newRow("Dolphin's service menu")
+            << "share/kio/servicemenus/" + kAppId + ".desktop"
+            << "[Desktop Action renameWithZelvane]"
+            << "Icon"
+            << QStringList{"[Desktop Entry]Type=Service", "[Desktop Entry]MimeType=all/all;",
+                           "[Desktop Entry]Actions=renameWithZelvane;",
+                           "[Desktop Entry]X-KDE-ServiceTypes=KonqPopupMenu/Plugin"};
+        QTest::newRow("Nemo's action")
+            << "share/nemo/actions/zelvane-rename.nemo_action"
+            << "[Nemo Action]"
+            << "Icon-Name"
+            << QStringList{"[Nemo Action]Selection=notnone",
+                           // any: files and directories; nodirs would leave folders out.
+                           "[Nemo Action]Extensions=any;",
+                           // Without quotes a path with a space would split in two.
+                           "[Nemo Action]Quote=double", "[Nemo Action]Dependencies=zelvane;"};
+    }
+    void fileManagerEntries()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, group);
+        QFETCH(QString, iconKey);
+        QFETCH(QStringList, required);
+        const QString path = installed(file);
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        const auto action = readDesktopEntry(path, group);
+        QCOMPARE(action.value(QStringLiteral("Name")), QStringLiteral("用 Zelvane 批量改名"));
+        // %F: the whole selection in one window; %f would open one per entry.
+        QCOMPARE(action.value(QStringLiteral("Exec")), QStringLiteral("zelvane %F"));
+        QVERIFY(QFileInfo(installed("bin/zelvane")).isExecutable());
+        QCOMPARE(action.value(iconKey), kAppId);
+        for (const QString &pair : required) {
+            const QString where = pair.section(QLatin1Char(']'), 0, 0) + QLatin1Char(']');
+            const QString keyValue = pair.section(QLatin1Char(']'), 1);
+            const auto keys = readDesktopEntry(path, where);
+            QCOMPARE(QStringLiteral("%1=%2").arg(keyValue.section('=', 0, 0),
+                                                 keys.value(keyValue.section('=', 0, 0))),
+                     keyValue);
+        }
     }
 
     void metainfo()

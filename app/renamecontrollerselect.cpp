@@ -1,0 +1,61 @@
+// The controller's selection: rows for entries given by path (the command
+// line, a file manager's "open with", files dropped on the window).
+#include "app/renamecontroller.h"
+
+#include "app/filelistrows.h"
+#include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/run/hrun.h"
+
+void RenameController::select(const QStringList &paths, const HRenamePath &settings, bool adding)
+{
+    if (isLocked())
+        return;
+    // A preview of the rows about to go is of no use.
+    stopAndWait();
+    m_filterText = settings.filterText;
+    HRuleMgr *mgr = engine();
+    mgr->renamePath = settings;
+    mgr->renamePath.normalizeTopPath();
+    QStringList all;
+    if (adding) {
+        // Where the rows' entries are now, after an execution too.
+        settleRecords();
+        const QList<HRenameInfo *> records = m_files->records();
+        for (const HRenameInfo *record : records) {
+            if (record)
+                all << record->entryPath();
+        }
+    }
+    all += paths;
+    const HRenameTarget target = settings.target();
+    auto found = std::make_shared<HRecords>();
+    auto leftOut = std::make_shared<QStringList>();
+    // One look at each path: a step like a search, on the same thread.
+    start(
+        HTaskStep::Search, true,
+        [all, target, found, leftOut] { *found = HRun::select(all, target, leftOut.get()); },
+        [this, found, leftOut](bool cancelled) {
+            if (cancelled) {
+                emit status(QStringLiteral("选中：已取消，列表未变"));
+                return;
+            }
+            m_files->clear();
+            forgetExecutedRows();
+            m_moves.clear();
+            m_lastPreview.reset();
+            const qsizetype total = qsizetype(found->size());
+            const int shown = m_files->fill(std::move(*found), m_filterText);
+            const QString summary =
+                QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
+                    .arg(total)
+                    .arg(shown)
+                    .arg(QString::number(m_taskClock.elapsed() / 1000.0, 'f', 2));
+            if (leftOut->isEmpty())
+                emit status(summary);
+            else
+                emit problem(summary + QStringLiteral("；") + leftOut->join(QStringLiteral("；")));
+            emit rowsChanged();
+            changed();
+        });
+}

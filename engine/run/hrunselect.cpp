@@ -1,0 +1,116 @@
+// The records of a selection: entries given one by one rather than found by a
+// search below a top directory.
+#include "engine/run/hrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "engine/record/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
+
+namespace {
+
+// Components of an absolute, clean path: "/" has none.
+QStringList partsOf(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QString commonDir(const QStringList &dirs)
+{
+    if (dirs.isEmpty())
+        return QString();
+    QStringList common = partsOf(dirs.first());
+    for (const QString &dir : dirs) {
+        const QStringList parts = partsOf(dir);
+        qsizetype same = 0;
+        while (same < common.size() && same < parts.size() && common.at(same) == parts.at(same))
+            ++same;
+        common = common.mid(0, same);
+    }
+    return QLatin1Char('/') + common.join(QLatin1Char('/'));
+}
+
+bool takesDirs(HRenameTarget target)
+{
+    return target == HRenameTarget::Dirs || target == HRenameTarget::Both;
+}
+
+} // namespace
+
+HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringList *problems,
+                      QString *top)
+{
+    std::vector<HListedEntry> entries;
+    QStringList dirs;
+    QSet<QString> seen;
+    const auto leaveOut = [problems](const QString &line) {
+        if (problems)
+            problems->append(line);
+    };
+    for (const QString &given : paths) {
+        if (given.isEmpty())
+            continue;
+        // Relative to the working directory, as a shell or file manager means it.
+        const QString path =
+            QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(given)).absoluteFilePath());
+        // Said once, whatever is said of it.
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        HListedEntry entry;
+        // The entry itself, a link as a link: the search never follows one either.
+        if (!HFileSystem::stampOf(QFile::encodeName(path), entry.stamp)) {
+            leaveOut(QStringLiteral("找不到：%1").arg(given));
+            continue;
+        }
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            entry.kind = HEntryKind::File;
+        } else if (info.isDir()) {
+            entry.kind = HEntryKind::Dir;
+        } else {
+            leaveOut(QStringLiteral("不是文件或目录：%1").arg(given));
+            continue;
+        }
+        if (entry.kind == HEntryKind::Dir && !takesDirs(target)) {
+            leaveOut(QStringLiteral("是目录，而改名对象不含目录：%1").arg(given));
+            continue;
+        }
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || slash + 1 == path.size()) {
+            leaveOut(QStringLiteral("无法改名：%1").arg(given));
+            continue;
+        }
+        entry.dir = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        entry.name = path.mid(slash + 1);
+        entry.isLink = info.isSymLink();
+        entry.stamped = true;
+        dirs.append(entry.dir);
+        entries.push_back(std::move(entry));
+    }
+
+    const QString common = commonDir(dirs);
+    if (top)
+        *top = common;
+    const qsizetype topDepth = partsOf(common).size();
+    HRecords records;
+    records.reserve(entries.size());
+    for (const HListedEntry &entry : entries) {
+        auto info = std::make_unique<HRenameInfo>();
+        info->setEntry(entry.dir, entry.name);
+        info->setTopPath(common);
+        // As deep as a search from the common top would have found it.
+        info->setDepth(int(partsOf(entry.dir).size() - topDepth) + 1);
+        info->pinListed(entry);
+        if (!info->fillOldFromFileInfo())
+            continue;
+        info->setNewPath(info->oldPath());
+        info->setNewName(info->oldName());
+        records.push_back(std::move(info));
+    }
+    sortAsShown(records);
+    return records;
+}
