@@ -4,8 +4,13 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 
-#include "engine/record/hrenameinfo.h"
+#include <QString>
+
+#include <cstdio>
+
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/run/hrun.h"
 
 // Deterministic numbers: the same names on every run and machine.
 class BenchRandom
@@ -37,6 +42,21 @@ inline double timeRunRules(HRuleMgr &mgr, int repeat, int *changed)
     for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
         *changed += info->newName() != info->oldName();
     return best;
+}
+
+// Times one rule over the files of `dir` and prints "best-ms records changed":
+// every file must have been read, or the figure times nothing.
+inline int printRuleTime(const QString &dir, HBaseRule &rule, int repeat)
+{
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = dir;
+    mgr.findFiles();
+    const HRecords records = HRun::takeRecords(mgr);
+    HLend lend(mgr, {&rule}, HRun::pointers(records));
+    int changed = 0;
+    const double best = timeRunRules(mgr, repeat, &changed);
+    std::printf("%.3f %d %d\n", best, int(records.size()), changed);
+    return 0;
 }
 
 #endif

@@ -61,19 +61,10 @@ int makeBlobs(const QString &dir, int count)
 
 int timeRule(const QString &dir, int repeat, int source)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = dir;
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
     HAddInfoRule rule;
     rule.Source = source;
     rule.Position = 0;
-    HLend lend(mgr, {&rule}, HRun::pointers(records));
-    // Every file must have been read, or the figure times nothing.
-    int changed = 0;
-    const double best = timeRunRules(mgr, repeat, &changed);
-    std::printf("%.3f %d %d\n", best, int(records.size()), changed);
-    return 0;
+    return printRuleTime(dir, rule, repeat);
 }
 
 } // namespace

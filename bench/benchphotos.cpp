@@ -12,10 +12,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include "bench/benchchain.h"
-#include "engine/system/hprocess.h"
-#include "engine/record/hrenameinfo.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hprocess.h"
 #include "rules/haddtimerule.h"
 
 namespace {
@@ -79,19 +79,10 @@ int makePhotos(const QString &dir, int count)
 
 int timeRule(const QString &dir, int repeat, int source)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = dir;
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
     HAddTimeRule rule;
     rule.TimeSource = source;
     rule.TimeFormat = 7;
-    HLend lend(mgr, {&rule}, HRun::pointers(records));
-    // Every photo must have had its time read, or the figure times nothing.
-    int changed = 0;
-    const double best = timeRunRules(mgr, repeat, &changed);
-    std::printf("%.3f %d %d\n", best, int(records.size()), changed);
-    return 0;
+    return printRuleTime(dir, rule, repeat);
 }
 
 } // namespace

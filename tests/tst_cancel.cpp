@@ -54,6 +54,33 @@ bool holds(const TestTree &tree, const QString &name, const QString &entry)
     return tree.exists(name) && tree.read(name) == entry.toUtf8();
 }
 
+// The tree's records, each with the new name `wanted` gives it.
+HRecords recordsRenamedTo(const TestTree &tree, const QHash<QString, QString> &wanted)
+{
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path();
+    HRecords records = HRun::search(mgr);
+    for (const auto &record : records)
+        record->setNewName(wanted.value(record->oldName()));
+    return records;
+}
+
+// An undo run to its end (a task of its own, not cancelled) brings every name back.
+void undoRestores(HJournal &journal, const TestTree &tree, const QStringList &before,
+                  const QStringList &names)
+{
+    HTask task;
+    HTask::Scope current(task);
+    HUndo::Counts counts;
+    QString error;
+    QVERIFY2(HUndo::undo(journal, {}, &counts, &error), qPrintable(error));
+    QCOMPARE(counts.failed, 0);
+    QCOMPARE(counts.cancelled, 0);
+    QCOMPARE(tree.entries(), before);
+    for (const QString &name : names)
+        QVERIFY2(holds(tree, name, name), qPrintable(name));
+}
+
 } // namespace
 
 class TestCancel : public QObject
@@ -90,12 +117,8 @@ void TestCancel::executionStopsBetweenGroups()
                                          {"c1", "c2"}, {"c2", "c1"}, {"d1", "d2"}, {"d2", "d3"},
                                          {"e1", "f1"}, {"e2", "f2"}, {"e3", "f3"}};
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
-    QList<HRenameInfo *> rows = HRun::pointers(records);
-    for (HRenameInfo *row : rows)
-        row->setNewName(wanted.value(row->oldName()));
+    const HRecords records = recordsRenamedTo(tree, wanted);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
     HRenamePlan plan(rows, QList<bool>(rows.size(), true));
 
     HTask task;
@@ -134,15 +157,7 @@ void TestCancel::executionStopsBetweenGroups()
     QVERIFY(journal.complete());
     QVERIFY(journal.stopped());
     QCOMPARE(journal.state(), HJournal::State::Stopped);
-    HTask again; // a new step, not cancelled
-    HTask::Scope undoing(again);
-    HUndo::Counts counts;
-    QVERIFY(HUndo::undo(journal, {}, &counts, &error));
-    QCOMPARE(counts.failed, 0);
-    QCOMPARE(counts.cancelled, 0);
-    QCOMPARE(tree.entries(), before);
-    for (const QString &name : names)
-        QVERIFY2(holds(tree, name, name), qPrintable(name));
+    undoRestores(journal, tree, before, names);
 }
 
 void TestCancel::undoStopsAfterItsCycleAndResumes()
@@ -154,12 +169,8 @@ void TestCancel::undoStopsAfterItsCycleAndResumes()
     const QStringList before = tree.entries();
     const QHash<QString, QString> wanted{
         {"p1", "p2"}, {"p2", "p1"}, {"q1", "q2"}, {"q2", "q1"}, {"r", "s"}};
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
-    QList<HRenameInfo *> rows = HRun::pointers(records);
-    for (HRenameInfo *row : rows)
-        row->setNewName(wanted.value(row->oldName()));
+    const HRecords records = recordsRenamedTo(tree, wanted);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
     HExecuted executed;
     QCOMPARE(HRenamePlan(rows, QList<bool>(rows.size(), true)).execute({}, &executed), 0);
 
@@ -200,14 +211,7 @@ void TestCancel::undoStopsAfterItsCycleAndResumes()
     HJournal reread;
     QVERIFY2(reread.load(executed.journal, &error), qPrintable(error));
     QVERIFY(!reread.undone());
-    HTask again;
-    HTask::Scope undoing(again);
-    QVERIFY(HUndo::undo(reread, {}, &counts, &error));
-    QCOMPARE(counts.failed, 0);
-    QCOMPARE(counts.cancelled, 0);
-    QCOMPARE(tree.entries(), before);
-    for (const QString &name : names)
-        QVERIFY2(holds(tree, name, name), qPrintable(name));
+    undoRestores(reread, tree, before, names);
 }
 
 void TestCancel::searchStopped()
