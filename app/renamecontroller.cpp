@@ -95,8 +95,8 @@ RenameController::RenameController(QWidget *window, FileListRows *files, RuleLis
     connect(&m_liveTimer, &QTimer::timeout, this, [this] {
         if (isLocked())
             m_previewDue = true; // once the step ends
-        else if (m_files->count() > 0)
-            startPreview(false);
+        else
+            previewByItself();
     });
 }
 
@@ -180,9 +180,33 @@ void RenameController::taskEnded()
     task.finished(task.control->isCancelled());
     if (!m_thread && m_previewDue) {
         m_previewDue = false;
-        if (m_files->count() > 0)
-            startPreview(false);
+        previewByItself();
     }
+}
+
+void RenameController::previewByItself()
+{
+    if (m_files->count() == 0)
+        return;
+    if (!m_rules->rules().isEmpty()) {
+        startPreview(false);
+        return;
+    }
+    // Without rules there is nothing to preview: the rows show what was
+    // found, and the status bar keeps what the search said.
+    stopAndWait();
+    const QList<HRenameInfo *> rows = m_files->records();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (HRenameInfo *row = rows.at(i)) {
+            row->setNewPath(row->oldPath());
+            row->setNewName(row->oldName());
+            row->setNote(QString());
+        }
+        m_files->setOutcome(i, HOutcome::Original, QString());
+    }
+    m_files->recordsMoved();
+    m_files->announceShownRows();
+    m_lastPreview.reset();
 }
 
 void RenameController::showProgress()

@@ -110,6 +110,8 @@ private:
     // A preview of the rows and rules as they are now, on copies, so that the
     // user may go on editing; then (thenExecute) the confirmation.
     void startPreview(bool thenExecute);
+    // What the live preview does once the changes paused.
+    void previewByItself();
     void showPreview(const PreviewJob &job, double seconds);
     void confirmAndExecute(const std::shared_ptr<PreviewJob> &job);
     void showExecution(const PreviewJob &job, double seconds);

@@ -424,14 +424,6 @@ private slots:
         std::reverse(descending.begin(), descending.end());
         QVERIFY2(descending != ascending, qPrintable(descending.join(',')));
 
-        // Removing the rules brings the old names back.
-        while (ruleList()->topLevelItemCount() > 0) {
-            ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
-            click("deleteRule");
-        }
-        idle();
-        QCOMPARE(column(3), column(1));
-
         // A burst of changes (typing into the filter) runs one preview.
         said.clear();
         for (const char *typed : {"a", "a_", "a_1", "a_"})
@@ -441,6 +433,16 @@ private slots:
         for (const QList<QVariant> &signal : std::as_const(said))
             previews += signal.first().toString().startsWith(QStringLiteral("预览："));
         QCOMPARE(previews, 1);
+
+        // Removing the rules brings the old names back.
+        while (ruleList()->topLevelItemCount() > 0) {
+            ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
+            click("deleteRule");
+        }
+        idle();
+        QCOMPARE(column(3), column(1));
+        // Without rules the rows show what was found.
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("原始")));
     }
 
     void statusSortsRefusalsFirst()
