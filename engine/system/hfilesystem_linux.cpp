@@ -382,14 +382,19 @@ int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bo
 {
     if (m_fd < 0)
         return EBADF;
-    struct stat dirStat;
-    const quint64 device = ::fstat(m_fd, &dirStat) == 0 ? quint64(dirStat.st_dev) : 0;
-    if (!g_noReplaceRefused && !refusingDevices().contains(device)) {
+    const auto device = [this] {
+        struct stat dirStat;
+        return ::fstat(m_fd, &dirStat) == 0 ? quint64(dirStat.st_dev) : quint64(0);
+    };
+    // Nearly every file system takes the flag: the directory's device is asked
+    // for only once one has refused it, not for each of 100,000 renames.
+    const QSet<quint64> &refusing = refusingDevices();
+    if (!g_noReplaceRefused && (refusing.isEmpty() || !refusing.contains(device()))) {
         if (::renameat2(m_fd, from.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS)
             return errno;
-        refusingDevices().insert(device);
+        refusingDevices().insert(device());
     }
     // The file system cannot refuse to replace: a hard link fails on an existing target.
     if (!isDir) {
