@@ -1,6 +1,7 @@
 #include "rules/hopencc.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <opencc.h>
 
@@ -46,6 +47,10 @@ HOpenCC::HOpenCC(const QString &config) : m_config(config)
 HOpenCC *HOpenCC::shared(const QString &config)
 {
     static QHash<QString, std::shared_ptr<HOpenCC>> opened; // by folder and configuration
+    // The window's thread asks for a converter (a rule's description) while a
+    // preview's thread may be converting.
+    static QMutex guard;
+    const QMutexLocker lock(&guard);
     const QString key = dataDir() + QLatin1Char('\n') + config;
     std::shared_ptr<HOpenCC> &converter = opened[key];
     if (!converter)

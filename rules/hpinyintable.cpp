@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -175,6 +176,10 @@ void HPinyinTable::setSearchPaths(const QStringList &files)
 
 const HPinyinTable *HPinyinTable::shared()
 {
+    // Asked for by the window's thread (a rule's description) and a preview's
+    // thread at once: one of them loads it, the other waits for it.
+    static QMutex guard;
+    const QMutexLocker lock(&guard);
     Shared &state = sharedState();
     if (!state.tried) {
         state.tried = true;

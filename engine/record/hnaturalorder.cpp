@@ -13,6 +13,9 @@ const QCollator &collator()
             locale = QLocale(QLocale::Chinese, QLocale::China);
         QCollator made(locale);
         made.setNumericMode(true);
+        // QCollator sets itself up at its first comparison: done here, before
+        // the window's thread and a step's thread share it.
+        made.compare(QStringLiteral("a"), QStringLiteral("b"));
         return made;
     }();
     return c;
