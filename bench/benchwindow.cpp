@@ -2,23 +2,27 @@
 // platform searches DIR, previews the chain of ./quorlin.cfg and executes it.
 // Prints: search ms, preview ms, execution ms (from the answer to the
 // confirmation), peak KiB after search and preview, rows, rows renamed, peak
-// KiB at the end.
+// KiB at the end, and the longest the window's thread left a 10 ms timer
+// waiting during those three steps (ms): the steps run on a thread of their own.
 // With "views": searches DIR, then scrolls, sorts by every column both ways,
 // filters, moves a block of half the rows and deletes them in two steps;
 // prints one line per step ("name ms"), each until the view is painted.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QItemSelectionModel>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
+#include "app/renamecontroller.h"
 #include "engine/system/hprocess.h"
 #include "tests/modalanswer.h"
 
@@ -31,16 +35,46 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+RenameController *g_controller = nullptr;
+
+// Until the step a click started on its own thread has ended and shown its rows.
+void waitForSteps()
+{
+    while (g_controller && (g_controller->isBusy() || g_controller->isDue()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // A step and the paint it causes.
-template<typename F>
-double timed(F step)
+template <typename F> double timed(F step)
 {
     QElapsedTimer t;
     t.start();
     step();
+    waitForSteps();
     QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
 }
+
+// The longest gap between two ticks of a 10 ms timer of the window's thread.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_since.isValid())
+                m_longest = qMax(m_longest, m_since.nsecsElapsed() / 1e6);
+            m_since.start();
+        });
+        m_timer.start(10);
+    }
+    double longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+};
 
 // Until the rows are shown: the click and the paint it causes.
 double timedClick(QAbstractButton *button)
@@ -56,7 +90,8 @@ int views(MainWindow &window, QTreeWidget *fileList)
     QScrollBar *bar = fileList->verticalScrollBar();
     std::printf("scroll-bottom %.1f\n", timed([&] { fileList->scrollToBottom(); }));
     std::printf("scroll-middle %.1f\n", timed([&] { bar->setValue(bar->maximum() / 2); }));
-    std::printf("scroll-page %.1f\n", timed([&] { bar->triggerAction(QScrollBar::SliderPageStepAdd); }));
+    std::printf("scroll-page %.1f\n",
+                timed([&] { bar->triggerAction(QScrollBar::SliderPageStepAdd); }));
     std::printf("scroll-top %.1f\n", timed([&] { fileList->scrollToTop(); }));
     QHeaderView *header = fileList->header();
     for (int column = 0; column < fileList->columnCount(); ++column) {
@@ -107,13 +142,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: zelvane-bench-window DIR [views]\n");
         return 2;
     }
-    double searchMs = 0, previewMs = 0, executeMs = 0;
+    double searchMs = 0, previewMs = 0, executeMs = 0, stallMs = 0;
     int rows = 0, renamed = 0;
     long previewPeak = 0;
     {
         MainWindow window;
         window.show();
         QCoreApplication::processEvents();
+        g_controller = window.findChild<RenameController *>();
+        // Each step when the bench asks for it, not a live preview in between.
+        if (auto *live = window.findChild<QCheckBox *>(QStringLiteral("livePreview")))
+            live->setChecked(false);
         auto *topPath = window.findChild<QLineEdit *>(QStringLiteral("topPath"));
         auto *findFile = window.findChild<QAbstractButton *>(QStringLiteral("findFile"));
         auto *preview = window.findChild<QAbstractButton *>(QStringLiteral("previewRename"));
@@ -124,6 +163,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         topPath->setText(QString::fromLocal8Bit(argv[1]));
+        StallMeter stalls;
         searchMs = timedClick(findFile);
         rows = fileList->topLevelItemCount();
         if (viewSteps)
@@ -143,12 +183,14 @@ int main(int argc, char *argv[])
             }
         });
         execute->click();
+        waitForSteps();
         QCoreApplication::processEvents();
         executeMs = clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;
+        stallMs = stalls.longest();
         for (int i = 0; i < rows; ++i)
             renamed += fileList->topLevelItem(i)->text(9) == QStringLiteral("改名成功");
     }
-    std::printf("%.1f %.1f %.1f %ld %d %d %ld\n", searchMs, previewMs, executeMs, previewPeak, rows,
-                renamed, peakKiB());
+    std::printf("%.1f %.1f %.1f %ld %d %d %ld %.1f\n", searchMs, previewMs, executeMs, previewPeak,
+                rows, renamed, peakKiB(), stallMs);
     return 0;
 }
