@@ -264,11 +264,7 @@ void RenameController::search(const HRenamePath &settings)
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
     if (top.isEmpty() || !why.isEmpty()) {
-        m_files->clear();
-        forgetExecutedRows();
-        m_moves.clear();
-        m_lastPreview.reset();
-        m_files->fill(HRecords(), QString());
+        replaceRows(HRecords());
         ++m_generation;
         if (!why.isEmpty())
             emit problem(why);
@@ -293,12 +289,8 @@ void RenameController::search(const HRenamePath &settings)
                 return;
             }
             engine()->renamePath = *searched;
-            m_files->clear();
-            forgetExecutedRows();
-            m_moves.clear();
-            m_lastPreview.reset();
             const qsizetype total = qsizetype(found->size());
-            const int shown = m_files->fill(std::move(*found), m_filterText);
+            const int shown = replaceRows(std::move(*found));
             emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")
                             .arg(total)
                             .arg(shown)
@@ -306,6 +298,15 @@ void RenameController::search(const HRenamePath &settings)
             emit rowsChanged();
             changed();
         });
+}
+
+int RenameController::replaceRows(HRecords found)
+{
+    m_files->clear();
+    forgetExecutedRows();
+    m_moves.clear();
+    m_lastPreview.reset();
+    return m_files->fill(std::move(found), m_filterText);
 }
 
 void RenameController::filter(const QString &text)

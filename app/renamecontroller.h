@@ -13,6 +13,7 @@
 
 #include "engine/record/hrenamepath.h"
 #include "engine/run/hrecordmoves.h"
+#include "engine/run/hrun.h"
 #include "engine/run/htask.h"
 
 class FileListRows;
@@ -120,6 +121,9 @@ private:
     // outcome while they are still the rows of that execution.
     void undoJournals(QStringList paths);
     void updateUndo();
+    // The rows of a new search or selection, filtered as the filter field says;
+    // whatever stood for the old rows goes. Returns how many are shown.
+    int replaceRows(HRecords found);
     // The records take the names the last execution gave their entries.
     void settleRecords();
 

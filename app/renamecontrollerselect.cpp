@@ -40,12 +40,8 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
                 emit status(QStringLiteral("选中：已取消，列表未变"));
                 return;
             }
-            m_files->clear();
-            forgetExecutedRows();
-            m_moves.clear();
-            m_lastPreview.reset();
             const qsizetype total = qsizetype(found->size());
-            const int shown = m_files->fill(std::move(*found), m_filterText);
+            const int shown = replaceRows(std::move(*found));
             const QString summary =
                 QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
                     .arg(total)
