@@ -2,8 +2,9 @@
 // platform searches DIR, previews the chain of ./quorlin.cfg and executes it.
 // Prints: search ms, preview ms, execution ms (from the answer to the
 // confirmation), peak KiB after search and preview, rows, rows renamed, peak
-// KiB at the end, and the longest the window's thread left a 10 ms timer
-// waiting during those three steps (ms): the steps run on a thread of their own.
+// KiB at the end, undo ms (from the answer to its confirmation), and the longest
+// the window's thread left a 10 ms timer waiting (ms) during the search, the
+// preview, the execution and the undo: the steps run on a thread of their own.
 // With "views": searches DIR, then scrolls, sorts by every column both ways,
 // filters, moves a block of half the rows and deletes them in two steps;
 // prints one line per step ("name ms"), each until the view is painted.
@@ -68,7 +69,13 @@ public:
         });
         m_timer.start(10);
     }
-    double longest() const { return m_longest; }
+    // The longest gap since the last call.
+    double take()
+    {
+        const double longest = m_longest;
+        m_longest = 0;
+        return longest;
+    }
 
 private:
     QTimer m_timer;
@@ -80,6 +87,26 @@ private:
 double timedClick(QAbstractButton *button)
 {
     return timed([button] { button->click(); });
+}
+
+// Clicks button and says yes to the confirmation as soon as it is up: ms from
+// the answer until the step ended and its rows are painted.
+double confirmed(QAbstractButton *button)
+{
+    QElapsedTimer clock;
+    whenShown<QMessageBox>(button->window(), [&clock](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == QStringLiteral("是")) {
+                clock.start();
+                b->click();
+                return;
+            }
+        }
+    });
+    button->click();
+    waitForSteps();
+    QCoreApplication::processEvents();
+    return clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
 int views(MainWindow &window, QTreeWidget *fileList)
@@ -142,7 +169,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: zelvane-bench-window DIR [views]\n");
         return 2;
     }
-    double searchMs = 0, previewMs = 0, executeMs = 0, stallMs = 0;
+    double searchMs = 0, previewMs = 0, executeMs = 0, undoMs = 0;
+    double stallMs[4] = {};
     int rows = 0, renamed = 0;
     long previewPeak = 0;
     {
@@ -165,32 +193,24 @@ int main(int argc, char *argv[])
         topPath->setText(QString::fromLocal8Bit(argv[1]));
         StallMeter stalls;
         searchMs = timedClick(findFile);
+        stallMs[0] = stalls.take();
         rows = fileList->topLevelItemCount();
         if (viewSteps)
             return views(window, fileList);
         previewMs = timedClick(preview);
+        stallMs[1] = stalls.take();
         previewPeak = peakKiB();
 
-        // Says yes to the confirmation as soon as it is up; the clock starts there.
-        QElapsedTimer clock;
-        whenShown<QMessageBox>(&window, [&clock](QMessageBox *box) {
-            for (QAbstractButton *b : box->buttons()) {
-                if (b->text() == QStringLiteral("是")) {
-                    clock.start();
-                    b->click();
-                    return;
-                }
-            }
-        });
-        execute->click();
-        waitForSteps();
-        QCoreApplication::processEvents();
-        executeMs = clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;
-        stallMs = stalls.longest();
+        executeMs = confirmed(execute);
+        stallMs[2] = stalls.take();
         for (int i = 0; i < rows; ++i)
             renamed += fileList->topLevelItem(i)->text(9) == QStringLiteral("改名成功");
+        auto *undo = window.findChild<QAbstractButton *>(QStringLiteral("undoRename"));
+        undoMs = undo ? confirmed(undo) : -1;
+        stallMs[3] = stalls.take();
     }
-    std::printf("%.1f %.1f %.1f %ld %d %d %ld %.1f\n", searchMs, previewMs, executeMs, previewPeak,
-                rows, renamed, peakKiB(), stallMs);
+    std::printf("%.1f %.1f %.1f %ld %d %d %ld %.1f %.1f %.1f %.1f %.1f\n", searchMs, previewMs,
+                executeMs, previewPeak, rows, renamed, peakKiB(), undoMs, stallMs[0], stallMs[1],
+                stallMs[2], stallMs[3]);
     return 0;
 }
