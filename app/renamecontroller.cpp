@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QThreadPool>
 
 #include <optional>
 #include <tuple>
@@ -63,6 +64,47 @@ using Outcomes = std::vector<std::tuple<qsizetype, HOutcome, QString>>;
 // A progress bar and its cancel button appear only for a step that lasts.
 constexpr int kProgressDelayMs = 300;
 
+// Freeing what stood for 100,000 rows takes the window's thread too long:
+// a pool thread does it.
+template <typename T> void freeElsewhere(T &&bulk)
+{
+    auto gone = std::make_shared<std::decay_t<T>>(std::move(bulk));
+    QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
+}
+
+// Copies of the rows' records, row for row (a row without a record has none),
+// for a step to work on while the rows stay the window's.
+struct RecordCopies
+{
+    HRecords records;
+    QList<HRenameInfo *> pointers;
+    // Rows whose copy changed where a step settled or moved it.
+    std::vector<qsizetype> changed;
+
+    explicit RecordCopies(const QList<HRenameInfo *> &rows)
+    {
+        records.reserve(size_t(rows.size()));
+        pointers.reserve(rows.size());
+        for (const HRenameInfo *row : rows) {
+            records.push_back(row ? std::make_unique<HRenameInfo>(*row) : nullptr);
+            pointers.append(records.back().get());
+        }
+    }
+    // The rows take what changed of their copies: a copy of each, or (swap)
+    // the copy itself, when nothing refers to the copies any more.
+    void giveBack(const QList<HRenameInfo *> &rows, bool swap)
+    {
+        for (const qsizetype i : changed) {
+            if (i >= rows.size() || !rows.at(i) || !pointers.at(i))
+                continue;
+            if (swap)
+                std::swap(*rows.at(i), *pointers.at(i));
+            else
+                *rows.at(i) = *pointers.at(i);
+        }
+    }
+};
+
 } // namespace
 
 // A preview on copies of the rows' records and of the rules, so that the user
@@ -70,9 +112,12 @@ constexpr int kProgressDelayMs = 300;
 // refers to these copies.
 struct RenameController::PreviewJob
 {
+    explicit PreviewJob(const QList<HRenameInfo *> &rows) : copies(rows) {}
+
     quint64 generation = 0;
-    HRecords records; // row for row; a row without a record has none
-    QList<HRenameInfo *> pointers;
+    RecordCopies copies;
+    // Where the last execution put the entries: the copies settle there first.
+    HPathMoves<QByteArray> pending;
     QList<bool> visible;
     std::vector<std::unique_ptr<HBaseRule>> rules;
     std::vector<HBaseRule *> originals; // the rule list's, clone for clone
@@ -80,6 +125,7 @@ struct RenameController::PreviewJob
     bool executed = false;
     Outcomes outcomes;
     HExecuted journal;
+    HRecordMoves::Execution moved;
 };
 
 RenameController::RenameController(QWidget *window, FileListRows *files, RuleListRows *rules)
@@ -206,6 +252,16 @@ void RenameController::previewByItself()
     }
     m_files->recordsMoved();
     m_files->announceShownRows();
+    dropLastPreview();
+}
+
+void RenameController::dropLastPreview()
+{
+    if (m_lastPreview && m_lastPreview.use_count() == 1) {
+        // The plan refers to the copies: both go together.
+        freeElsewhere(std::make_pair(std::move(m_lastPreview->plan),
+                                     std::move(m_lastPreview->copies.records)));
+    }
     m_lastPreview.reset();
 }
 
@@ -305,7 +361,7 @@ int RenameController::replaceRows(HRecords found)
     m_files->clear();
     forgetExecutedRows();
     m_moves.clear();
-    m_lastPreview.reset();
+    dropLastPreview();
     return m_files->fill(std::move(found), m_filterText);
 }
 
@@ -330,16 +386,9 @@ void RenameController::startPreview(bool thenExecute)
 {
     stopAndWait();
     m_liveTimer.stop();
-    settleRecords();
-    auto job = std::make_shared<PreviewJob>();
+    auto job = std::make_shared<PreviewJob>(m_files->records());
     job->generation = m_generation;
-    const QList<HRenameInfo *> rows = m_files->records();
-    job->records.reserve(size_t(rows.size()));
-    job->pointers.reserve(rows.size());
-    for (const HRenameInfo *row : rows) {
-        job->records.push_back(row ? std::make_unique<HRenameInfo>(*row) : nullptr);
-        job->pointers.append(job->records.back().get());
-    }
+    job->pending = m_moves.pending();
     job->visible = m_files->visibleRows();
     for (HBaseRule *rule : m_rules->rules()) {
         if (HBaseRule *copy = rule ? rule->clone() : nullptr) {
@@ -350,11 +399,13 @@ void RenameController::startPreview(bool thenExecute)
     start(
         HTaskStep::Preview, false,
         [job] {
+            RecordCopies &copies = job->copies;
+            HRecordMoves::settle(job->pending, copies.pointers, &copies.changed);
             HRuleMgr mgr;
             QList<HBaseRule *> rules;
             for (const auto &rule : job->rules)
                 rules.append(rule.get());
-            job->plan.emplace(HRun::preview(mgr, rules, job->pointers, job->visible));
+            job->plan.emplace(HRun::preview(mgr, rules, copies.pointers, job->visible));
         },
         [this, job, thenExecute](bool cancelled) {
             // A newer change has its own preview coming.
@@ -367,14 +418,18 @@ void RenameController::startPreview(bool thenExecute)
         });
 }
 
-void RenameController::showPreview(const PreviewJob &job, double secs)
+void RenameController::showPreview(PreviewJob &job, double secs)
 {
     const HRenamePlan &plan = *job.plan;
     const QList<HRenameInfo *> rows = m_files->records();
+    // The rows' entries where the last execution put them, as the copies were settled.
+    job.copies.giveBack(rows, false);
+    if (!job.pending.isEmpty())
+        m_moves.dropPending();
     const int count = m_files->count();
     for (int i = 0; i < count; ++i) {
         HRenameInfo *row = rows.at(i);
-        const HRenameInfo *result = job.records[size_t(i)].get();
+        const HRenameInfo *result = job.copies.pointers.at(i);
         if (row && result) {
             row->setNewPath(result->newPath());
             row->setNewName(result->newName());
@@ -438,30 +493,35 @@ void RenameController::confirmAndExecute(const std::shared_ptr<PreviewJob> &job)
                     job->outcomes.emplace_back(row, outcome, why);
                 },
                 &job->journal);
+            // Where the records' entries went, worked out here on the copies.
+            std::vector<qsizetype> renamed;
+            for (const auto &[row, outcome, why] : job->outcomes) {
+                if (outcome == HOutcome::Renamed)
+                    renamed.push_back(row);
+            }
+            job->moved =
+                HRecordMoves::prepareExecuted(job->copies.pointers, renamed, job->journal.rows);
         },
         [this, job](bool) { showExecution(*job, m_taskClock.elapsed() / 1000.0); });
 }
 
-void RenameController::showExecution(const PreviewJob &job, double secs)
+void RenameController::showExecution(PreviewJob &job, double secs)
 {
     int counts[kOutcomeCount] = {};
-    std::vector<qsizetype> renamed;
     for (const auto &[row, outcome, why] : job.outcomes) {
         ++counts[int(outcome)];
         m_files->setOutcome(int(row), outcome, why);
-        if (outcome == HOutcome::Renamed)
-            renamed.push_back(row);
     }
     const HExecuted &executed = job.journal;
     // The rows go on showing old and new names; the next step starts from the new.
-    m_moves.executed(executed.journal, m_files->records(), renamed, executed.rows);
+    m_moves.executed(executed.journal, std::move(job.moved));
     m_files->announceShownRows();
     if (!executed.journal.isEmpty()) {
         m_lastJournal = executed.journal;
         m_journalRows.assign(executed.rows.begin(), executed.rows.end());
     }
     // The rows show what happened until the user changes something.
-    m_lastPreview.reset();
+    dropLastPreview();
     ++m_generation;
     updateUndo();
     const int cancelled = counts[int(HOutcome::Cancelled)];
@@ -504,24 +564,38 @@ void RenameController::undoLatest()
     if (isLocked())
         return;
     const QString path = HJournal::latestUndoable();
-    HJournal journal;
-    QString error;
-    if (path.isEmpty() || !journal.load(path, &error)) {
-        emit status(QStringLiteral("撤销：%1")
-                        .arg(path.isEmpty() ? QStringLiteral("没有可撤销的改名") : error));
+    if (path.isEmpty()) {
+        emit status(QStringLiteral("撤销：没有可撤销的改名"));
         updateUndo();
         return;
     }
-    if (!askYesNo(
-            m_window, QStringLiteral("确认"),
-            QStringLiteral("你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
-                .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
-                .arg(journal.steps().size())))
-        return;
-    undoJournals({path});
+    stopAndWait();
+    // The confirmation names what the journal holds; a journal of 100,000
+    // steps is read on the step's thread, not this one.
+    auto journal = std::make_shared<HJournal>();
+    auto error = std::make_shared<QString>();
+    auto held = std::make_shared<bool>(false);
+    start(
+        HTaskStep::Undo, true,
+        [journal, error, held, path] { *held = journal->load(path, error.get()); },
+        [this, journal, error, held, path](bool cancelled) mutable {
+            if (cancelled)
+                return;
+            if (!*held) {
+                emit status(QStringLiteral("撤销：%1").arg(*error));
+                updateUndo();
+                return;
+            }
+            if (!askYesNo(m_window, QStringLiteral("确认"),
+                          QStringLiteral("你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
+                              .arg(localTime(journal->time()), QFile::decodeName(journal->top()))
+                              .arg(journal->steps().size())))
+                return;
+            undoJournals({path}, std::move(journal));
+        });
 }
 
-void RenameController::undoJournals(QStringList paths)
+void RenameController::undoJournals(QStringList paths, std::shared_ptr<HJournal> loaded)
 {
     if (paths.isEmpty()) {
         updateUndo();
@@ -531,19 +605,29 @@ void RenameController::undoJournals(QStringList paths)
     const QString path = paths.takeFirst();
     struct UndoJob
     {
+        explicit UndoJob(const QList<HRenameInfo *> &rows) : copies(rows) {}
+        RecordCopies copies;
+        HRecordMoves moves;
+        std::shared_ptr<HJournal> journal;
         bool held = false;
         QString error;
         HUndo::Counts counts;
         qsizetype steps = 0;
         Outcomes outcomes;
     };
-    auto job = std::make_shared<UndoJob>();
-    settleRecords();
+    // The records settle and follow their entries back on copies, on the
+    // step's thread; the rows take the copies that changed once it ended.
+    auto job = std::make_shared<UndoJob>(m_files->records());
+    job->moves = std::exchange(m_moves, HRecordMoves());
+    const bool isLoaded = loaded != nullptr;
+    job->journal = isLoaded ? std::move(loaded) : std::make_shared<HJournal>();
     start(
         HTaskStep::Undo, true,
-        [job, path] {
-            HJournal journal;
-            job->held = journal.load(path, &job->error);
+        [job, path, isLoaded] {
+            RecordCopies &copies = job->copies;
+            job->moves.settle(copies.pointers, &copies.changed);
+            HJournal &journal = *job->journal;
+            job->held = isLoaded || journal.load(path, &job->error);
             if (!job->held)
                 return;
             job->steps = qsizetype(journal.steps().size());
@@ -553,8 +637,22 @@ void RenameController::undoJournals(QStringList paths)
                     job->outcomes.emplace_back(s, outcome, why);
                 },
                 &job->counts, &job->error);
+            std::vector<qsizetype> undone;
+            for (const auto &[s, outcome, why] : job->outcomes) {
+                if (outcome == HOutcome::Undone)
+                    undone.push_back(s);
+            }
+            // The records go back with their entries, whatever rows show them now.
+            job->moves.undone(path, undone, copies.pointers, &copies.changed);
+            // A journal of 100,000 steps takes a while to free, too.
+            job->journal.reset();
         },
         [this, job, path, paths](bool) {
+            m_moves = std::move(job->moves);
+            job->copies.giveBack(m_files->records(), true);
+            freeElsewhere(std::move(job->copies.records));
+            if (!job->copies.changed.empty())
+                m_files->recordsMoved();
             if (!job->held) {
                 emit status(QStringLiteral("撤销：%1").arg(job->error));
                 undoJournals(paths);
@@ -562,18 +660,12 @@ void RenameController::undoJournals(QStringList paths)
             }
             const bool ourRows =
                 path == m_lastJournal && m_journalRows.size() == size_t(job->steps);
-            std::vector<qsizetype> undone;
-            for (const auto &[s, outcome, why] : job->outcomes) {
-                if (ourRows)
+            if (ourRows) {
+                for (const auto &[s, outcome, why] : job->outcomes)
                     m_files->setOutcome(m_journalRows[size_t(s)], outcome, why);
-                if (outcome == HOutcome::Undone)
-                    undone.push_back(s);
             }
-            // The records go back with their entries, whatever rows show them now.
-            if (m_moves.undone(path, undone, m_files->records()))
-                m_files->recordsMoved();
             m_files->announceShownRows();
-            m_lastPreview.reset();
+            dropLastPreview();
             ++m_generation;
             const HUndo::Counts &counts = job->counts;
             emit status(

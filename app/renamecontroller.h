@@ -17,6 +17,7 @@
 #include "engine/run/htask.h"
 
 class FileListRows;
+class HJournal;
 class HRuleMgr;
 class RuleListRows;
 class QThread;
@@ -113,13 +114,16 @@ private:
     void startPreview(bool thenExecute);
     // What the live preview does once the changes paused.
     void previewByItself();
-    void showPreview(const PreviewJob &job, double seconds);
+    void showPreview(PreviewJob &job, double seconds);
+    // No execution will carry out the last preview's plan.
+    void dropLastPreview();
     void confirmAndExecute(const std::shared_ptr<PreviewJob> &job);
-    void showExecution(const PreviewJob &job, double seconds);
+    void showExecution(PreviewJob &job, double seconds);
 
     // Undoes the journals one after the other; the rows show each entry's
     // outcome while they are still the rows of that execution.
-    void undoJournals(QStringList paths);
+    // The first may come loaded.
+    void undoJournals(QStringList paths, std::shared_ptr<HJournal> loaded = nullptr);
     void updateUndo();
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.

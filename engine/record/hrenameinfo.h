@@ -26,6 +26,8 @@ public:
     HRenameInfo() = default;
     HRenameInfo(const HRenameInfo &) = default;
     HRenameInfo &operator=(const HRenameInfo &) = default;
+    HRenameInfo(HRenameInfo &&) = default;
+    HRenameInfo &operator=(HRenameInfo &&) = default;
     virtual ~HRenameInfo() = default;
 
     // The entry's QFileInfo, made when first asked for: most records of a

@@ -24,9 +24,16 @@ void HRecordMoves::executed(const QString &journal, const QList<HRenameInfo *> &
                             const std::vector<qsizetype> &renamed,
                             const std::vector<qsizetype> &stepRows)
 {
-    HPathMoves<QByteArray> moves;
-    QHash<qsizetype, qsizetype> movedOfRow;
+    executed(journal, prepareExecuted(records, renamed, stepRows));
+}
+
+HRecordMoves::Execution HRecordMoves::prepareExecuted(const QList<HRenameInfo *> &records,
+                                                      const std::vector<qsizetype> &renamed,
+                                                      const std::vector<qsizetype> &stepRows)
+{
     Execution execution;
+    HPathMoves<QByteArray> &moves = execution.moves;
+    QHash<qsizetype, qsizetype> movedOfRow;
     for (const qsizetype row : renamed) {
         const HRenameInfo *record = row < records.size() ? records.at(row) : nullptr;
         if (!record)
@@ -37,7 +44,7 @@ void HRecordMoves::executed(const QString &journal, const QList<HRenameInfo *> &
         execution.moved.push_back({before, QFile::encodeName(ownName(*record, false)), 0});
     }
     if (moves.isEmpty())
-        return;
+        return execution;
     for (Moved &moved : execution.moved)
         moved.after = moves.entry(moved.after);
     execution.stepMoved.reserve(stepRows.size());
@@ -47,20 +54,33 @@ void HRecordMoves::executed(const QString &journal, const QList<HRenameInfo *> &
             ++execution.moved[size_t(moved)].steps;
         execution.stepMoved.push_back(moved);
     }
+    return execution;
+}
+
+void HRecordMoves::executed(const QString &journal, Execution execution)
+{
+    if (execution.moves.isEmpty())
+        return;
     // The records were settled before this execution: its moves are all there is.
-    m_pending = moves;
+    m_pending = std::exchange(execution.moves, HPathMoves<QByteArray>());
     if (!journal.isEmpty())
         m_executions.insert(journal, std::move(execution));
 }
 
-bool HRecordMoves::settle(const QList<HRenameInfo *> &records)
+bool HRecordMoves::settle(const QList<HRenameInfo *> &records, std::vector<qsizetype> *changed)
 {
     const HPathMoves<QByteArray> moves = std::exchange(m_pending, HPathMoves<QByteArray>());
-    return apply(moves, records, false);
+    return apply(moves, records, false, changed);
+}
+
+bool HRecordMoves::settle(const HPathMoves<QByteArray> &pending, const QList<HRenameInfo *> &records,
+                          std::vector<qsizetype> *changed)
+{
+    return apply(pending, records, false, changed);
 }
 
 bool HRecordMoves::undone(const QString &journal, const std::vector<qsizetype> &undone,
-                          const QList<HRenameInfo *> &records)
+                          const QList<HRenameInfo *> &records, std::vector<qsizetype> *changed)
 {
     const auto found = m_executions.constFind(journal);
     if (found == m_executions.cend())
@@ -79,7 +99,7 @@ bool HRecordMoves::undone(const QString &journal, const std::vector<qsizetype> &
             moves.rename(moved.after, moved.ownBefore);
     }
     m_executions.erase(found);
-    return apply(moves, records, true);
+    return apply(moves, records, true, changed);
 }
 
 void HRecordMoves::clear()
@@ -89,13 +109,14 @@ void HRecordMoves::clear()
 }
 
 bool HRecordMoves::apply(const HPathMoves<QByteArray> &moves, const QList<HRenameInfo *> &records,
-                         bool newWasBefore)
+                         bool newWasBefore, std::vector<qsizetype> *changed)
 {
     if (moves.isEmpty())
         return false;
     // The records of one directory share its path as text, as after a search.
     QHash<QByteArray, QString> dirs;
-    for (HRenameInfo *record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        HRenameInfo *record = records.at(i);
         if (!record)
             continue;
         const QByteArray was = record->systemPath();
@@ -108,6 +129,8 @@ bool HRecordMoves::apply(const HPathMoves<QByteArray> &moves, const QList<HRenam
         if (text == dirs.end())
             text = dirs.insert(dir, QFile::decodeName(dir));
         record->moveTo(now, *text, QFile::decodeName(now.mid(slash + 1)), newWasBefore);
+        if (changed)
+            changed->push_back(i);
     }
     return true;
 }
