@@ -337,6 +337,7 @@ void RenameController::search(const HRenamePath &settings)
             searcher.renamePath = wanted;
             *found = HRun::search(searcher);
             *searched = searcher.renamePath;
+            readFacts(*found);
         },
         [this, found, searched](bool cancelled) {
             // A search cut short would list some of the entries only.
@@ -354,6 +355,23 @@ void RenameController::search(const HRenamePath &settings)
             emit rowsChanged();
             changed();
         });
+}
+
+void RenameController::readFacts(const HRecords &records)
+{
+    // The list shows sizes and times and sorts by them: one call per entry
+    // here rather than 100,000 on the window's thread at the first sort.
+    HTask::begin(HTaskStep::Search, qsizetype(records.size()));
+    qsizetype done = 0;
+    for (const auto &record : records) {
+        if (++done % 1024 == 0) {
+            HTask::advance(1024);
+            if (HTask::stopRequested())
+                return;
+        }
+        if (record)
+            record->facts();
+    }
 }
 
 int RenameController::replaceRows(HRecords found)

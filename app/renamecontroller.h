@@ -128,6 +128,8 @@ private:
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.
     int replaceRows(HRecords found);
+    // On a step's thread, before the records become rows.
+    static void readFacts(const HRecords &records);
     // The records take the names the last execution gave their entries.
     void settleRecords();
 

@@ -34,7 +34,10 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
     // One look at each path: a step like a search, on the same thread.
     start(
         HTaskStep::Search, true,
-        [all, target, found, leftOut] { *found = HRun::select(all, target, leftOut.get()); },
+        [all, target, found, leftOut] {
+            *found = HRun::select(all, target, leftOut.get());
+            readFacts(*found);
+        },
         [this, found, leftOut](bool cancelled) {
             if (cancelled) {
                 emit status(QStringLiteral("选中：已取消，列表未变"));

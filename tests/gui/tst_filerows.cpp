@@ -170,18 +170,17 @@ private slots:
         QVERIFY(QFile::remove(tree.path(QStringLiteral("d/f200.txt"))));
         QVERIFY(QFile::remove(tree.path(QStringLiteral("d/f000.txt"))));
 
-        // A row shown before keeps what it showed; one never shown has nothing to show.
+        // The search read sizes and times: a row keeps what the search found,
+        // whether it was in sight or not, and sorting needs no look at the disk.
         QCOMPARE(seen->text(Size), QStringLiteral("1"));
         QVERIFY(!seen->text(Modified).isEmpty());
         QCOMPARE(unseen->text(Name), QStringLiteral("f200.txt"));
-        QCOMPARE(unseen->text(Size), QString());
-        QCOMPARE(unseen->text(Modified), QString());
-        QCOMPARE(unseen->text(Created), QString());
+        QCOMPARE(unseen->text(Size), QStringLiteral("201"));
+        QVERIFY(!unseen->text(Modified).isEmpty());
         QCOMPARE(unseen->text(Status), QStringLiteral("原始"));
-        // Without a size it sorts before every other.
         fileList()->sortByColumn(Size, Qt::AscendingOrder);
-        QCOMPARE(fileList()->topLevelItem(0), unseen);
-        QCOMPARE(fileList()->topLevelItem(1), seen);
+        QCOMPARE(fileList()->topLevelItem(0), seen);
+        QCOMPARE(fileList()->topLevelItem(399)->text(Size), QStringLiteral("400"));
     }
 
     void entryRenamedBeforeShown()
