@@ -30,7 +30,7 @@ bool sameEntry(const HEntryStamp &a, const HEntryStamp &b)
 
 QString quoted(const QByteArray &name)
 {
-    return QStringLiteral("“%1”").arg(QFile::decodeName(name));
+    return QStringLiteral("“%1”").arg(HFileSystem::decodeName(name));
 }
 
 class Undoer

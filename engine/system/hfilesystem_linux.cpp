@@ -35,15 +35,6 @@ void stampFrom(const struct statx &sx, HEntryStamp &stamp)
     stamp.type = sx.stx_mode & S_IFMT;
 }
 
-bool roundTrips(const QByteArray &name)
-{
-    for (const char c : name) {
-        if (uchar(c) >= 0x80)
-            return QFile::encodeName(QFile::decodeName(name)) == name;
-    }
-    return true;
-}
-
 // Files by name ignoring case, then directories.
 bool listedBefore(const HListedEntry &a, const HListedEntry &b)
 {
@@ -88,7 +79,7 @@ bool identify(const dirent &e, const QByteArray &native, HListedEntry &entry)
 // that is no valid UTF-8 and cannot open a directory with such a name, and the
 // listing already tells each entry's type and inode, which identify the entries
 // without a further look at each of them.
-QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir, bool oddDir)
+QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir)
 {
     QList<HListedEntry> result;
     struct statx dirStat;
@@ -109,9 +100,7 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
             continue;
         entry.stamp.device = device;
         entry.stamped = true;
-        if (oddDir || !roundTrips(name))
-            entry.native = native;
-        entry.name = QFile::decodeName(name);
+        entry.name = HFileSystem::decodeName(name);
         entry.dir = dirPath;
         result.append(entry);
     }
@@ -163,11 +152,9 @@ QSet<quint64> &refusingDevices()
 
 } // namespace
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArray &nativeDir)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
 {
-    if (nativeDir.isEmpty())
-        return listNative(dirPath, QFile::encodeName(dirPath), false);
-    return listNative(dirPath, nativeDir, true);
+    return listNative(dirPath, encodeName(dirPath));
 }
 
 HEntryFacts HFileSystem::factsOf(const QByteArray &path)

@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArray &)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
 {
     QList<HListedEntry> result;
     const QFileInfoList entries =
