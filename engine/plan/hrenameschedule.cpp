@@ -127,17 +127,20 @@ void HRenameSchedule::nameAndStamp(const QByteArray &path, const DirSteps &dir, 
             const qsizetype s = m_run[k];
             const HRenameStep &step = m_steps[size_t(s)];
             const bool aside = step.throughTemp || (m_groups[g].cycle && k == m_groups[g].begin);
-            if (step.pinned)
-                m_stamp[size_t(s)] = step.stamp;
-            if (!aside && step.pinned)
-                continue;
             if (!handle) {
                 handle = std::make_unique<HDirHandle>(path);
                 for (size_t i = dir.begin; i < dir.end; ++i)
                     wanted.insert(m_steps[size_t(dir.order[i])].to);
             }
+            // The listing tells no birth time: looked up now, for the journal
+            // and the pin checks, where it is still the entry that was found.
+            HEntryStamp now;
             if (!step.pinned)
                 handle->stampOf(step.from, m_stamp[size_t(s)]);
+            else if (handle->stampOf(step.from, now) == 0 && now.sameEntry(step.stamp))
+                m_stamp[size_t(s)] = now;
+            else
+                m_stamp[size_t(s)] = step.stamp;
             if (aside)
                 m_temp[size_t(s)] = freeTempName(*handle, wanted, tempNumber);
         }

@@ -23,11 +23,21 @@ struct HEntryStamp
     quint64 device = 0;
     quint64 inode = 0;
     quint32 type = 0; // file type bits of the mode, a link's own
+    // When the entry was made, where the file system tells it and keeps it
+    // across a rename: a file system that hands a freed inode on (ext4) gives
+    // the newcomer its own.
+    bool hasBirth = false;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
 
-    // Device, inode and type name one entry for as long as it exists.
+    // Device, inode and type name one entry for as long as it exists; the
+    // birth time tells it from a later one under a reused inode, where both
+    // sides know it.
     bool sameEntry(const HEntryStamp &other) const
     {
-        return device == other.device && inode == other.inode && type == other.type;
+        return device == other.device && inode == other.inode && type == other.type &&
+               (!hasBirth || !other.hasBirth ||
+                (birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds));
     }
 };
 
@@ -73,6 +83,14 @@ QList<HListedEntry> listDir(const QString &dirPath);
 
 // The identity of the entry at path, not following a link; false when unknown.
 bool stampOf(const QByteArray &path, HEntryStamp &stamp);
+
+// Whether entries on a file system of this type (statfs f_type) keep their
+// birth time when renamed. An overlay copies a file of its lower layer up on
+// a rename: the copy is born anew while device and inode stay. Stamps taken
+// in a directory of such a file system carry no birth time.
+bool keepsBirthTime(qint64 fileSystemType);
+// Test hook: every directory's file system is of this type (0: its own).
+void setFileSystemTypeForTest(qint64 fileSystemType);
 
 // Renames from to to (paths as encodeName spells them) within one
 // directory without ever replacing an existing entry, atomically where the
@@ -164,6 +182,7 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
+    bool m_keepsBirth = true; // keepsBirthTime of the directory's file system
 };
 
 // A file only ever appended to, held open and locked against other processes

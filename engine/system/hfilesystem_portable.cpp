@@ -69,6 +69,13 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
     return QFile::rename(src, dst);
 }
 
+bool HFileSystem::keepsBirthTime(qint64)
+{
+    return true;
+}
+
+void HFileSystem::setFileSystemTypeForTest(qint64) {}
+
 int HFileSystem::nameMax()
 {
     return 255;
