@@ -161,10 +161,8 @@ void QFileTreeItem::setOutcome(HOutcome outcome, const QString &reason)
     m_keyColumn = -1;
 }
 
-QString QFileTreeItem::cellText(int column) const
+QString QFileTreeItem::recordText(int column) const
 {
-    if (column == ColStatus)
-        return statusText(m_outcome);
     const HRenameInfo *info = renameInfo;
     if (!info)
         return QString();
@@ -179,6 +177,26 @@ QString QFileTreeItem::cellText(int column) const
         return info->newName();
     case ColTop:
         return info->topPath();
+    default:
+        return QString();
+    }
+}
+
+QString QFileTreeItem::cellText(int column) const
+{
+    if (column == ColStatus)
+        return statusText(m_outcome);
+    const HRenameInfo *info = renameInfo;
+    if (!info)
+        return QString();
+    switch (column) {
+    case ColPath:
+    case ColName:
+    case ColNewPath:
+    case ColNewName:
+    case ColTop:
+        // A byte that is no UTF-8 shows as U+FFFD; the tooltip spells it out.
+        return HFileSystem::shownName(recordText(column));
     case ColDepth:
         return QString::number(info->depth());
     default:
@@ -210,7 +228,7 @@ HEntryFacts QFileTreeItem::shownFacts() const
     const HEntryFacts &facts = renameInfo->facts();
     if (facts.found || !renamedAway(m_outcome))
         return facts;
-    const HEntryFacts moved = HFileSystem::factsOf(QFile::encodeName(
+    const HEntryFacts moved = HFileSystem::factsOf(HFileSystem::encodeName(
         joinPath(renameInfo->topPath(), renameInfo->newPath(), renameInfo->newName())));
     if (moved.found)
         renameInfo->setFacts(moved);
@@ -237,10 +255,14 @@ QVariant QFileTreeItem::data(int column, int role) const
         case Qt::ToolTipRole:
             if (column == ColStatus) {
                 if (!m_reason.isEmpty())
-                    return m_reason;
+                    return HFileSystem::escapedName(m_reason);
             } else if (isTextColumn(column)) {
                 // A name too long for its column shows its middle elided; the
-                // tooltip is made only for the cell the pointer rests on.
+                // tooltip is made only for the cell the pointer rests on. It
+                // gives the bytes of a name that is no UTF-8 as \xFF.
+                const QString raw = recordText(column);
+                if (HFileSystem::hasRawBytes(raw))
+                    return HFileSystem::escapedName(raw);
                 const QString text = cellText(column);
                 if (!text.isEmpty())
                     return text;

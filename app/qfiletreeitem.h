@@ -86,6 +86,8 @@ private:
     static void makeSortKeys(const QTreeWidget *tree, int column);
     qint64 numberKey(int column) const;
     QString cellText(int column) const;
+    // A path or name column's text as the record holds it (HFileSystem::decodeName).
+    QString recordText(int column) const;
     HEntryFacts shownFacts() const;
 
     HOutcome m_outcome = HOutcome::Original;

@@ -8,6 +8,7 @@
 
 #include "cli/clirunner.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
 
 namespace {
 
@@ -28,7 +29,11 @@ public:
             if (!first)
                 m_buffer += '\t';
             first = false;
-            append(field);
+            // A byte that is no UTF-8 is written as \xFF, readable and one line.
+            if (HFileSystem::hasRawBytes(field))
+                append(HFileSystem::escapedName(field));
+            else
+                append(field);
         }
         m_buffer += '\n';
         if (m_buffer.size() > kChunk)
@@ -62,6 +67,12 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
 };
+
+// A path's bytes as the system spells them, percent-encoded (RFC 3986; '/' kept).
+QString percentBytes(const QString &path)
+{
+    return QString::fromLatin1(HFileSystem::encodeName(path).toPercentEncoding("/"));
+}
 
 // Whether a row's own name changes: an entry that only goes along with its
 // renamed directory keeps its name, though its path changes.
@@ -135,13 +146,20 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         c.cancelled += outcome == HOutcome::Cancelled;
         const QString why = runner.reason(i);
         if (json) {
-            entries.append(QJsonObject{{QStringLiteral("type"), info.oldName().isEmpty()
-                                                                    ? QStringLiteral("dir")
-                                                                    : QStringLiteral("file")},
-                                       {QStringLiteral("old"), from},
-                                       {QStringLiteral("new"), to},
-                                       {QStringLiteral("status"), outcomeKey(outcome)},
-                                       {QStringLiteral("reason"), why}});
+            QJsonObject row{{QStringLiteral("type"), info.oldName().isEmpty()
+                                                         ? QStringLiteral("dir")
+                                                         : QStringLiteral("file")},
+                            {QStringLiteral("old"), HFileSystem::shownName(from)},
+                            {QStringLiteral("new"), HFileSystem::shownName(to)},
+                            {QStringLiteral("status"), outcomeKey(outcome)},
+                            {QStringLiteral("reason"), HFileSystem::shownName(why)}};
+            // JSON text is Unicode: the bytes of a name that is no UTF-8 go
+            // alongside, so that two such names stay apart.
+            if (HFileSystem::hasRawBytes(from) || HFileSystem::hasRawBytes(to)) {
+                row.insert(QStringLiteral("old_bytes"), percentBytes(from));
+                row.insert(QStringLiteral("new_bytes"), percentBytes(to));
+            }
+            entries.append(row);
         } else if (executed) {
             if (why.isEmpty())
                 output.line({statusText(outcome), from, to});
@@ -168,7 +186,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         }
         const QJsonObject doc{{QStringLiteral("mode"),
                                executed ? QStringLiteral("execute") : QStringLiteral("preview")},
-                              {QStringLiteral("top"), top},
+                              {QStringLiteral("top"), HFileSystem::shownName(top)},
                               {QStringLiteral("entries"), entries},
                               {QStringLiteral("summary"), summary}};
         output.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));

@@ -21,6 +21,7 @@
 #include "engine/record/hrelativepath.h"
 #include "engine/run/hrun.h"
 #include "engine/run/htask.h"
+#include "engine/system/hfilesystem.h"
 #include "engine/system/hprocess.h"
 #include "zelvaneversion.h"
 
@@ -56,7 +57,8 @@ const char kHelpTail[] = "\n"
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "zelvane-cli: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "zelvane-cli: %s\n",
+                 HFileSystem::escapedName(message).toLocal8Bit().constData());
     return ExitUsage;
 }
 
@@ -142,7 +144,7 @@ int nothingToUndo(const QString &message)
 
 void say(const QString &line)
 {
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stdout, "%s\n", HFileSystem::escapedName(line).toLocal8Bit().constData());
 }
 
 QString localTime(const QDateTime &time)
@@ -174,7 +176,7 @@ int listJournals()
         say(QStringLiteral("%1\t%2\t%3 项%4\t%5\t%6")
                 .arg(localTime(journal.time()), HJournal::stateText(journal.state()))
                 .arg(journal.steps().size())
-                .arg(moved, QFile::decodeName(journal.top()), name));
+                .arg(moved, HFileSystem::decodeName(journal.top()), name));
     }
     return ExitOk;
 }
@@ -203,7 +205,7 @@ int undo(const QString &named)
     if (!journal.begun())
         return nothingToUndo(QStringLiteral("这次改名没有开始，没有需要撤销的改名：%1").arg(path));
 
-    const QString top = QFile::decodeName(journal.top());
+    const QString top = HFileSystem::decodeName(journal.top());
     HUndo::Counts counts;
     QStringList stayed;
     const bool held = HUndo::undo(
@@ -212,7 +214,7 @@ int undo(const QString &named)
             if (outcome == HOutcome::Undone || outcome == HOutcome::Cancelled)
                 return;
             const HJournalStep &step = journal.steps()[size_t(s)];
-            const QString full = QFile::decodeName(step.dir + '/' + step.to);
+            const QString full = HFileSystem::decodeName(step.dir + '/' + step.to);
             const QString rest = HRelativePath::below(top, full);
             const QString where = rest.isNull() ? full : rest;
             stayed << QStringLiteral("%1：%2：%3").arg(statusText(outcome), where, why);
@@ -254,7 +256,7 @@ void warnUnfinished()
         return;
     std::fprintf(stderr, "zelvane-cli: %s\n",
                  QStringLiteral("%1 在 %2 中的改名没有完成，可以用 --undo %3 撤销")
-                     .arg(localTime(journal.time()), QFile::decodeName(journal.top()),
+                     .arg(localTime(journal.time()), HFileSystem::decodeName(journal.top()),
                           QFileInfo(unfinished.last()).fileName())
                      .toLocal8Bit()
                      .constData());

@@ -8,6 +8,8 @@
 #include <climits>
 #include <functional>
 
+#include "engine/system/hfilesystem.h"
+
 namespace {
 
 // Opens the image's metadata and hands its EXIF data to `read`; false when the
@@ -24,7 +26,7 @@ bool withExif(const QString &path, const std::function<void(const Exiv2::ExifDat
     try {
         // Reading the metadata walks the segments at the start of the file and stops
         // before the image data.
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(HFileSystem::encodeName(path).toStdString());
         if (!image.get())
             return false;
         image->readMetadata();

@@ -6,6 +6,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include "engine/system/hfilesystem.h"
+
 namespace {
 
 QString fromTag(const TagLib::String &value)
@@ -21,7 +23,7 @@ HMusicTags HMusicTags::read(const QString &path)
     try {
         // Average: the length from the headers (and, for an MP3 without a VBR
         // header, from the size), never by scanning the whole stream.
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = HFileSystem::encodeName(path);
         TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
         if (file.isNull())
             return tags;

@@ -5,11 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "engine/system/hfilesystem.h"
 
 namespace {
 
@@ -105,8 +110,27 @@ QString TestTree::path(const QString &rel) const
     return rel.isEmpty() ? m_top : m_top + QLatin1Char('/') + rel;
 }
 
+// A name that is no UTF-8 (HFileSystem::decodeName's escaped bytes) reaches
+// the disk only through the system calls: Qt would write U+FFFD instead.
+bool TestTree::rawDir(const QString &rel)
+{
+    QByteArray at = HFileSystem::encodeName(m_top);
+    for (const QString &part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += '/' + HFileSystem::encodeName(part);
+        if (::mkdir(at.constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
 bool TestTree::file(const QString &rel, const QByteArray &content, const QDateTime &modified)
 {
+    if (HFileSystem::hasRawBytes(rel)) {
+        const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+        return (slash < 0 || rawDir(rel.left(slash))) &&
+               rawFile(HFileSystem::encodeName(rel), content) &&
+               (!modified.isValid() || setModified(rel, modified));
+    }
     const QString full = path(rel);
     if (!QDir().mkpath(QFileInfo(full).path()))
         return false;
@@ -123,6 +147,8 @@ bool TestTree::file(const QString &rel, const QByteArray &content, const QDateTi
 
 bool TestTree::dir(const QString &rel)
 {
+    if (HFileSystem::hasRawBytes(rel))
+        return rawDir(rel);
     return QDir().mkpath(path(rel));
 }
 
@@ -135,7 +161,7 @@ bool TestTree::setModified(const QString &rel, const QDateTime &modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(ms / 1000);
     times[1].tv_nsec = long(ms % 1000) * 1000000;
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path(rel)).constData(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, HFileSystem::encodeName(path(rel)).constData(), times, 0) == 0;
 }
 
 bool TestTree::symlink(const QString &target, const QString &rel)
@@ -157,28 +183,62 @@ bool TestTree::make(const QStringList &entries)
 
 bool TestTree::exists(const QString &rel) const
 {
-    return QFileInfo(path(rel)).exists() || QFileInfo(path(rel)).isSymLink();
+    struct stat st;
+    return ::lstat(HFileSystem::encodeName(path(rel)).constData(), &st) == 0;
 }
 
 QByteArray TestTree::read(const QString &rel) const
 {
-    QFile f(path(rel));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray content;
+    const int f = ::open(HFileSystem::encodeName(path(rel)).constData(), O_RDONLY);
+    if (f < 0)
+        return content;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(f, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, got);
+    ::close(f);
+    return content;
+}
+
+namespace {
+
+// Every entry below dir, as the system spells it, directories with a '/'.
+void listRaw(const QByteArray &dir, const QByteArray &rel, QList<QByteArray> &into)
+{
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        const QByteArray full = dir + '/' + name;
+        if (::lstat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            into << rel + name + '/';
+            listRaw(full, rel + name + '/', into);
+        } else {
+            into << rel + name;
+        }
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+QList<QByteArray> TestTree::rawEntries() const
+{
+    QList<QByteArray> result;
+    listRaw(HFileSystem::encodeName(m_top), QByteArray(), result);
+    std::sort(result.begin(), result.end());
+    return result;
 }
 
 QStringList TestTree::entries() const
 {
     QStringList result;
-    QDirIterator it(m_top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        QString rel = info.filePath().mid(m_top.size() + 1);
-        if (info.isDir() && !info.isSymLink())
-            rel += QLatin1Char('/');
-        result << rel;
-    }
+    for (const QByteArray &rel : rawEntries())
+        result << HFileSystem::decodeName(rel);
     result.sort();
     return result;
 }

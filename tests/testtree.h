@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,8 +39,12 @@ public:
     // verdict, or -1 where no unprivileged user is available.
     int runUnprivileged(const std::function<bool()> &check);
 
-    // Every entry below the top, sorted, directories with a trailing '/'.
+    // Every entry below the top, sorted, directories with a trailing '/'; a
+    // name that is no UTF-8 as HFileSystem::decodeName spells it, which the
+    // other calls take too.
     QStringList entries() const;
+    // The same as the system spells them.
+    QList<QByteArray> rawEntries() const;
 
     // Makes rel/name/name/... `levels` directories deep, each holding a file
     // `file` whose content is its level; works past the system's path length.
@@ -48,6 +53,8 @@ public:
     bool rawFile(const QByteArray &rel, const QByteArray &content);
 
 private:
+    bool rawDir(const QString &rel);
+
     QTemporaryDir m_dir;
     QString m_top;
 };

@@ -16,6 +16,7 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/hreplacetextrule.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -355,10 +356,10 @@ void TestFaults::nonUtf8Directory()
 
     Records records = search(tree, 1);
     QCOMPARE(records.size(), size_t(2));
-    // Equal names keep the order of the listing, so either may come first;
-    // each record must rename its own directory, neither the other's.
-    for (const auto &r : records)
-        QCOMPARE(r->oldPath(), QString("/d\uFFFD"));
+    // Two names, as on disk: each record must rename its own directory,
+    // neither the other's.
+    const QSet<QString> paths = {records[0]->oldPath(), records[1]->oldPath()};
+    QCOMPARE(paths, (QSet<QString>{"/d\uFFFD", "/d" + HFileSystem::decodeName("\xfe")}));
     records[1]->setNewPath("/moved");
     QCOMPARE(records[1]->doRename(), 1);
     records[0]->setNewPath("/moved");
@@ -378,15 +379,16 @@ void TestFaults::recordsFollowNonUtf8Names_data()
     QTest::addColumn<QStringList>("rules"); // Replace Text, "before>after", one per execution
     QTest::addColumn<QList<QByteArray>>("after");
 
-    // A name that is no UTF-8 comes back from its text as U+FFFD, which a
-    // rename writes as valid UTF-8: the records must still find their entries.
+    // A name that is no UTF-8 keeps its bytes through renames of its own and
+    // of its directory: the records must still find their entries.
+    const QString fe = HFileSystem::decodeName("\xfe");
+    const QString ff = HFileSystem::decodeName("\xff");
     QTest::newRow("the file renamed in its odd directory, twice")
-        << 0 << QStringList{"a>b", "b>c"} << QList<QByteArray>{"d\xfe/c\xef\xbf\xbd.txt"};
+        << 0 << QStringList{"a>b", "b>c"} << QList<QByteArray>{"d\xfe/c\xff.txt"};
     QTest::newRow("the odd directory renamed, then the odd file inside it")
-        << 2 << QStringList{"d>e", "a>b"}
-        << QList<QByteArray>{"e\xef\xbf\xbd/", "e\xef\xbf\xbd/b\xef\xbf\xbd.txt"};
-    QTest::newRow("both renamed, twice")
-        << 2 << QStringList{"\uFFFD>1", "1>2"} << QList<QByteArray>{"d2/", "d2/a2.txt"};
+        << 2 << QStringList{"d>e", "a>b"} << QList<QByteArray>{"e\xfe/", "e\xfe/b\xff.txt"};
+    QTest::newRow("the odd bytes replaced, the directory's first")
+        << 2 << QStringList{fe + ">1", ff + ">2"} << QList<QByteArray>{"d1/", "d1/a2.txt"};
 }
 
 void TestFaults::recordsFollowNonUtf8Names()

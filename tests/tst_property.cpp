@@ -20,6 +20,7 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -47,32 +48,41 @@ struct Node
 };
 using Snapshot = QHash<quint64, Node>;
 
-quint64 inodeOf(const QString &path)
+quint64 inodeOfBytes(const QByteArray &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    return ::lstat(path.constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
+quint64 inodeOf(const QString &path)
+{
+    return inodeOfBytes(HFileSystem::encodeName(path));
+}
+
+// Names as the system spells them: Qt's own listing leaves out those that are no UTF-8.
 Snapshot snapshot(const TestTree &tree)
 {
     Snapshot result;
-    QDirIterator it(tree.path(),
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
+    for (const QByteArray &rel : tree.rawEntries()) {
+        const bool isDir = rel.endsWith('/');
+        const QByteArray path = rel.chopped(isDir ? 1 : 0);
+        const qsizetype slash = path.lastIndexOf('/');
         Node node;
-        node.parent = inodeOf(info.path());
-        node.name = info.fileName();
-        node.isDir = info.isDir();
-        if (!node.isDir) {
-            QFile f(path);
-            node.content = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        }
-        result.insert(inodeOf(path), node);
+        node.parent = inodeOfBytes(HFileSystem::encodeName(tree.path()) + '/' + path.left(slash));
+        node.name = HFileSystem::decodeName(path.mid(slash + 1));
+        node.isDir = isDir;
+        if (!node.isDir)
+            node.content = tree.read(HFileSystem::decodeName(path));
+        result.insert(inodeOf(tree.path(HFileSystem::decodeName(path))), node);
     }
     return result;
+}
+
+// Two texts naming one name on disk: bytes that are no UTF-8 may join into
+// a character once a rule puts them side by side.
+bool sameOnDisk(const QString &a, const QString &b)
+{
+    return a == b || HFileSystem::encodeName(a) == HFileSystem::encodeName(b);
 }
 
 QString lastComponent(const QString &path)
@@ -113,7 +123,10 @@ public:
             "jpg", "_", "-", "【A】", "【B】", "(1)", "1", "2", "10", "%1", "Aa", "tar.gz", "~",
             "é",
             // A backslash is part of a name; these take two UTF-16 units each.
-            "\\", "a\\b", "😀", "𠀀"};
+            "\\", "a\\b", "😀", "𠀀",
+            // Bytes that are no UTF-8; two of them make "é".
+            HFileSystem::decodeName("\xff"), HFileSystem::decodeName("\xfe\xfd"),
+            HFileSystem::decodeName("\xc3"), HFileSystem::decodeName("\xa9")};
         QString result;
         const int count = between(1, 4);
         for (int i = 0; i < count; ++i)
@@ -377,7 +390,7 @@ void TestProperty::randomChainsKeepEveryEntry()
         // Each record must stand for its own entry, wherever that went.
         const auto recordsFollow = [&](const char *when) {
             for (const HRenameInfo *r : std::as_const(rows)) {
-                QVERIFY2(inodeOf(QFile::decodeName(r->systemPath())) == inode.value(r),
+                QVERIFY2(inodeOfBytes(r->systemPath()) == inode.value(r),
                          (where + ": a record lost its entry " + when).constData());
             }
         };
@@ -419,7 +432,8 @@ void TestProperty::randomChainsKeepEveryEntry()
                     if (outcome == HOutcome::Renamed) {
                         ++renamedRows;
                         renamed.push_back(i);
-                        QVERIFY2(expected.value(r) == lastComponent(r->getFileInfo()->filePath()),
+                        QVERIFY2(sameOnDisk(expected.value(r),
+                                            lastComponent(r->getFileInfo()->filePath())),
                                  (where + ": an entry renamed twice").constData());
                         expected.insert(r, newLast(*r));
                     } else if (outcome != HOutcome::Unchanged) {
@@ -453,7 +467,7 @@ void TestProperty::randomChainsKeepEveryEntry()
             // Every row's entry is where its status says.
             for (const HRenameInfo *r : std::as_const(rows)) {
                 const QString name = after.value(inode.value(r)).name;
-                QVERIFY2(name == expected.value(r),
+                QVERIFY2(sameOnDisk(name, expected.value(r)),
                          (where + ": " + name.toUtf8() + " should be " + expected.value(r).toUtf8())
                              .constData());
             }

@@ -8,7 +8,9 @@
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("zelvane-journal 1");
+// Version 2 gives each step the entry's birth time; version 1 is still read.
+const QByteArray kMagic = QByteArrayLiteral("zelvane-journal 2");
+const QByteArray kMagic1 = QByteArrayLiteral("zelvane-journal 1");
 const QString kSuffix = QStringLiteral(".journal");
 // Parts of the header written between two test points: a kill can land in any.
 const qsizetype kChunk = 64 * 1024;
@@ -97,6 +99,41 @@ bool components(const QByteArray &path, QList<QByteArray> *parts)
         parts->append(part);
     }
     return true;
+}
+
+// "-" for none, else seconds (negative before 1970) '.' nine digits of nanoseconds.
+bool toBirth(const QByteArray &field, HEntryStamp *stamp)
+{
+    stamp->hasBirth = false;
+    if (field == "-")
+        return true;
+    const qsizetype dot = field.indexOf('.');
+    const QByteArray nanos = field.mid(dot + 1);
+    QByteArray seconds = field.left(dot);
+    const bool negative = seconds.startsWith('-');
+    if (negative)
+        seconds.remove(0, 1);
+    if (dot < 0 || nanos.size() != 9 || seconds.isEmpty() || seconds.size() > 18)
+        return false;
+    for (const char c : seconds + nanos) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    stamp->hasBirth = true;
+    stamp->birthSeconds = (negative ? -1 : 1) * seconds.toLongLong();
+    stamp->birthNanoseconds = quint32(nanos.toUInt());
+    return stamp->birthNanoseconds < 1000000000u;
+}
+
+void appendBirth(QByteArray &out, const HEntryStamp &stamp)
+{
+    if (!stamp.hasBirth) {
+        out += '-';
+        return;
+    }
+    out += QByteArray::number(stamp.birthSeconds);
+    out += '.';
+    out += QByteArray::number(stamp.birthNanoseconds).rightJustified(9, '0');
 }
 
 bool toNumber(const QByteArray &field, quint64 *value)
@@ -285,6 +322,7 @@ bool HJournal::parse(const QByteArray &data, QString *error)
     QByteArray dir;
     qsizetype dirDepth = -1;
     qsizetype lineNo = 0;
+    bool withBirth = true;
     QByteArray field[8];
     const auto fail = [&](const QString &why) {
         *error = QStringLiteral("第 %1 行：%2").arg(lineNo).arg(why);
@@ -297,8 +335,9 @@ bool HJournal::parse(const QByteArray &data, QString *error)
         at = next + 1;
         ++lineNo;
         if (lineNo == 1) {
-            if (line != kMagic)
+            if (line != kMagic && line != kMagic1)
                 return fail(QStringLiteral("不是 Zelvane 的改名日志"));
+            withBirth = line == kMagic;
             continue;
         }
         const QList<QByteArray> fields = line.split(' ');
@@ -332,21 +371,23 @@ bool HJournal::parse(const QByteArray &data, QString *error)
         } else if (kind == "step") {
             if (dirDepth < 0 || m_begun)
                 return fail(QStringLiteral("改名步骤的位置不对"));
-            if (!fieldCount(7))
+            if (!fieldCount(withBirth ? 8 : 7))
                 return fail(QStringLiteral("改名步骤的字段个数不对"));
             HJournalStep step;
             step.dir = dir;
             quint64 type = 0;
             if ((field[0] != "f" && field[0] != "d") || !toNumber(field[1], &step.stamp.device) ||
                 !toNumber(field[2], &step.stamp.inode) || !toNumber(field[3], &type) ||
-                type > 0xffffffffu)
+                type > 0xffffffffu || (withBirth && !toBirth(field[4], &step.stamp)))
                 return fail(QStringLiteral("改名步骤的条目标识无效"));
             step.isDir = field[0] == "d";
             step.stamp.type = quint32(type);
-            if (!decode(field[4], &step.from) || !decode(field[5], &step.to) ||
-                (field[6] != "-" && !decode(field[6], &step.temp)))
+            const QByteArray *names = field + (withBirth ? 5 : 4);
+            const bool hasTemp = names[2] != "-";
+            if (!decode(names[0], &step.from) || !decode(names[1], &step.to) ||
+                (hasTemp && !decode(names[2], &step.temp)))
                 return fail(QStringLiteral("名称的编码无效"));
-            if (!isName(step.from) || !isName(step.to) || (field[6] != "-" && !isName(step.temp)))
+            if (!isName(step.from) || !isName(step.to) || (hasTemp && !isName(step.temp)))
                 return fail(QStringLiteral("名称无效：不能为空、. 或 ..，不能含有 /"));
             if (step.from == step.to || step.temp == step.from || step.temp == step.to)
                 return fail(QStringLiteral("改名步骤的名称重复"));
@@ -479,6 +520,8 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
         text += QByteArray::number(step.stamp.inode);
         text += ' ';
         text += QByteArray::number(step.stamp.type);
+        text += ' ';
+        appendBirth(text, step.stamp);
         text += ' ';
         appendEncoded(text, step.from);
         text += ' ';

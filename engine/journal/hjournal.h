@@ -31,7 +31,9 @@ struct HJournalStep
 // before the steps of each directory, one "step" line per rename in the order
 // they complete, "begin" once all are on disk, then "done" marks, "stopped"
 // when the execution was stopped before every step was tried, "complete", and
-// later "kept" or "undone". Names and paths are percent-encoded bytes.
+// later "kept" or "undone". Names and paths are percent-encoded bytes. A step
+// carries the entry's identity: device, inode, type and (from version 2 on)
+// birth time.
 // A line counts only once its newline is there.
 class HJournal
 {

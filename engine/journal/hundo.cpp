@@ -23,14 +23,9 @@ QByteArray key(const QByteArray &dir, const QByteArray &name)
     return k;
 }
 
-bool sameEntry(const HEntryStamp &a, const HEntryStamp &b)
-{
-    return a.device == b.device && a.inode == b.inode && a.type == b.type;
-}
-
 QString quoted(const QByteArray &name)
 {
-    return QStringLiteral("“%1”").arg(QFile::decodeName(name));
+    return QStringLiteral("“%1”").arg(HFileSystem::decodeName(name));
 }
 
 class Undoer
@@ -124,7 +119,7 @@ private:
     bool holds(const HDirHandle &handle, const QByteArray &name, const HEntryStamp &stamp) const
     {
         HEntryStamp now;
-        return !name.isEmpty() && handle.stampOf(name, now) == 0 && sameEntry(now, stamp);
+        return !name.isEmpty() && handle.stampOf(name, now) == 0 && now.sameEntry(stamp);
     }
 
     void takeBack(qsizetype s)
@@ -238,7 +233,7 @@ qsizetype HUndo::movedCount(const HJournal &journal)
         for (const QByteArray *name : {&step->to, &step->temp}) {
             HEntryStamp stamp;
             if (!name->isEmpty() && handle.stampOf(*name, stamp) == 0 &&
-                sameEntry(stamp, step->stamp)) {
+                stamp.sameEntry(step->stamp)) {
                 ++moved;
                 if (step->isDir)
                     movedDirs.insert(step->dir + '/' + step->from, dir + '/' + *name);

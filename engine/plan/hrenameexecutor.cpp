@@ -178,8 +178,7 @@ int HRenameExecutor::move(qsizetype s, const QByteArray &from, const QByteArray 
         const int error = m_handle->stampOf(from, now);
         if (error != 0)
             return error;
-        if (now.device != step.stamp.device || now.inode != step.stamp.inode ||
-            now.type != step.stamp.type)
+        if (!now.sameEntry(m_schedule.stamp(s)))
             return kNotTheEntry;
     }
     return m_handle->renameNoReplace(from, to, step.isDir);

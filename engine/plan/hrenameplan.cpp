@@ -30,8 +30,9 @@ QString invalidName(const QString &name, QByteArray &encoded)
             return QStringLiteral("新名称含有路径分隔符");
     }
     // Half of a character would reach the disk as something else than the
-    // preview showed. Every whole one survives: names are spelled in UTF-8.
-    if (!QStringView(name).isValidUtf16())
+    // preview showed. Every whole one survives, and so does every byte a
+    // name that is no UTF-8 brought along (HFileSystem::decodeName).
+    if (!HFileSystem::isEncodable(name))
         return QStringLiteral("新名称含有无法写入文件系统的字符");
     encoded = HFileSystem::encodeName(name);
     if (encoded.size() > HFileSystem::nameMax())
@@ -44,7 +45,7 @@ QString invalidName(const QString &name, QByteArray &encoded)
 // which is most rows: worked out without joining its paths.
 bool isInPlace(const HRenameInfo &r, const QString &newName, bool isDir)
 {
-    return !isDir && r.nativePath().isEmpty() && !newName.isEmpty() && r.newPath() == r.oldPath() &&
+    return !isDir && !newName.isEmpty() && r.newPath() == r.oldPath() &&
            std::none_of(newName.begin(), newName.end(), HFileSystem::isSeparator);
 }
 
@@ -161,7 +162,7 @@ void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString 
 {
     const qsizetype index = qsizetype(m_steps.size());
     const JoinedPaths paths(r, newName, step.isDir);
-    locate(step, r.nativePath(), paths.oldFull);
+    locate(step, paths.oldFull);
     QStringList n;
     if (step.isDir && r.newPath().endsWith(QLatin1Char('/'))) {
         // The rules left the directory's own name empty.
@@ -184,18 +185,11 @@ void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString 
 }
 
 // Where the entry is now, as the system spells it.
-void HRenamePlan::locate(Step &step, const QByteArray &native, const QString &oldFull)
+void HRenamePlan::locate(Step &step, const QString &oldFull)
 {
-    if (!native.isEmpty()) {
-        const qsizetype slash = native.lastIndexOf('/');
-        step.dir = dirId(slash <= 0 ? QByteArray("/") : native.left(slash));
-        step.from = native.mid(slash + 1);
-    } else {
-        const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
-        step.dir =
-            dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
-        step.from = HFileSystem::encodeName(oldFull.mid(slash + 1));
-    }
+    const qsizetype slash = oldFull.lastIndexOf(QLatin1Char('/'));
+    step.dir = dirId(slash <= 0 ? QByteArray("/") : HFileSystem::encodeName(oldFull.left(slash)));
+    step.from = HFileSystem::encodeName(QStringView(oldFull).mid(slash + 1));
 }
 
 // A change below the top keeps the number of components and renames the last
@@ -355,7 +349,7 @@ void HRenamePlan::refuseHeld(qsizetype s)
     const Step &step = m_steps[size_t(s)];
     refuse(s, HOutcome::Conflict,
            QStringLiteral("已有名为%1的条目，它不在这次改名之列")
-               .arg(quotedInReason(QFile::decodeName(step.to))));
+               .arg(quotedInReason(HFileSystem::decodeName(step.to))));
 }
 
 void HRenamePlan::propagateRefusals()
@@ -439,9 +433,9 @@ class JournalDirs
 public:
     explicit JournalDirs(const QString &topPath)
     {
-        m_top = QFile::encodeName(topPath);
+        m_top = HFileSystem::encodeName(topPath);
         if (!m_top.startsWith('/'))
-            m_top = QFile::encodeName(QDir::currentPath()) + '/' + m_top;
+            m_top = HFileSystem::encodeName(QDir::currentPath()) + '/' + m_top;
         m_real = HFileSystem::realPath(m_top);
         if (m_real.isEmpty())
             m_real = m_top;
@@ -452,7 +446,7 @@ public:
     QByteArray of(const QByteArray &dir)
     {
         const QByteArray absolute =
-            dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
+            dir.startsWith('/') ? dir : HFileSystem::encodeName(QDir::currentPath()) + '/' + dir;
         if (absolute == m_top)
             return m_real;
         const QByteArray rest = HRelativePath::below(m_top, absolute);

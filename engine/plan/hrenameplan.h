@@ -77,7 +77,7 @@ private:
     void predictInPlace(Step &step, const HRenameInfo &record, const QString &newName,
                         SharedDir &last);
     void predictJoined(Step &step, const HRenameInfo &record, const QString &newName, Above &above);
-    void locate(Step &step, const QByteArray &native, const QString &oldFull);
+    void locate(Step &step, const QString &oldFull);
     QStringList judgeMove(Step &step, const QString &newName, const QString &oldRel,
                           const QString &newRel, Above &above);
     void checkParents(const Above &above);

@@ -115,31 +115,35 @@ void HRenameSchedule::addCycles(const DirSteps &dir, const std::vector<qsizetype
     }
 }
 
-// Temporary names and the identity of entries no listing pinned: one look
-// each, only where needed, with the directory opened only then.
+// Temporary names, and each entry's identity with its birth time, which no
+// listing tells: one look each, in the directory opened once.
 void HRenameSchedule::nameAndStamp(const QByteArray &path, const DirSteps &dir, size_t firstGroup,
                                    int &tempNumber)
 {
-    std::unique_ptr<HDirHandle> handle;
-    QSet<QByteArray> wanted;
+    if (firstGroup == m_groups.size())
+        return; // nothing to rename here
+    const HDirHandle handle(path);
+    QSet<QByteArray> wanted; // the new names, once a temporary name is needed
     for (size_t g = firstGroup; g < m_groups.size(); ++g) {
         for (size_t k = m_groups[g].begin; k < m_groups[g].end; ++k) {
             const qsizetype s = m_run[k];
             const HRenameStep &step = m_steps[size_t(s)];
             const bool aside = step.throughTemp || (m_groups[g].cycle && k == m_groups[g].begin);
-            if (step.pinned)
-                m_stamp[size_t(s)] = step.stamp;
-            if (!aside && step.pinned)
-                continue;
-            if (!handle) {
-                handle = std::make_unique<HDirHandle>(path);
+            if (aside && wanted.isEmpty()) {
                 for (size_t i = dir.begin; i < dir.end; ++i)
                     wanted.insert(m_steps[size_t(dir.order[i])].to);
             }
+            // The listing tells no birth time: looked up now, for the journal
+            // and the pin checks, where it is still the entry that was found.
+            HEntryStamp now;
             if (!step.pinned)
-                handle->stampOf(step.from, m_stamp[size_t(s)]);
+                handle.stampOf(step.from, m_stamp[size_t(s)]);
+            else if (handle.stampOf(step.from, now) == 0 && now.sameEntry(step.stamp))
+                m_stamp[size_t(s)] = now;
+            else
+                m_stamp[size_t(s)] = step.stamp;
             if (aside)
-                m_temp[size_t(s)] = freeTempName(*handle, wanted, tempNumber);
+                m_temp[size_t(s)] = freeTempName(handle, wanted, tempNumber);
         }
     }
 }

@@ -72,7 +72,7 @@ bool isValidLastComponent(QStringView name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     // Half a character would reach the disk as U+FFFD, another name than the one shown.
-    if (!name.isValidUtf16() || name.contains(QChar(0)))
+    if (!HFileSystem::isEncodable(name) || name.contains(QChar(0)))
         return false;
     return std::none_of(name.begin(), name.end(), HFileSystem::isSeparator);
 }
@@ -154,11 +154,10 @@ const HEntryFacts &HRenameInfo::facts() const
 
 QByteArray HRenameInfo::systemPath() const
 {
-    return nativePath().isEmpty() ? QFile::encodeName(entryPath()) : nativePath();
+    return HFileSystem::encodeName(entryPath());
 }
 
-void HRenameInfo::moveTo(const QByteArray &path, const QString &dir, const QString &name,
-                         bool newWasBefore)
+void HRenameInfo::moveTo(const QString &dir, const QString &name, bool newWasBefore)
 {
     const QString wasPath = m_oldPath;
     const QString wasName = m_oldName;
@@ -166,7 +165,6 @@ void HRenameInfo::moveTo(const QByteArray &path, const QString &dir, const QStri
     const HEntryFacts facts = m_facts;
     setEntry(dir, name);
     m_facts = facts;
-    m_pin.nativePath = QFile::encodeName(entryPath()) == path ? QByteArray() : path;
     fillOldFromFileInfo();
     m_newPath = newWasBefore ? wasPath : m_oldPath;
     m_newName = newWasBefore ? wasName : m_oldName;
@@ -251,7 +249,7 @@ void HRenameInfo::copyResult(const HRenameInfo &result)
 
 void HRenameInfo::pinListed(const HListedEntry &entry)
 {
-    m_pin = {entry.stamped, entry.stamp, entry.native, entry.kind};
+    m_pin = {entry.stamped, entry.stamp, entry.kind};
 }
 
 int HRenameInfo::doRename()
@@ -284,21 +282,17 @@ int HRenameInfo::doRename()
 
     const bool caseOnly = oldFull.compare(newFull, Qt::CaseInsensitive) == 0;
     if (!m_pin.pinned)
-        return HFileSystem::renameNoReplace(QFile::encodeName(oldFull), QFile::encodeName(newFull),
-                                            isDir, caseOnly)
+        return HFileSystem::renameNoReplace(HFileSystem::encodeName(oldFull),
+                                            HFileSystem::encodeName(newFull), isDir, caseOnly)
                    ? 1
                    : -1;
     // Whatever holds the old name now must still be the entry that was found:
     // after a directory was renamed and another took its name, or a second
     // execution, the old path may lead to a different entry.
-    const QByteArray &native = m_pin.nativePath;
-    const QByteArray src = native.isEmpty() ? QFile::encodeName(oldFull) : native;
+    const QByteArray src = HFileSystem::encodeName(oldFull);
     HEntryStamp now;
-    if (!HFileSystem::stampOf(src, now) || now.device != m_pin.stamp.device ||
-        now.inode != m_pin.stamp.inode || now.type != m_pin.stamp.type)
+    if (!HFileSystem::stampOf(src, now) || !now.sameEntry(m_pin.stamp))
         return -1;
-    const QByteArray dst = native.isEmpty() ? QFile::encodeName(newFull)
-                                            : src.left(src.lastIndexOf('/') + 1) +
-                                                  QFile::encodeName(newLast.toString());
+    const QByteArray dst = HFileSystem::encodeName(newFull);
     return HFileSystem::renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;
 }

@@ -76,28 +76,25 @@ public:
 
     // Ties the record to the entry a directory listing found: doRename then
     // renames that very entry or nothing, never one that has taken its name
-    // since. The native path is needed only where the entry's path is no valid
-    // UTF-8 and so does not survive a trip through QString.
+    // since.
     void pinListed(const HListedEntry &entry);
 
     // 1 renamed, 0 nothing to do, -1 failed (nothing touched).
     int doRename();
 
-    // The entry's path as the system spells it.
+    // The entry's path as the system spells it (HFileSystem::encodeName).
     QByteArray systemPath() const;
     // The entry was renamed, or a directory above it was: the record now stands
-    // for it at `path` (as the system spells it; `dir` and `name` are its
-    // parts as text). Its old values say where it is; the new values say the
-    // same, or, with `newWasBefore`, where it was until now (a row that shows
-    // what an undo took back).
-    void moveTo(const QByteArray &path, const QString &dir, const QString &name, bool newWasBefore);
+    // for it at `dir` + `name` (as HFileSystem::decodeName spells them). Its old
+    // values say where it is; the new values say the same, or, with
+    // `newWasBefore`, where it was until now (a row that shows what an undo
+    // took back).
+    void moveTo(const QString &dir, const QString &name, bool newWasBefore);
 
     // What the listing found (or, unpinned, what the entry is now).
     HEntryKind kind() const;
     bool isPinned() const { return m_pin.pinned; }
     const HEntryStamp &stamp() const { return m_pin.stamp; }
-    // Empty unless the entry's path is no valid UTF-8.
-    const QByteArray &nativePath() const { return m_pin.nativePath; }
 
 private:
     mutable std::optional<QFileInfo> m_fileInfo;
@@ -118,7 +115,6 @@ private:
     {
         bool pinned = false;
         HEntryStamp stamp;
-        QByteArray nativePath;
         HEntryKind kind = HEntryKind::Unknown;
     };
     Pin m_pin;

@@ -39,9 +39,9 @@ HRecordMoves::Execution HRecordMoves::prepareExecuted(const QList<HRenameInfo *>
         if (!record)
             continue;
         const QByteArray before = record->systemPath();
-        moves.rename(before, QFile::encodeName(ownName(*record, true)));
+        moves.rename(before, HFileSystem::encodeName(ownName(*record, true)));
         movedOfRow.insert(row, qsizetype(execution.moved.size()));
-        execution.moved.push_back({before, QFile::encodeName(ownName(*record, false)), 0});
+        execution.moved.push_back({before, HFileSystem::encodeName(ownName(*record, false)), 0});
     }
     if (moves.isEmpty())
         return execution;
@@ -127,8 +127,8 @@ bool HRecordMoves::apply(const HPathMoves<QByteArray> &moves, const QList<HRenam
         const QByteArray dir = slash <= 0 ? now.left(slash + 1) : now.left(slash);
         auto text = dirs.find(dir);
         if (text == dirs.end())
-            text = dirs.insert(dir, QFile::decodeName(dir));
-        record->moveTo(now, *text, QFile::decodeName(now.mid(slash + 1)), newWasBefore);
+            text = dirs.insert(dir, HFileSystem::decodeName(dir));
+        record->moveTo(*text, HFileSystem::decodeName(now.mid(slash + 1)), newWasBefore);
         if (changed)
             changed->push_back(i);
     }

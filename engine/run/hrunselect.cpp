@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
+
 #include "engine/record/hrenameinfo.h"
 #include "engine/system/hfilesystem.h"
 
@@ -62,14 +64,18 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
         seen.insert(path);
         HListedEntry entry;
         // The entry itself, a link as a link: the search never follows one either.
-        if (!HFileSystem::stampOf(QFile::encodeName(path), entry.stamp)) {
+        if (!HFileSystem::stampOf(HFileSystem::encodeName(path), entry.stamp)) {
             leaveOut(QStringLiteral("找不到：%1").arg(given));
             continue;
         }
+        // QFileInfo spells a name that is no UTF-8 otherwise: only a link,
+        // whose target decides, is asked about through it.
         const QFileInfo info(path);
-        if (info.isFile()) {
+        const quint32 type = entry.stamp.type;
+        entry.isLink = type == S_IFLNK;
+        if (type == S_IFREG || (entry.isLink && info.isFile())) {
             entry.kind = HEntryKind::File;
-        } else if (info.isDir()) {
+        } else if (type == S_IFDIR || (entry.isLink && info.isDir())) {
             entry.kind = HEntryKind::Dir;
         } else {
             leaveOut(QStringLiteral("不是文件或目录：%1").arg(given));
@@ -86,7 +92,6 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
         }
         entry.dir = slash == 0 ? QStringLiteral("/") : path.left(slash);
         entry.name = path.mid(slash + 1);
-        entry.isLink = info.isSymLink();
         entry.stamped = true;
         dirs.append(entry.dir);
         entries.push_back(std::move(entry));

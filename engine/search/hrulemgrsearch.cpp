@@ -56,17 +56,17 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         QString filesPath; // null until the first file of the listing
     };
     std::vector<Open> open;
-    const auto enter = [&](const QString &dirPath, const QByteArray &nativeDir, int level) {
+    const auto enter = [&](const QString &dirPath, int level) {
         // A stopped search lists no further directory; its caller drops what it found.
         if (dirPath.isEmpty() || HTask::stopRequested())
             return;
         if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
             return;
-        open.push_back({HFileSystem::listDir(dirPath, nativeDir), 0, level, QString()});
+        open.push_back({HFileSystem::listDir(dirPath), 0, level, QString()});
     };
 
     HTask::begin(HTaskStep::Search, 0);
-    enter(topDir, QByteArray(), topLevel);
+    enter(topDir, topLevel);
     while (!open.empty()) {
         Open &current = open.back();
         if (current.next == current.entries.size()) {
@@ -98,7 +98,7 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
         if (isDir && !entry.isLink)
-            enter(entry.path(), entry.native, level + 1);
+            enter(entry.path(), level + 1);
     }
 }
 

@@ -23,6 +23,22 @@ struct HEntryStamp
     quint64 device = 0;
     quint64 inode = 0;
     quint32 type = 0; // file type bits of the mode, a link's own
+    // When the entry was made, where the file system tells it and keeps it
+    // across a rename: a file system that hands a freed inode on (ext4) gives
+    // the newcomer its own.
+    bool hasBirth = false;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
+
+    // Device, inode and type name one entry for as long as it exists; the
+    // birth time tells it from a later one under a reused inode, where both
+    // sides know it.
+    bool sameEntry(const HEntryStamp &other) const
+    {
+        return device == other.device && inode == other.inode && type == other.type &&
+               (!hasBirth || !other.hasBirth ||
+                (birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds));
+    }
 };
 
 // What a file list shows of an entry: size and times (of a link's target, as
@@ -43,10 +59,7 @@ struct HListedEntry
 {
     // The listed directory's path, shared by all entries of one listing.
     QString dir;
-    QString name;
-    // The entry's path as the system spells it; set only where that path is no
-    // valid UTF-8 and cannot be rebuilt from the QString one.
-    QByteArray native;
+    QString name; // as decodeName spells it
     HEntryKind kind = HEntryKind::Unknown;
     bool isLink = false;
     bool stamped = false; // stamp holds the entry's identity
@@ -63,16 +76,23 @@ namespace HFileSystem {
 QString childPath(const QString &dir, const QString &name);
 HEntryFacts factsOf(const QByteArray &path);
 
-// Lists dirPath (or nativeDir, where its name is no valid UTF-8): files by name
-// ignoring case, then directories; hidden entries and anything that is neither
-// file nor directory (after following a link) are left out. Where the system
-// tells, each entry comes stamped with its identity.
-QList<HListedEntry> listDir(const QString &dirPath, const QByteArray &nativeDir);
+// Lists dirPath: files by name ignoring case, then directories; hidden entries
+// and anything that is neither file nor directory (after following a link) are
+// left out. Where the system tells, each entry comes stamped with its identity.
+QList<HListedEntry> listDir(const QString &dirPath);
 
 // The identity of the entry at path, not following a link; false when unknown.
 bool stampOf(const QByteArray &path, HEntryStamp &stamp);
 
-// Renames from to to (paths as QFile::encodeName spells them) within one
+// Whether entries on a file system of this type (statfs f_type) keep their
+// birth time when renamed. An overlay copies a file of its lower layer up on
+// a rename: the copy is born anew while device and inode stay. Stamps taken
+// in a directory of such a file system carry no birth time.
+bool keepsBirthTime(qint64 fileSystemType);
+// Test hook: every directory's file system is of this type (0: its own).
+void setFileSystemTypeForTest(qint64 fileSystemType);
+
+// Renames from to to (paths as encodeName spells them) within one
 // directory without ever replacing an existing entry, atomically where the
 // system allows it. caseOnly: the two names differ in letter case only, which
 // on a case-insensitive file system name one entry.
@@ -89,16 +109,33 @@ inline bool isSeparator(QChar c)
 #endif
 }
 
-// A name as the file system spells it: QFile::encodeName, which on Unix is
-// UTF-8, taken the direct way (a plan encodes every one of 100,000 names).
+// Names and paths are bytes to the system and text to everyone else. On Unix
+// the text is the bytes' UTF-8; a byte that is no part of a valid UTF-8
+// sequence becomes the lone surrogate U+DC80..U+DCFF (0x80..0xFF), which
+// encodeName writes back as that very byte: every name survives the trip, and
+// two names that differ in such bytes stay two texts. Rules treat those code
+// points as any other character; what people read shows them as U+FFFD
+// (shownName) or as \xFF (escapedName). Valid UTF-8, every everyday name,
+// takes Qt's own conversions.
+QString decodeName(const char *bytes, qsizetype size);
+inline QString decodeName(const QByteArray &bytes)
+{
+    return decodeName(bytes.constData(), bytes.size());
+}
+QByteArray encodeName(QStringView name);
 inline QByteArray encodeName(const QString &name)
 {
-#ifdef Q_OS_UNIX
-    return name.toUtf8();
-#else
-    return QFile::encodeName(name);
-#endif
+    return encodeName(QStringView(name));
 }
+// Whether encodeName keeps every character of name: no lone surrogate but the
+// escaped bytes.
+bool isEncodable(QStringView name);
+// Whether name holds a byte decodeName could not read as UTF-8.
+bool hasRawBytes(QStringView name);
+// The name for the eye: each such byte as U+FFFD.
+QString shownName(const QString &name);
+// The name for a line of text: each such byte as \xFF.
+QString escapedName(QStringView name);
 
 // The longest name, in bytes, a directory entry may have.
 int nameMax();
@@ -145,6 +182,7 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
+    bool m_keepsBirth = true; // keepsBirthTime of the directory's file system
 };
 
 // A file only ever appended to, held open and locked against other processes

@@ -17,8 +17,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -28,20 +30,30 @@ quint64 deviceNumber(const struct statx &sx)
     return (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
 }
 
-void stampFrom(const struct statx &sx, HEntryStamp &stamp)
+constexpr unsigned kStampMask = STATX_TYPE | STATX_INO | STATX_BTIME;
+
+void stampFrom(const struct statx &sx, HEntryStamp &stamp, bool keepsBirth)
 {
     stamp.device = deviceNumber(sx);
     stamp.inode = sx.stx_ino;
     stamp.type = sx.stx_mode & S_IFMT;
+    stamp.hasBirth = keepsBirth && (sx.stx_mask & STATX_BTIME) != 0;
+    stamp.birthSeconds = stamp.hasBirth ? qint64(sx.stx_btime.tv_sec) : 0;
+    stamp.birthNanoseconds = stamp.hasBirth ? quint32(sx.stx_btime.tv_nsec) : 0;
 }
 
-bool roundTrips(const QByteArray &name)
+qint64 g_fileSystemType = 0;
+
+qint64 fileSystemType(const struct statfs &fs)
 {
-    for (const char c : name) {
-        if (uchar(c) >= 0x80)
-            return QFile::encodeName(QFile::decodeName(name)) == name;
-    }
-    return true;
+    return g_fileSystemType != 0 ? g_fileSystemType : qint64(fs.f_type);
+}
+
+// Where the type cannot be read, the birth time is not trusted either.
+bool dirKeepsBirth(int dirFd)
+{
+    struct statfs fs;
+    return ::fstatfs(dirFd, &fs) == 0 && HFileSystem::keepsBirthTime(fileSystemType(fs));
 }
 
 // Files by name ignoring case, then directories.
@@ -88,7 +100,7 @@ bool identify(const dirent &e, const QByteArray &native, HListedEntry &entry)
 // that is no valid UTF-8 and cannot open a directory with such a name, and the
 // listing already tells each entry's type and inode, which identify the entries
 // without a further look at each of them.
-QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir, bool oddDir)
+QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir)
 {
     QList<HListedEntry> result;
     struct statx dirStat;
@@ -109,9 +121,7 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
             continue;
         entry.stamp.device = device;
         entry.stamped = true;
-        if (oddDir || !roundTrips(name))
-            entry.native = native;
-        entry.name = QFile::decodeName(name);
+        entry.name = HFileSystem::decodeName(name);
         entry.dir = dirPath;
         result.append(entry);
     }
@@ -163,11 +173,9 @@ QSet<quint64> &refusingDevices()
 
 } // namespace
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArray &nativeDir)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
 {
-    if (nativeDir.isEmpty())
-        return listNative(dirPath, QFile::encodeName(dirPath), false);
-    return listNative(dirPath, nativeDir, true);
+    return listNative(dirPath, encodeName(dirPath));
 }
 
 HEntryFacts HFileSystem::factsOf(const QByteArray &path)
@@ -194,10 +202,26 @@ bool HFileSystem::stampOf(const QByteArray &path, HEntryStamp &stamp)
 {
     struct statx sx;
     if (path.isEmpty() ||
-        ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
+        ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, kStampMask, &sx) != 0)
         return false;
-    stampFrom(sx, stamp);
+    // The directory's file system: statfs of a link would follow it.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray dir = slash < 0    ? QByteArray(".")
+                           : slash == 0 ? QByteArray("/")
+                                        : path.left(slash);
+    struct statfs fs;
+    stampFrom(sx, stamp, ::statfs(dir.constData(), &fs) == 0 && keepsBirthTime(fileSystemType(fs)));
     return true;
+}
+
+bool HFileSystem::keepsBirthTime(qint64 fileSystemType)
+{
+    return fileSystemType != OVERLAYFS_SUPER_MAGIC;
+}
+
+void HFileSystem::setFileSystemTypeForTest(qint64 fileSystemType)
+{
+    g_fileSystemType = fileSystemType;
 }
 
 // QFile::rename checks first and renames later, and its copy fallback would
@@ -335,6 +359,7 @@ void HAppendFile::close()
 HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)
 {
     m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_keepsBirth = m_fd >= 0 && dirKeepsBirth(m_fd);
 }
 
 HDirHandle::~HDirHandle()
@@ -351,9 +376,9 @@ bool HDirHandle::isOpen() const
 int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &stamp) const
 {
     struct statx sx;
-    if (::statx(m_fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
+    if (::statx(m_fd, name.constData(), AT_SYMLINK_NOFOLLOW, kStampMask, &sx) != 0)
         return errno;
-    stampFrom(sx, stamp);
+    stampFrom(sx, stamp, m_keepsBirth);
     return 0;
 }
 

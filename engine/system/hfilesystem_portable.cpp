@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, const QByteArray &)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
 {
     QList<HListedEntry> result;
     const QFileInfoList entries =
@@ -68,6 +68,13 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
         return QDir(src).rename(src, dst);
     return QFile::rename(src, dst);
 }
+
+bool HFileSystem::keepsBirthTime(qint64)
+{
+    return true;
+}
+
+void HFileSystem::setFileSystemTypeForTest(qint64) {}
 
 int HFileSystem::nameMax()
 {

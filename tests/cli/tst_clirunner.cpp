@@ -1,10 +1,14 @@
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QtTest>
 
 #include "cli/clireport.h"
 #include "cli/clirunner.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/hpinyintable.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -86,6 +90,7 @@ private slots:
     void textReport();
     void jsonReport_data();
     void jsonReport();
+    void jsonKeepsBytesApart();
 };
 
 void TestCliRunner::order_data()
@@ -296,6 +301,12 @@ void TestCliRunner::textReport_data()
         << QStringList{"名称冲突\ta.txt\tX_a.txt\t已有名为“X_a.txt”的条目，它不在这次改名之列",
                        "共 1 项：改名成功 0，不需改名 0，改名失败 0，名称冲突 1"}
         << CliCounts{1, 1, 1, 0, 0, 0, 1, 0};
+    QTest::newRow("bytes that are no UTF-8 are written as \\xFF, not lost to U+FFFD")
+        << QStringList{HFileSystem::decodeName("bad\xff\xfeutf8")} << "X_"
+        << "" << true
+        << QStringList{"改名成功\tbad\\xFF\\xFEutf8\tX_bad\\xFF\\xFEutf8",
+                       "共 1 项：改名成功 1，不需改名 0，改名失败 0"}
+        << CliCounts{1, 1, 1, 1, 0, 0};
     QTest::newRow("preview: a refused row says so and is not counted as to rename")
         << QStringList{"a.txt", "b.txt", "X_a.txt/"} << "X_"
         << "" << false
@@ -348,6 +359,31 @@ void TestCliRunner::jsonReport()
     QVERIFY(!doc.isNull());
     expected.replace("TOP", tree.path().toUtf8());
     QCOMPARE(doc, QJsonDocument::fromJson(expected));
+}
+
+void TestCliRunner::jsonKeepsBytesApart()
+{
+    // Both names read "a\uFFFD.txt": only their bytes tell them apart.
+    TestTree tree;
+    QVERIFY(tree.make(
+        {HFileSystem::decodeName("a\xff.txt"), HFileSystem::decodeName("a\xfe.txt"), "b.txt"}));
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(reportOf(tree, "X_", 0, QString(), true, CliFormat::Json));
+    QVERIFY(!doc.isNull());
+    QSet<QString> bytes;
+    for (const QJsonValue &entry : doc.object().value("entries").toArray()) {
+        const QJsonObject row = entry.toObject();
+        QCOMPARE(row.value("status").toString(), QString("renamed"));
+        if (row.value("old").toString() == QLatin1String("b.txt")) {
+            QVERIFY(!row.contains("old_bytes") && !row.contains("new_bytes"));
+            continue;
+        }
+        QCOMPARE(row.value("old").toString(), QStringLiteral("a\uFFFD.txt"));
+        QCOMPARE(row.value("new").toString(), QStringLiteral("X_a\uFFFD.txt"));
+        bytes << row.value("old_bytes").toString() + " " + row.value("new_bytes").toString();
+    }
+    QCOMPARE(bytes, (QSet<QString>{"a%FE.txt X_a%FE.txt", "a%FF.txt X_a%FF.txt"}));
+    QCOMPARE(tree.rawEntries(), (QList<QByteArray>{"X_a\xfe.txt", "X_a\xff.txt", "X_b.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestCliRunner)

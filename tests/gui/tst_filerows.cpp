@@ -20,12 +20,13 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "tests/gui/windowidle.h"
 #include "app/qfiletreeitem.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
 #include "rules/hreplacetextrule.h"
+#include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
@@ -181,6 +182,32 @@ private slots:
         fileList()->sortByColumn(Size, Qt::AscendingOrder);
         QCOMPARE(fileList()->topLevelItem(0), seen);
         QCOMPARE(fileList()->topLevelItem(399)->text(Size), QStringLiteral("400"));
+    }
+
+    void bytesThatAreNoUtf8()
+    {
+        // Shown as U+FFFD, spelled out in the tooltip, renamed with their bytes.
+        TestTree tree;
+        const QString odd = HFileSystem::decodeName("bad\xff\xfeutf8");
+        QVERIFY(tree.file(odd, "odd"));
+        QVERIFY(tree.file(QStringLiteral("bad\uFFFD\uFFFDutf8"), "twin"));
+        auto *prefix = new HAddTextRule;
+        prefix->AddText = QStringLiteral("x");
+        start(tree.path(), 0, {prefix});
+        QCOMPARE(fileList()->topLevelItemCount(), 2);
+        QStringList tips;
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            QCOMPARE(item->text(Name), QStringLiteral("bad\uFFFD\uFFFDutf8"));
+            tips << item->data(Name, Qt::ToolTipRole).toString();
+        }
+        tips.sort();
+        QCOMPARE(tips, (QStringList{"bad\\xFF\\xFEutf8", QStringLiteral("bad\uFFFD\uFFFDutf8")}));
+        execute();
+        QCOMPARE(tree.rawEntries(),
+                 (QList<QByteArray>{"xbad\xef\xbf\xbd\xef\xbf\xbdutf8", "xbad\xff\xfeutf8"}));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(fileList()->topLevelItem(i)->text(Status), QStringLiteral("改名成功"));
     }
 
     void entryRenamedBeforeShown()
