@@ -58,6 +58,11 @@ void setSearchPattern(QRegularExpression &re, const QString &pattern, bool ignor
     }
 }
 
+QString matchLimitNote()
+{
+    return QStringLiteral("正则表达式的匹配超出了限制（回溯太多），未能判断是否匹配");
+}
+
 QString patternError(const QRegularExpression &re)
 {
     if (re.isValid())

@@ -31,6 +31,9 @@ QString patternError(const QRegularExpression &re);
 // The note a description ends with for the search settings, empty when there is none:
 // "（忽略大小写）", "（正则表达式无效）" or both in one.
 QString searchNote(bool ignoreCase, bool invalidPattern);
+// The note of a record a search pattern could not be tried on: the engine
+// gave up (too much backtracking) instead of saying match or no match.
+QString matchLimitNote();
 // `after` with \1 to \9 replaced by the groups of `match` (empty for a group it lacks).
 QString expandGroups(const QString &after, const QRegularExpressionMatch &match);
 
