@@ -153,7 +153,7 @@ bool HRemoveTextRule::removeMatches(QString &text) const
         kept += QStringView(text).mid(done, match.capturedStart() - done);
         done = match.capturedEnd();
     }
-    if (!it.isValid())
+    if (gaveUp(it, pattern(), text, done))
         return false;
     kept += QStringView(text).mid(done);
     text = kept;

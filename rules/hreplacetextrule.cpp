@@ -117,13 +117,15 @@ bool HReplaceTextRule::replaceMatches(QString &text) const
     case Occurrence::Last: {
         const bool lastOnly = occurrence() == Occurrence::Last;
         QRegularExpressionMatchIterator it = re.globalMatch(text);
+        qsizetype resumeAt = 0;
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             if (lastOnly)
                 matches.clear();
             matches << match;
+            resumeAt = match.capturedEnd();
         }
-        if (!it.isValid())
+        if (gaveUp(it, re, text, resumeAt))
             return false;
         break;
     }
