@@ -330,16 +330,18 @@ void RenameController::search(const HRenamePath &settings)
     }
     auto found = std::make_shared<HRecords>();
     auto searched = std::make_shared<HRenamePath>(); // the top as the search spelled it
+    auto unreached = std::make_shared<QStringList>();
     start(
         HTaskStep::Search, true,
-        [wanted, found, searched] {
+        [wanted, found, searched, unreached] {
             HRuleMgr searcher;
             searcher.renamePath = wanted;
             *found = HRun::search(searcher);
             *searched = searcher.renamePath;
+            *unreached = searcher.unreadable;
             readFacts(*found);
         },
-        [this, found, searched](bool cancelled) {
+        [this, found, searched, unreached](bool cancelled) {
             // A search cut short would list some of the entries only.
             if (cancelled) {
                 emit status(QStringLiteral("查找：已取消，列表未变"));
@@ -348,9 +350,15 @@ void RenameController::search(const HRenamePath &settings)
             engine()->renamePath = *searched;
             const qsizetype total = qsizetype(found->size());
             const int shown = replaceRows(std::move(*found));
-            emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项（%3 秒）")
+            // Entries the search could not reach are missing from the list: say so.
+            emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项%3（%4 秒）")
                             .arg(total)
                             .arg(shown)
+                            .arg(unreached->isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("；%1 个目录无法读取，其中的条目未列出：%2")
+                                           .arg(unreached->size())
+                                           .arg(unreached->first()))
                             .arg(seconds(m_taskClock)));
             emit rowsChanged();
             changed();
@@ -543,6 +551,8 @@ void RenameController::showExecution(PreviewJob &job, double secs)
     ++m_generation;
     updateUndo();
     const int cancelled = counts[int(HOutcome::Cancelled)];
+    // Nothing tried for another run on the tree, or a journal that stopped taking marks.
+    const QString why = !executed.busy.isEmpty() ? executed.busy : executed.journalError;
     emit status(
         QStringLiteral("执行：%1 %2 项，%3 %4 项，%5 %6 项，%7 项名称冲突或无效未改名%8（%9 秒）")
             .arg(statusText(HOutcome::Renamed))
@@ -556,7 +566,8 @@ void RenameController::showExecution(PreviewJob &job, double secs)
                                      .arg(statusText(HOutcome::Cancelled))
                                      .arg(cancelled)
                                : QString())
-            .arg(QString::number(secs, 'f', 2)));
+            .arg(QString::number(secs, 'f', 2)) +
+        (why.isEmpty() ? QString() : QStringLiteral("；") + why));
     emit rowsChanged();
 }
 

@@ -21,7 +21,9 @@ public:
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
 
-    // Fields separated by tabs, encoded straight into the buffer.
+    // Fields separated by tabs, encoded straight into the buffer; a tab or a
+    // line break inside a field (a name may hold any of them) is escaped, so
+    // that a line stays one entry.
     void line(std::initializer_list<QStringView> fields)
     {
         bool first = true;
@@ -29,9 +31,8 @@ public:
             if (!first)
                 m_buffer += '\t';
             first = false;
-            // A byte that is no UTF-8 is written as \xFF, readable and one line.
-            if (HFileSystem::hasRawBytes(field))
-                append(HFileSystem::escapedName(field));
+            if (needsEscape(field))
+                append(escaped(field));
             else
                 append(field);
         }
@@ -42,18 +43,76 @@ public:
     void write(const QByteArray &data)
     {
         flush();
-        m_device->write(data);
+        put(data);
     }
     void flush()
     {
         if (m_buffer.isEmpty())
             return;
-        m_device->write(m_buffer);
+        put(m_buffer);
         m_buffer.resize(0);
     }
+    // Every byte reached the device.
+    bool complete() const { return m_complete; }
 
 private:
     static constexpr qsizetype kChunk = 64 * 1024;
+
+    void put(const QByteArray &data)
+    {
+        if (m_complete && m_device->write(data) != data.size())
+            m_complete = false;
+    }
+
+    // C0 controls, DEL and the C1 controls a terminal may act on, the
+    // backslash that starts an escape, and the bytes of a name that are no
+    // UTF-8 (read as U+DC80..U+DCFF).
+    static bool isSpecial(char16_t c)
+    {
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == u'\\' ||
+               (c >= 0xdc80 && c <= 0xdcff);
+    }
+    static bool needsEscape(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (isSpecial(c.unicode()))
+                return true;
+        }
+        return false;
+    }
+    static QString escaped(QStringView text)
+    {
+        QString out;
+        out.reserve(text.size() + 8);
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (!isSpecial(u)) {
+                out += c;
+                continue;
+            }
+            switch (u) {
+            case u'\\':
+                out += QLatin1String("\\\\");
+                break;
+            case u'\t':
+                out += QLatin1String("\\t");
+                break;
+            case u'\n':
+                out += QLatin1String("\\n");
+                break;
+            case u'\r':
+                out += QLatin1String("\\r");
+                break;
+            default:
+                if (u >= 0xdc80) // a byte of the name as it stands on disk
+                    out += QLatin1String("\\x") + QString::number(u - 0xdc00, 16).toUpper();
+                else
+                    out += u < 0x80 ? QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'))
+                                    : QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+            }
+        }
+        return out;
+    }
 
     void append(QStringView text)
     {
@@ -66,6 +125,7 @@ private:
     QIODevice *m_device;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
+    bool m_complete = true;
 };
 
 // A path's bytes as the system spells them, percent-encoded (RFC 3986; '/' kept).
@@ -99,6 +159,8 @@ QString summaryLine(const CliCounts &c, bool executed)
         refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Invalid)).arg(c.invalid);
     if (c.cancelled > 0)
         refused += QStringLiteral("，%1 %2").arg(statusText(HOutcome::Cancelled)).arg(c.cancelled);
+    if (c.unreadable > 0)
+        refused += QStringLiteral("，%1 个目录无法读取").arg(c.unreadable);
     if (executed) {
         return QStringLiteral("共 %1 项%2：%3 %4，%5 %6，%7 %8%9")
             .arg(c.found)
@@ -126,6 +188,7 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
     const bool json = format == CliFormat::Json;
     CliCounts c;
     c.found = runner.count();
+    c.unreadable = int(runner.unreadable().size());
     QJsonArray entries;
     Output output(out);
     // Each path is built once, for the line and the count.
@@ -184,14 +247,19 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
             summary.insert(QStringLiteral("failed"), c.failed);
             summary.insert(QStringLiteral("cancelled"), c.cancelled);
         }
+        summary.insert(QStringLiteral("unreadable"), c.unreadable);
         const QJsonObject doc{{QStringLiteral("mode"),
                                executed ? QStringLiteral("execute") : QStringLiteral("preview")},
                               {QStringLiteral("top"), HFileSystem::shownName(top)},
                               {QStringLiteral("entries"), entries},
                               {QStringLiteral("summary"), summary}};
         output.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
+        output.flush();
+        c.written = output.complete();
         return c;
     }
     output.line({summaryLine(c, executed)});
+    output.flush();
+    c.written = output.complete();
     return c;
 }

@@ -18,12 +18,15 @@ struct CliCounts
     int conflict = 0; // refused before anything was touched
     int invalid = 0;
     int cancelled = 0; // not tried: the execution was stopped
+    int unreadable = 0;  // directories the search could not read
+    bool written = true; // the whole report reached its device
 
     bool operator==(const CliCounts &o) const
     {
         return found == o.found && shown == o.shown && changed == o.changed &&
                renamed == o.renamed && unchanged == o.unchanged && failed == o.failed &&
-               conflict == o.conflict && invalid == o.invalid && cancelled == o.cancelled;
+               conflict == o.conflict && invalid == o.invalid && cancelled == o.cancelled &&
+               unreadable == o.unreadable && written == o.written;
     }
 };
 
@@ -31,7 +34,8 @@ enum class CliFormat
 {
     // A tab-separated line per visible entry (old and new path; after an execution
     // the status word first; a refused or failed row adds its status and reason),
-    // then a summary line.
+    // then a summary line. Control characters and the backslash in a field are
+    // written as C escapes (\t, \n, \r, \\, \xNN, \uNNNN).
     Text,
     Json // one document: mode, top, entries, summary
 };

@@ -88,6 +88,7 @@ void CliRunner::search()
 void CliRunner::select(const QStringList &paths, QStringList *problems)
 {
     m_entries.clear();
+    m_mgr.unreadable.clear();
     m_records = HRun::select(paths, m_mgr.renamePath.target(), problems, &m_mgr.renamePath.topPath);
     m_entries = HRun::pointers(m_records);
     markVisible();
@@ -121,11 +122,14 @@ int CliRunner::preview()
 
 int CliRunner::execute()
 {
-    return HRun::execute(m_mgr, m_chain, m_entries, m_visible,
-                         [&](qsizetype i, HOutcome outcome, const QString &why) {
-                             m_outcomes[i] = outcome;
-                             m_reasons[i] = why;
-                         });
+    m_executed = HExecuted();
+    return HRun::execute(
+        m_mgr, m_chain, m_entries, m_visible,
+        [&](qsizetype i, HOutcome outcome, const QString &why) {
+            m_outcomes[i] = outcome;
+            m_reasons[i] = why;
+        },
+        &m_executed);
 }
 
 int CliRunner::visibleCount() const

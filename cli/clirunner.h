@@ -60,6 +60,11 @@ public:
     HOutcome outcome(int i) const { return m_outcomes.at(i); }
     // Why a row was refused or failed; empty otherwise.
     QString reason(int i) const { return m_reasons.at(i); }
+    // What the last execution left: its journal, and why it did not run
+    // (busy) or its journal failed.
+    const HExecuted &executed() const { return m_executed; }
+    // Directories the search could not read, a line each.
+    const QStringList &unreadable() const { return m_mgr.unreadable; }
 
     // Path below the top directory without a leading '/', with the file name if any.
     static QString relativeOld(const HRenameInfo &info);
@@ -77,6 +82,7 @@ private:
     QList<bool> m_visible;
     QList<HOutcome> m_outcomes;
     QList<QString> m_reasons;
+    HExecuted m_executed;
 };
 
 #endif

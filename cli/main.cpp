@@ -38,22 +38,24 @@ enum ExitCode
 };
 
 // Shown after the options: examples to start from, and what scripts can test for.
-const char kHelpTail[] = "\n"
-                         "示例：\n"
-                         "  zelvane-cli ~/照片\n"
-                         "      预览 ./quorlin.cfg 中的规则链在 ~/照片 下会做的改名。\n"
-                         "  zelvane-cli --config ~/规则/照片.cfg --depth 1 --execute ~/照片\n"
-                         "      用另一个配置文件，只对第一层的条目真正改名。\n"
-                         "  zelvane-cli --execute --json ~/照片 > 结果.json\n"
-                         "      真正改名，把结果写成 JSON 文档。\n"
-                         "  zelvane-cli --preset 照片 ~/照片/a.jpg ~/照片/b/c.jpg\n"
-                         "      用规则集“照片”预览这两个文件的改名（只改名它们）。\n"
-                         "\n"
-                         "退出状态：\n"
-                         "  0  一切正常\n"
-                         "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
-                         "  2  用法错误或配置错误（不改动任何文件）\n"
-                         "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n";
+const char kHelpTail[] =
+    "\n"
+    "示例：\n"
+    "  zelvane-cli ~/照片\n"
+    "      预览 ./quorlin.cfg 中的规则链在 ~/照片 下会做的改名。\n"
+    "  zelvane-cli --config ~/规则/照片.cfg --depth 1 --execute ~/照片\n"
+    "      用另一个配置文件，只对第一层的条目真正改名。\n"
+    "  zelvane-cli --execute --json ~/照片 > 结果.json\n"
+    "      真正改名，把结果写成 JSON 文档。\n"
+    "  zelvane-cli --preset 照片 ~/照片/a.jpg ~/照片/b/c.jpg\n"
+    "      用规则集“照片”预览这两个文件的改名（只改名它们）。\n"
+    "\n"
+    "退出状态：\n"
+    "  0  一切正常\n"
+    "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
+    "  2  用法错误或配置错误，或目录正被另一次改名或撤销处理（不改动任何文件）；"
+    "结果无法写出\n"
+    "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n";
 
 int fail(const QString &message)
 {
@@ -181,8 +183,32 @@ int listJournals()
     return ExitOk;
 }
 
+// Why a journal from elsewhere (given by a path outside the journal
+// directory) is not undone without --force: its top is the root, or a
+// directory this user does not own. A forged one could name any file the user
+// may write, anywhere. Empty when it may be undone.
+QString foreignTop(const HJournal &journal)
+{
+    const QString journalDir = QFileInfo(HJournal::directory()).canonicalFilePath();
+    if (!journalDir.isEmpty() && QFileInfo(journal.path()).canonicalPath() == journalDir)
+        return QString();
+    const QString top = QFile::decodeName(journal.top());
+    if (journal.top() == "/")
+        return QStringLiteral("日志 %1 的改名目录是根目录 /，撤销它可能改动系统中的任何条目")
+            .arg(journal.path());
+    const QFileInfo info(top);
+#ifdef Q_OS_UNIX
+    const bool owned = info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid();
+#else
+    const bool owned = info.isDir() && !info.isSymLink();
+#endif
+    if (!owned)
+        return QStringLiteral("日志 %1 的改名目录 %2 不是你自己的目录").arg(journal.path(), top);
+    return QString();
+}
+
 // The latest journal, or the one named (a path, or a file name in the journal directory).
-int undo(const QString &named)
+int undo(const QString &named, bool force)
 {
     QString path = named;
     QString error;
@@ -204,6 +230,10 @@ int undo(const QString &named)
         return nothingToUndo(QStringLiteral("这次改名已经撤销过：%1").arg(path));
     if (!journal.begun())
         return nothingToUndo(QStringLiteral("这次改名没有开始，没有需要撤销的改名：%1").arg(path));
+    const QString foreign = force ? QString() : foreignTop(journal);
+    if (!foreign.isEmpty())
+        return nothingToUndo(
+            QStringLiteral("%1；确认这个日志可信时，加 --force 撤销").arg(foreign));
 
     const QString top = HFileSystem::decodeName(journal.top());
     HUndo::Counts counts;
@@ -303,6 +333,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption progressOpt(
         QStringLiteral("progress"),
         QStringLiteral("在标准错误上显示进度（标准错误是终端时总会显示）。"));
+    const QCommandLineOption forceOpt(
+        QStringLiteral("force"),
+        QStringLiteral("与 --undo 同用：撤销给出的日志，即使它的改名目录是根目录 / "
+                       "或不是你自己的目录。"));
     const QCommandLineOption journalsOpt(
         QStringLiteral("journals"), QStringLiteral("列出改名日志：时间、状态、改名项数、目录。"));
     const QCommandLineOption presetOpt(
@@ -312,7 +346,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption presetsOpt(QStringLiteral("presets"),
                                         QStringLiteral("列出保存的规则集，每行一个名称。"));
     parser.addOptions({configOpt, presetOpt, targetOpt, depthOpt, filterOpt, executeOpt, jsonOpt,
-                       progressOpt, undoOpt, journalsOpt, presetsOpt});
+                       progressOpt, undoOpt, forceOpt, journalsOpt, presetsOpt});
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
         QStringLiteral("要查找的目录（默认为配置文件中的目录）；给出文件或多个路径时，"
@@ -356,16 +390,21 @@ int main(int argc, char *argv[])
         }
         if (parser.isSet(undoOpt) && parser.isSet(journalsOpt))
             return fail(QStringLiteral("用法错误：--undo 和 --journals 只能选一个"));
+        if (parser.isSet(forceOpt) && !parser.isSet(undoOpt))
+            return fail(QStringLiteral("用法错误：--force 只能与 --undo 同用"));
         if (parser.isSet(journalsOpt)) {
             if (!positional.isEmpty())
                 return fail(QStringLiteral("用法错误：--journals 不接受参数"));
             return listJournals();
         }
         stopOnSignals();
-        const int status = undo(positional.isEmpty() ? QString() : positional.first());
+        const int status =
+            undo(positional.isEmpty() ? QString() : positional.first(), parser.isSet(forceOpt));
         progress.clear();
         return status;
     }
+    if (parser.isSet(forceOpt))
+        return fail(QStringLiteral("用法错误：--force 只能与 --undo 同用"));
     warnUnfinished();
 
     // Every usage error is reported before any file is read.
@@ -446,8 +485,12 @@ int main(int argc, char *argv[])
     const bool json = parser.isSet(jsonOpt);
     if (execute)
         stopOnSignals();
-    if (!selection)
+    if (!selection) {
         runner.search();
+        // Entries below these are missing from the report.
+        for (const QString &line : runner.unreadable())
+            std::fprintf(stderr, "zelvane-cli: %s\n", line.toLocal8Bit().constData());
+    }
     // A search cut short lists some entries only: nothing is renamed.
     if (g_task.isCancelled()) {
         progress.clear();
@@ -459,12 +502,27 @@ int main(int argc, char *argv[])
     else
         runner.preview();
     progress.clear();
+    // Another run holds the tree: nothing was tried, as with a usage error.
+    if (execute && !runner.executed().busy.isEmpty())
+        return fail(runner.executed().busy);
 
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("无法写出结果"));
     const CliCounts counts = writeReport(runner, settings.topPath, execute,
                                          json ? CliFormat::Json : CliFormat::Text, &out);
+    // A script that reads the report must not take a cut one for the whole.
+    // stdout is a stdio stream: its buffer meets the device only when flushed.
+    const bool flushed = out.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!counts.written || !flushed)
+        return fail(QStringLiteral("无法写出结果：%1").arg(out.errorString()));
+    // The journal stopped taking marks: the renames so far stay undoable.
+    const QString journalError = runner.executed().journalError;
+    if (execute && !journalError.isEmpty() && !runner.executed().journal.isEmpty()) {
+        fail(QStringLiteral("%1；已完成的改名可以用 --undo %2 撤销")
+                 .arg(journalError, QFileInfo(runner.executed().journal).fileName()));
+        return ExitRenameFailed;
+    }
     if (counts.cancelled > 0 || (execute && g_task.isCancelled())) {
         fail(QStringLiteral("已停止：%1 项%2，已完成的改名可以用 --undo 撤销")
                  .arg(counts.cancelled)

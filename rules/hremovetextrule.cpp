@@ -69,11 +69,15 @@ QString HRemoveTextRule::description()
 
 int HRemoveTextRule::renameOne(HRenameInfo *info)
 {
-    editRecord(info, HandleSuffix <= 0, [this](QString &text) { removeFrom(text); });
+    bool tried = true;
+    editRecord(info, HandleSuffix <= 0,
+               [this, &tried](QString &text) { tried = removeFrom(text); });
+    if (!tried)
+        info->setNote(matchLimitNote());
     return 0;
 }
 
-void HRemoveTextRule::removeFrom(QString &text) const
+bool HRemoveTextRule::removeFrom(QString &text) const
 {
     // Positions are 1-based and count characters, negative ones from the end;
     // qsizetype keeps values near the int limits from wrapping into range.
@@ -91,8 +95,8 @@ void HRemoveTextRule::removeFrom(QString &text) const
         if (Target.isEmpty())
             break;
         if (RegExp > 0) {
-            if (pattern().isValid())
-                text.remove(pattern());
+            if (pattern().isValid() && !removeMatches(text))
+                return false;
         } else {
             text.remove(Target, IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive);
         }
@@ -134,6 +138,26 @@ void HRemoveTextRule::removeFrom(QString &text) const
     default:
         break;
     }
+    return true;
+}
+
+// Every match goes, as QString::remove takes them, but an engine that gave up
+// (its match limit) is told from a text without a match.
+bool HRemoveTextRule::removeMatches(QString &text) const
+{
+    QRegularExpressionMatchIterator it = pattern().globalMatch(text);
+    QString kept;
+    qsizetype done = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        kept += QStringView(text).mid(done, match.capturedStart() - done);
+        done = match.capturedEnd();
+    }
+    if (gaveUp(it, pattern(), text, done))
+        return false;
+    kept += QStringView(text).mid(done);
+    text = kept;
+    return true;
 }
 
 void HRemoveTextRule::removeCharacters(QString &text) const

@@ -49,7 +49,9 @@ public:
     int IgnoreCase;   // > 0: Part::CharacterSet and Part::Text ignore letter case
 
 private:
-    void removeFrom(QString &text) const;
+    // False when the pattern could not be tried (the engine's match limit).
+    bool removeFrom(QString &text) const;
+    bool removeMatches(QString &text) const;
     void removeCharacters(QString &text) const;
     void removeBetween(QString &text) const;
     // The compiled Target of Part::Text with RegExp.

@@ -64,18 +64,20 @@ QString HReplaceTextRule::description()
 
 int HReplaceTextRule::renameOne(HRenameInfo *info)
 {
-    editRecord(info, HandleSuffix <= 0, [this](QString &text) { replaceIn(text); });
+    bool tried = true;
+    editRecord(info, HandleSuffix <= 0, [this, &tried](QString &text) { tried = replaceIn(text); });
+    // Not a silent "no match": the row says why its name stays.
+    if (!tried)
+        info->setNote(matchLimitNote());
     return 0;
 }
 
-void HReplaceTextRule::replaceIn(QString &text) const
+bool HReplaceTextRule::replaceIn(QString &text) const
 {
     if (Before.isEmpty())
-        return;
-    if (RegExp > 0) {
-        replaceMatches(text);
-        return;
-    }
+        return true;
+    if (RegExp > 0)
+        return replaceMatches(text);
     const Qt::CaseSensitivity cs = IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
     switch (occurrence()) {
     case Occurrence::All:
@@ -92,17 +94,21 @@ void HReplaceTextRule::replaceIn(QString &text) const
     default:
         break;
     }
+    return true;
 }
 
-void HReplaceTextRule::replaceMatches(QString &text) const
+bool HReplaceTextRule::replaceMatches(QString &text) const
 {
     const QRegularExpression &re = pattern();
     if (!re.isValid())
-        return;
+        return true;
+    // A match of a valid pattern is invalid only when the engine gave up.
     QList<QRegularExpressionMatch> matches;
     switch (occurrence()) {
     case Occurrence::First: {
         QRegularExpressionMatch first = re.match(text);
+        if (!first.isValid())
+            return false;
         if (first.hasMatch())
             matches << first;
         break;
@@ -111,19 +117,23 @@ void HReplaceTextRule::replaceMatches(QString &text) const
     case Occurrence::Last: {
         const bool lastOnly = occurrence() == Occurrence::Last;
         QRegularExpressionMatchIterator it = re.globalMatch(text);
+        qsizetype resumeAt = 0;
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             if (lastOnly)
                 matches.clear();
             matches << match;
+            resumeAt = match.capturedEnd();
         }
+        if (gaveUp(it, re, text, resumeAt))
+            return false;
         break;
     }
     default:
-        return;
+        return true;
     }
     if (matches.isEmpty())
-        return;
+        return true;
     QString out;
     out.reserve(text.size());
     qsizetype done = 0;
@@ -134,6 +144,7 @@ void HReplaceTextRule::replaceMatches(QString &text) const
     }
     out += QStringView(text).mid(done);
     text = out;
+    return true;
 }
 
 const QRegularExpression &HReplaceTextRule::pattern() const

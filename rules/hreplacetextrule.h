@@ -45,8 +45,9 @@ public:
     int IgnoreCase;   // > 0: letter case does not matter in the search
 
 private:
-    void replaceIn(QString &text) const;
-    void replaceMatches(QString &text) const;
+    // False when the pattern could not be tried (the engine's match limit).
+    bool replaceIn(QString &text) const;
+    bool replaceMatches(QString &text) const;
     // The compiled Before of RegExp mode.
     const QRegularExpression &pattern() const;
 

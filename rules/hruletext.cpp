@@ -58,6 +58,18 @@ void setSearchPattern(QRegularExpression &re, const QString &pattern, bool ignor
     }
 }
 
+QString matchLimitNote()
+{
+    return QStringLiteral("正则表达式的匹配超出了限制（回溯太多），未能判断是否匹配");
+}
+
+bool gaveUp(const QRegularExpressionMatchIterator &it, const QRegularExpression &re,
+            const QString &text, qsizetype resumeAt)
+{
+    // Rare: only then is the text tried once more where the iteration stopped.
+    return !it.isValid() && !re.match(text, resumeAt).isValid();
+}
+
 QString patternError(const QRegularExpression &re)
 {
     if (re.isValid())

@@ -31,6 +31,14 @@ QString patternError(const QRegularExpression &re);
 // The note a description ends with for the search settings, empty when there is none:
 // "（忽略大小写）", "（正则表达式无效）" or both in one.
 QString searchNote(bool ignoreCase, bool invalidPattern);
+// The note of a record a search pattern could not be tried on: the engine
+// gave up (too much backtracking) instead of saying match or no match.
+QString matchLimitNote();
+// Whether a global match that ended with `it` stopped because the engine gave
+// up, not at the end of the text; `resumeAt` is where the last match ended (0
+// without one). An empty match at the very end also leaves `it` invalid.
+bool gaveUp(const QRegularExpressionMatchIterator &it, const QRegularExpression &re,
+            const QString &text, qsizetype resumeAt);
 // `after` with \1 to \9 replaced by the groups of `match` (empty for a group it lacks).
 QString expandGroups(const QString &after, const QRegularExpressionMatch &match);
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "engine/record/hrenamepath.h"
 
@@ -43,6 +44,9 @@ public:
     HRenamePath renamePath;
     QList<HBaseRule *> ruleChain;
     QList<HRenameInfo *> renameInfos;
+    // What the last findFiles could not reach, a line each in the words both
+    // front ends show: directories it could not read, paths too long to enter.
+    QStringList unreadable;
 
 private:
     static HRuleMgr *s_instance;

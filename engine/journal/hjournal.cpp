@@ -611,22 +611,32 @@ void HJournal::markDone(qsizetype step)
 
 void HJournal::flushMarks()
 {
-    if (m_file && !m_pending.isEmpty())
-        m_file->append(m_pending.constData(), m_pending.size());
+    if (m_file && !m_pending.isEmpty() && m_writeFailure.isEmpty())
+        noteFailure(m_file->append(m_pending.constData(), m_pending.size()));
     m_pending.clear();
+}
+
+void HJournal::noteFailure(int error)
+{
+    if (error != 0 && m_writeFailure.isEmpty())
+        m_writeFailure =
+            QStringLiteral("无法写入撤销日志 %1：%2").arg(m_path, HFileSystem::errorText(error));
 }
 
 void HJournal::finish(bool stopped)
 {
     if (!m_file)
         return;
+    // After a failed write the end would follow a gap: the journal stays
+    // unfinished, and its undo goes by what is on disk.
     if (stopped)
         m_pending += "stopped\n";
     m_pending += "complete\n";
     m_stopped = stopped;
     flushMarks();
-    m_file->sync();
-    m_complete = true;
+    if (m_writeFailure.isEmpty())
+        noteFailure(m_file->sync());
+    m_complete = m_writeFailure.isEmpty();
     m_file.reset();
 }
 

@@ -95,6 +95,10 @@ public:
     void markDone(qsizetype step);
     // Every step was tried, or, stopped, the execution ended before some were.
     void finish(bool stopped = false);
+    // Why writing the journal after its header failed (a full disk); empty
+    // while it did not. The execution stops at its next safe point: the
+    // journal on disk still takes back what was done.
+    const QString &writeFailure() const { return m_writeFailure; }
 
     // Takes hold of a loaded journal before undoing it, and reads it again;
     // false, with the reason, while its execution (or another undo) still runs.
@@ -121,6 +125,7 @@ public:
 private:
     bool appendMark(const QByteArray &line, QString *error);
     void flushMarks();
+    void noteFailure(int error);
     void prune() const;
 
     QString m_path;
@@ -137,6 +142,7 @@ private:
 
     std::unique_ptr<HAppendFile> m_file;
     QByteArray m_pending; // done marks not yet written
+    QString m_writeFailure;
 
     static TestHook s_hook;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/journal/hjournal.h"
+#include "engine/journal/htoplock.h"
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
 
@@ -248,7 +249,8 @@ bool HUndo::undo(HJournal &journal,
                  const std::function<void(qsizetype, HOutcome, const QString &)> &done,
                  Counts *counts, QString *error)
 {
-    if (!journal.hold(error))
+    HTopLock tree; // no execution or other undo on the tree meanwhile
+    if (!tree.acquire(journal.top(), error) || !journal.hold(error))
         return false;
     Undoer undoer(journal);
     undoer.run();

@@ -27,9 +27,10 @@ struct Counts
 
 // done gets every step of the journal once, by its number: Undone,
 // UndoFailed with the reason, or Cancelled when the current task was cancelled
-// before the step's turn (the journal then stays undoable). False, with the reason and nothing touched, when
-// the journal cannot be held (its execution still runs); true otherwise, with
-// error set when the journal could not be marked as undone.
+// before the step's turn (the journal then stays undoable). False, with the reason and nothing
+// touched, when the journal cannot be held (its execution still runs) or another execution or undo
+// runs on its tree (HTopLock); true otherwise, with error set when the journal could not be marked
+// as undone.
 bool undo(HJournal &journal, const std::function<void(qsizetype, HOutcome, const QString &)> &done,
           Counts *counts, QString *error);
 

@@ -45,6 +45,14 @@ void HRenameExecutor::run(HJournal &journal)
                 finish(run[k], HOutcome::Cancelled);
             continue;
         }
+        // A journal that no longer takes marks (a full disk) would not tell
+        // the rest: stop here, where the journal on disk still undoes all.
+        if (!journal.writeFailure().isEmpty()) {
+            for (size_t k = group.begin; k < group.end; ++k)
+                finish(run[k], HOutcome::Failed,
+                       QStringLiteral("%1，其余的改名已停止").arg(journal.writeFailure()));
+            continue;
+        }
         const QByteArray &dir = m_dirs[size_t(m_steps[size_t(run[group.begin])].dir)];
         if (!m_handle || m_handle->path() != dir)
             m_handle = std::make_unique<HDirHandle>(dir);

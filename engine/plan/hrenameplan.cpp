@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/journal/hjournal.h"
+#include "engine/journal/htoplock.h"
 #include "engine/plan/hrenameexecutor.h"
 #include "engine/plan/hrenameschedule.h"
 #include "engine/record/hrelativepath.h"
@@ -518,16 +520,24 @@ int HRenamePlan::execute(const std::function<void(qsizetype, HOutcome, const QSt
     HRenameExecutor executor(m_steps, m_dirs, schedule);
     HJournal journal;
     QString journalError;
+    HTopLock tree; // held until every rename was tried
+    QString busy;
     if (!schedule.isEmpty()) {
-        if (writeJournal(schedule, journal, executed, &journalError)) {
+        if (!tree.acquire(HFileSystem::encodeName(m_topPath), &busy)) {
+            executor.failAll(busy);
+            if (!tree.wasBusy())
+                journalError = std::exchange(busy, QString());
+        } else if (writeJournal(schedule, journal, executed, &journalError)) {
             executor.run(journal);
             journal.finish(executor.stopped());
+            journalError = journal.writeFailure();
         } else {
             executor.failAll(journalError);
         }
     }
     if (executed) {
         executed->journalError = journalError;
+        executed->busy = busy;
         executed->stopped = executor.stopped();
     }
 

@@ -22,7 +22,11 @@ class HRenameSchedule;
 struct HExecuted
 {
     QString journal;             // its journal file; empty when nothing was to be renamed
-    QString journalError;        // why no journal could be written (then nothing was renamed)
+    // Why the journal could not be written: before its first rename nothing
+    // was renamed; later (a full disk) the execution stopped at its next safe
+    // point, the rest Failed with this reason, and the journal stays unfinished.
+    QString journalError;
+    QString busy; // why nothing was tried: another execution or undo runs on the tree
     std::vector<qsizetype> rows; // the row of each step of the journal
     bool stopped = false;        // the task was cancelled: some rows are Cancelled
 };

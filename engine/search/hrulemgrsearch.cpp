@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ int HRuleMgr::findFiles()
     // spelled as the listing spells it: no trailing or doubled separators.
     if (!renamePath.topPath.isEmpty())
         renamePath.topPath = QDir::cleanPath(QDir::fromNativeSeparators(renamePath.topPath));
+    unreadable.clear();
     return searchDir(renamePath.topPath, 1);
 }
 
@@ -37,6 +39,14 @@ bool collects(HRenameTarget target, HEntryKind kind)
         break;
     }
     return false;
+}
+
+// What the user reads of a directory the walk could not list.
+QString unreachedText(const QString &dirPath, int error)
+{
+    if (error == ENAMETOOLONG)
+        return QStringLiteral("路径太长，无法进入目录：%1").arg(dirPath);
+    return QStringLiteral("无法读取目录：%1（%2）").arg(dirPath, HFileSystem::errorText(error));
 }
 
 // Depth first with a stack of its own rather than by recursion, so that how
@@ -62,7 +72,10 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
             return;
         if (settings.limitDepth && settings.pathDepth > 0 && settings.pathDepth < level)
             return;
-        open.push_back({HFileSystem::listDir(dirPath), 0, level, QString()});
+        int error = 0;
+        open.push_back({HFileSystem::listDir(dirPath, &error), 0, level, QString()});
+        if (error != 0)
+            mgr.unreadable << unreachedText(dirPath, error);
     };
 
     HTask::begin(HTaskStep::Search, 0);

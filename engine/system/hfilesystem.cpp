@@ -39,6 +39,12 @@ QString HFileSystem::errorText(int error)
         return QStringLiteral("条目正在使用");
     case EXDEV:
         return QStringLiteral("不能移到另一个文件系统");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("超出磁盘配额");
+#endif
     default:
         return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(error)));
     }

@@ -79,7 +79,9 @@ HEntryFacts factsOf(const QByteArray &path);
 // Lists dirPath: files by name ignoring case, then directories; hidden entries
 // and anything that is neither file nor directory (after following a link) are
 // left out. Where the system tells, each entry comes stamped with its identity.
-QList<HListedEntry> listDir(const QString &dirPath);
+// error, if given, gets 0, or the error number when the directory could not be
+// read (whole or in part).
+QList<HListedEntry> listDir(const QString &dirPath, int *error = nullptr);
 
 // The identity of the entry at path, not following a link; false when unknown.
 bool stampOf(const QByteArray &path, HEntryStamp &stamp);
@@ -210,12 +212,45 @@ public:
     int truncate(qint64 size);
     void close();
 
+    // Test hook: while error is not 0, every append fails with it (a disk
+    // that filled up after the journal's header).
+    static void setFailingWrites(int error);
+
 private:
     // 0 and the descriptor kept when it could be locked; else the error, and closed.
     int keepLocked(int fd);
     int m_fd = -1;
 #ifndef Q_OS_LINUX
     class QFile *m_file = nullptr;
+#endif
+};
+
+// A lock file, held shared or exclusive until released. The lock belongs to
+// the open file, not to the process: two holders in one process exclude each
+// other as two processes do, and a process that dies loses it.
+class HLockFile
+{
+public:
+    enum class Mode
+    {
+        Shared,
+        Exclusive
+    };
+    HLockFile() = default;
+    ~HLockFile();
+    HLockFile(const HLockFile &) = delete;
+    HLockFile &operator=(const HLockFile &) = delete;
+
+    // Opens path, made when missing, and locks it without waiting: 0,
+    // EWOULDBLOCK while another holder's lock is in the way, or the error number.
+    int tryLock(const QByteArray &path, Mode mode);
+    void release();
+
+private:
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+#else
+    class QLockFile *m_lock = nullptr;
 #endif
 };
 

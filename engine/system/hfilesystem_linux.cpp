@@ -100,18 +100,23 @@ bool identify(const dirent &e, const QByteArray &native, HListedEntry &entry)
 // that is no valid UTF-8 and cannot open a directory with such a name, and the
 // listing already tells each entry's type and inode, which identify the entries
 // without a further look at each of them.
-QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir)
+QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir, int &error)
 {
     QList<HListedEntry> result;
     struct statx dirStat;
-    if (::statx(AT_FDCWD, nativeDir.constData(), 0, STATX_INO, &dirStat) != 0)
+    if (::statx(AT_FDCWD, nativeDir.constData(), 0, STATX_INO, &dirStat) != 0) {
+        error = errno;
         return result;
+    }
     const quint64 device = deviceNumber(dirStat);
     DIR *dir = ::opendir(nativeDir.constData());
-    if (!dir)
+    if (!dir) {
+        error = errno;
         return result;
+    }
     const QByteArray prefix = nativeDir.endsWith('/') ? nativeDir : nativeDir + '/';
-    while (const dirent *e = ::readdir(dir)) {
+    // readdir tells an error from the end only by errno.
+    for (errno = 0; const dirent *e = ::readdir(dir); errno = 0) {
         const QByteArray name(e->d_name);
         if (name.startsWith('.')) // hidden, as for the QDir listing
             continue;
@@ -125,6 +130,7 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
         entry.dir = dirPath;
         result.append(entry);
     }
+    error = errno;
     ::closedir(dir);
     std::stable_sort(result.begin(), result.end(), listedBefore);
     return result;
@@ -173,9 +179,13 @@ QSet<quint64> &refusingDevices()
 
 } // namespace
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, int *error)
 {
-    return listNative(dirPath, encodeName(dirPath));
+    int failure = 0;
+    QList<HListedEntry> result = listNative(dirPath, encodeName(dirPath), failure);
+    if (error)
+        *error = failure;
+    return result;
 }
 
 HEntryFacts HFileSystem::factsOf(const QByteArray &path)
@@ -318,10 +328,21 @@ int HAppendFile::keepLocked(int fd)
     return 0;
 }
 
+namespace {
+int g_failingWrites = 0;
+} // namespace
+
+void HAppendFile::setFailingWrites(int error)
+{
+    g_failingWrites = error;
+}
+
 int HAppendFile::append(const char *data, qsizetype size)
 {
     if (m_fd < 0)
         return EBADF;
+    if (g_failingWrites != 0)
+        return g_failingWrites;
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size_t(size));
         if (written < 0) {
@@ -350,6 +371,33 @@ int HAppendFile::truncate(qint64 size)
 }
 
 void HAppendFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+HLockFile::~HLockFile()
+{
+    release();
+}
+
+int HLockFile::tryLock(const QByteArray &path, Mode mode)
+{
+    release();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    if (::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+void HLockFile::release()
 {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cerrno>
 
-QList<HListedEntry> HFileSystem::listDir(const QString &dirPath)
+QList<HListedEntry> HFileSystem::listDir(const QString &dirPath, int *error)
 {
     QList<HListedEntry> result;
+    if (error)
+        *error = QFileInfo(dirPath).isReadable() ? 0 : EACCES;
     const QFileInfoList entries =
         QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                     QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
@@ -132,10 +135,21 @@ int HAppendFile::open(const QByteArray &path)
     return 0;
 }
 
+namespace {
+int g_failingWrites = 0;
+} // namespace
+
+void HAppendFile::setFailingWrites(int error)
+{
+    g_failingWrites = error;
+}
+
 int HAppendFile::append(const char *data, qsizetype size)
 {
     if (!m_file)
         return EBADF;
+    if (g_failingWrites != 0)
+        return g_failingWrites;
     return m_file->write(data, size) == size && m_file->flush() ? 0 : EIO;
 }
 
@@ -154,6 +168,35 @@ void HAppendFile::close()
     delete m_file;
     m_file = nullptr;
     m_fd = -1;
+}
+
+// QLockFile knows no shared lock: shared holders take none, so that only two
+// exclusive holders exclude each other.
+HLockFile::~HLockFile()
+{
+    release();
+}
+
+int HLockFile::tryLock(const QByteArray &path, Mode mode)
+{
+    release();
+    if (mode == Mode::Shared)
+        return 0;
+    auto *lock = new QLockFile(QFile::decodeName(path));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        const bool held = lock->error() == QLockFile::LockFailedError;
+        delete lock;
+        return held ? EWOULDBLOCK : EACCES;
+    }
+    m_lock = lock;
+    return 0;
+}
+
+void HLockFile::release()
+{
+    delete m_lock;
+    m_lock = nullptr;
 }
 
 HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)

@@ -5,10 +5,15 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <unistd.h>
 #endif
 
+#include "engine/journal/htoplock.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/testtree.h"
 
@@ -147,6 +152,14 @@ private slots:
     void selection_data();
     void selection();
     void selectionConflictsWithEntriesBeside();
+    void anotherRunOnTheTree_data();
+    void anotherRunOnTheTree();
+    void foreignJournalNeedsForce_data();
+    void foreignJournalNeedsForce();
+    void reportThatCannotBeWritten_data();
+    void reportThatCannotBeWritten();
+    void unreachedDirectoriesAreSaid();
+    void journalOnAFullDisk();
 };
 
 void TestCli::rowWithoutCaptureTimeSaysWhy()
@@ -441,7 +454,8 @@ void TestCli::json()
                                                    {"shown", 2},
                                                    {"changed", 2},
                                                    {"conflict", 0},
-                                                   {"invalid", 0}}));
+                                                   {"invalid", 0},
+                                                   {"unreadable", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "d/", "d/b.txt", "d/e/", "xa.txt"}));
 
     const Run execute = runCli(base + QStringList{"--execute", "--filter", "d"});
@@ -469,7 +483,8 @@ void TestCli::json()
                                                    {"renamed", 3},
                                                    {"unchanged", 0},
                                                    {"failed", 0},
-                                                   {"cancelled", 0}}));
+                                                   {"cancelled", 0},
+                                                   {"unreadable", 0}}));
     QCOMPARE(tree.entries(), (QStringList{"a.txt", "xa.txt", "xd/", "xd/xb.txt", "xd/xe/"}));
 }
 
@@ -591,7 +606,8 @@ void TestCli::backslashIsACharacterOfAName()
     QVERIFY(cfgDir.file("z.cfg", config(QString(), addTextRule("n"))));
     const Run r = runCli({"--config", cfgDir.path("z.cfg"), "--execute", tree.path("a\\b")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out.at(0), QStringLiteral("改名成功\t\\x.txt\tn\\x.txt"));
+    // The text output doubles a backslash, so that it starts no escape.
+    QCOMPARE(r.out.at(0), QStringLiteral("改名成功\t\\\\x.txt\tn\\\\x.txt"));
     QCOMPARE(tree.entries(), (QStringList{"a/", "a/b/", "a/b/y.txt", "a\\b/", "a\\b/n\\x.txt"}));
 }
 
@@ -626,13 +642,14 @@ void TestCli::helpInChinese()
     QVERIFY2(help.startsWith(QStringLiteral("用法：")), qPrintable(help));
     const QString options = helpSection(help, QStringLiteral("选项："));
     for (const char *name : {"--help", "--version", "--config", "--target", "--depth", "--filter",
-                             "--execute", "--json", "--preset", "--presets"})
+                             "--execute", "--json", "--preset", "--presets", "--force"})
         QVERIFY2(options.contains(QLatin1String(name)), name);
     QCOMPARE(
         helpSection(help, QStringLiteral("退出状态：")),
         QStringLiteral("  0  一切正常\n"
                        "  1  有条目改名失败或被拒绝，或给出的路径有的找不到\n"
-                       "  2  用法错误或配置错误（不改动任何文件）\n"
+                       "  2  用法错误或配置错误，或目录正被另一次改名或撤销处理（不改动任何文件）；"
+                       "结果无法写出\n"
                        "  130  被 SIGINT 或 SIGTERM 停止（已完成的改名可以用 --undo 撤销）\n"));
 }
 
@@ -1118,6 +1135,247 @@ void TestCli::selectionConflictsWithEntriesBeside()
              qPrintable(r.out.join('|')));
     QCOMPARE(r.out.at(1), QStringLiteral("改名成功\tb/2.txt\tb/x2.txt"));
     QCOMPARE(tree.entries(), (QStringList{"a/", "a/1.txt", "a/x1.txt", "b/", "b/x2.txt"}));
+}
+
+void TestCli::anotherRunOnTheTree_data()
+{
+    QTest::addColumn<bool>("undo");    // else an execution
+    QTest::addColumn<QString>("held"); // the directory another process holds
+
+    QTest::newRow("--execute while the same directory is held: 2, nothing renamed")
+        << false << "one";
+    QTest::newRow("--undo while the directory above is held: 2, nothing undone") << true << "";
+}
+
+void TestCli::anotherRunOnTheTree()
+{
+    QFETCH(bool, undo);
+    QFETCH(QString, held);
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"one/a.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path("one"), addTextRule("n_"))));
+    if (undo)
+        QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    const QStringList before = tree.entries();
+    const QStringList journals = QDir(stateHome.journalDir()).entryList(QDir::Files);
+
+    // This process holds the tree as a running execution or undo would.
+    HTopLock other;
+    QString error;
+    QVERIFY2(other.acquire(QFile::encodeName(tree.path(held)), &error), qPrintable(error));
+    const Run r = undo ? runCli({"--undo"}) : runCli({"--execute"}, cfg.path());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.size(), 1);
+    QVERIFY2(r.err.first().startsWith(QStringLiteral("zelvane-cli: 另一个改名或撤销正在处理")),
+             qPrintable(r.err.first()));
+    QCOMPARE(tree.entries(), before);
+    QCOMPARE(QDir(stateHome.journalDir()).entryList(QDir::Files), journals);
+
+    other.release();
+    QCOMPARE((undo ? runCli({"--undo"}) : runCli({"--execute"}, cfg.path())).exitCode, 0);
+    QCOMPARE(tree.exists("one/a.txt"), undo);
+}
+
+void TestCli::foreignJournalNeedsForce_data()
+{
+    QTest::addColumn<bool>("rootTop"); // else a directory of another user
+    QTest::addColumn<bool>("force");
+
+    QTest::newRow("top is the root: refused") << true << false;
+    QTest::newRow("top is the root, with --force: undone") << true << true;
+    QTest::newRow("top is another user's directory: refused") << false << false;
+    QTest::newRow("top is another user's directory, with --force: undone") << false << true;
+}
+
+void TestCli::foreignJournalNeedsForce()
+{
+    QFETCH(bool, rootTop);
+    QFETCH(bool, force);
+#ifdef Q_OS_UNIX
+    if (!rootTop && ::geteuid() != 0)
+        QSKIP("giving a directory to another user takes root");
+#endif
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"d/b"}));
+    // A journal from elsewhere that names a real file by its identity, as a
+    // forged one would.
+    HEntryStamp stamp;
+    QVERIFY(HFileSystem::stampOf(QFile::encodeName(tree.path("d/b")), stamp));
+    if (!rootTop)
+        QCOMPARE(::chown(QFile::encodeName(tree.path("d")).constData(), 65534, 65534), 0);
+    const QString journal =
+        QStringLiteral("zelvane-journal 1\ntime 2025-03-01T08:00:00.000Z\ntop %1\ndir %2\n"
+                       "step f %3 %4 %5 a b -\nbegin 1\ncomplete\n")
+            .arg(rootTop ? QStringLiteral("/") : tree.path("d"), tree.path("d"))
+            .arg(stamp.device)
+            .arg(stamp.inode)
+            .arg(stamp.type);
+    QVERIFY(tree.file("elsewhere.journal", journal.toUtf8()));
+
+    QStringList args{"--undo", tree.path("elsewhere.journal")};
+    if (force)
+        args << "--force";
+    const Run r = runCli(args);
+    QCOMPARE(r.exitCode, force ? 0 : 2);
+    QCOMPARE(tree.exists("d/a"), force);
+    QCOMPARE(tree.exists("d/b"), !force);
+    if (!force) {
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().contains(rootTop ? QStringLiteral("根目录 /")
+                                                : QStringLiteral("不是你自己的目录")),
+                 qPrintable(r.err.first()));
+        QVERIFY(r.err.first().endsWith(QStringLiteral("加 --force 撤销")));
+    }
+}
+
+void TestCli::reportThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+
+    QTest::newRow("text report to a full disk: 2") << QStringList{};
+    QTest::newRow("JSON report to a full disk: 2") << QStringList{"--json"};
+}
+
+void TestCli::reportThatCannotBeWritten()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    TestTree tree;
+    QVERIFY(tree.make({"a.txt", "b.txt"}));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    QProcess p;
+    p.setWorkingDirectory(cfg.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(ZELVANE_CLI_BINARY), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("zelvane-cli: 无法写出结果")), qPrintable(err));
+}
+
+void TestCli::unreachedDirectoriesAreSaid()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"top/a.txt"}));
+    const QString name(200, QLatin1Char('n'));
+    QVERIFY(tree.nest("top/deep", name, 25, "f")); // 5000 bytes down
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path("top"), addTextRule("n_"))));
+    const Run r = runCli({"--json"}, cfg.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err.size(), 1);
+    QVERIFY2(r.err.first().startsWith(QStringLiteral("zelvane-cli: 路径太长，无法进入目录：") +
+                                      tree.path("top/deep/") + name),
+             qPrintable(r.err.first()));
+    const QJsonObject summary =
+        QJsonDocument::fromJson(r.stdoutBytes).object().value("summary").toObject();
+    QCOMPARE(summary.value("unreadable").toInt(), 1);
+    QVERIFY(summary.value("found").toInt() > 1);
+}
+
+namespace {
+
+// A small tmpfs, taken down again whatever happens.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        const QByteArray command = "mount -t tmpfs -o size=" + QByteArray::number(kBytes) +
+                                   " tmpfs '" + m_path + "' 2>/dev/null";
+        m_mounted = std::system(command.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted) {
+            [[maybe_unused]] const int status =
+                std::system(("umount '" + m_path + "'").constData());
+        }
+    }
+    bool isMounted() const { return m_mounted; }
+    static constexpr qint64 kBytes = 256 * 1024; // a journal of 1500 renames takes some 70 KB
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+void TestCli::journalOnAFullDisk()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("mounting a small disk takes root");
+#endif
+    stateHome.clear();
+    TestTree tree;
+    QStringList names;
+    for (int i = 0; i < 1500; ++i)
+        names << QStringLiteral("f%1").arg(i);
+    QVERIFY(tree.make(names));
+    TestTree cfg;
+    QVERIFY(cfg.file("quorlin.cfg", config(tree.path(), addTextRule("n_"))));
+    const QStringList before = tree.entries();
+
+    // Once on a disk with room, to learn how long the journal's header is:
+    // the same run writes the same header again.
+    QCOMPARE(runCli({"--execute"}, cfg.path()).exitCode, 0);
+    const QString first = QDir(stateHome.journalDir()).entryList(QDir::Files).first();
+    QFile written(stateHome.journalDir() + QLatin1Char('/') + first);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    const qsizetype begin = text.indexOf("\nbegin ");
+    QVERIFY(begin > 0);
+    const qint64 header = text.indexOf('\n', begin + 1) + 1;
+    QCOMPARE(runCli({"--undo"}).exitCode, 0);
+    QCOMPARE(tree.entries(), before);
+
+    // A disk with room for the header and little more.
+    TestTree state;
+    QVERIFY(state.dir("disk"));
+    SmallDisk disk(state.path("disk"));
+    if (!disk.isMounted())
+        QSKIP("tmpfs cannot be mounted here");
+    const qint64 page = 4096;
+    const qint64 headerPages = (header + page - 1) / page;
+    QVERIFY(headerPages + 1 < SmallDisk::kBytes / page);
+    QFile filler(state.path("disk/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    // One page more than the header needs, in case the file system rounds: the
+    // marks of 1500 renames fill more than that.
+    const QByteArray fill((SmallDisk::kBytes / page - headerPages - 1) * page, 'x');
+    QCOMPARE(filler.write(fill), fill.size());
+    filler.close();
+
+    const QString saved = g_stateHome;
+    g_stateHome = state.path("disk");
+    const Run full = runCli({"--execute"}, cfg.path());
+    QCOMPARE(full.exitCode, 1);
+    QVERIFY(!full.err.isEmpty());
+    QVERIFY2(full.err.last().contains(QStringLiteral("无法写入撤销日志")) &&
+                 full.err.last().contains(QStringLiteral("磁盘空间不足")),
+             qPrintable(full.err.last()));
+    const QStringList stopped = full.out.filter(QStringLiteral("其余的改名已停止"));
+    QVERIFY(!stopped.isEmpty());
+    QVERIFY(stopped.first().startsWith(QStringLiteral("改名失败\t")));
+    QVERIFY(tree.entries() != before);
+
+    // With room again, the journal takes back what was done.
+    QVERIFY(QFile::remove(state.path("disk/filler")));
+    const Run undo = runCli({"--undo"});
+    g_stateHome = saved;
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(tree.entries(), before);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

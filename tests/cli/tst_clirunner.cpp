@@ -314,6 +314,20 @@ void TestCliRunner::textReport_data()
                        "b.txt\tX_b.txt",
                        "共 2 项：1 项将改名，0 项不变，名称冲突 1（预览，未改名）"}
         << CliCounts{2, 2, 2, 0, 0, 0, 1, 0};
+    // A name may hold any byte but '/' and NUL: a raw tab or line break would
+    // split an entry over fields or lines.
+    QTest::newRow("preview: a tab, a line break or a control character in a name is escaped")
+        << QStringList{"n\nl.txt", "t\tb.txt", "c\x1b[2J.txt"} << "X_"
+        << "" << false
+        << QStringList{"c\\x1b[2J.txt\tX_c\\x1b[2J.txt", "n\\nl.txt\tX_n\\nl.txt",
+                       "t\\tb.txt\tX_t\\tb.txt", "共 3 项：3 项将改名，0 项不变（预览，未改名）"}
+        << CliCounts{3, 3, 3, 0, 0, 0};
+    QTest::newRow("execution: a backslash is doubled, so that it starts no escape")
+        << QStringList{"a\\tb.txt"} << "X_"
+        << "" << true
+        << QStringList{"改名成功\ta\\\\tb.txt\tX_a\\\\tb.txt",
+                       "共 1 项：改名成功 1，不需改名 0，改名失败 0"}
+        << CliCounts{1, 1, 1, 1, 0, 0};
 }
 
 void TestCliRunner::textReport()
@@ -339,13 +353,14 @@ void TestCliRunner::jsonReport_data()
     QTest::newRow("preview") << false << QByteArray(R"({"mode":"preview","top":"TOP","entries":[
         {"type":"file","old":"a.txt","new":"X_a.txt","status":"preview","reason":""},
         {"type":"dir","old":"da","new":"X_da","status":"preview","reason":""}],
-        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0}})");
+        "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0,
+                   "unreadable":0}})");
     // The summary counts outcomes only after an execution.
     QTest::newRow("execute") << true << QByteArray(R"({"mode":"execute","top":"TOP","entries":[
         {"type":"file","old":"a.txt","new":"X_a.txt","status":"renamed","reason":""},
         {"type":"dir","old":"da","new":"X_da","status":"renamed","reason":""}],
         "summary":{"found":3,"hidden":1,"shown":2,"changed":2,"conflict":0,"invalid":0,
-                   "renamed":2,"unchanged":0,"failed":0,"cancelled":0}})");
+                   "renamed":2,"unchanged":0,"failed":0,"cancelled":0,"unreadable":0}})");
 }
 
 void TestCliRunner::jsonReport()
