@@ -294,8 +294,7 @@ int HRenameInfo::doRename()
     const QByteArray &native = m_pin.nativePath;
     const QByteArray src = native.isEmpty() ? QFile::encodeName(oldFull) : native;
     HEntryStamp now;
-    if (!HFileSystem::stampOf(src, now) || now.device != m_pin.stamp.device ||
-        now.inode != m_pin.stamp.inode || now.type != m_pin.stamp.type)
+    if (!HFileSystem::stampOf(src, now) || !now.sameEntry(m_pin.stamp))
         return -1;
     const QByteArray dst = native.isEmpty() ? QFile::encodeName(newFull)
                                             : src.left(src.lastIndexOf('/') + 1) +

@@ -36,6 +36,8 @@ QString HFileSystem::errorText(int error)
         return QStringLiteral("条目正在使用");
     case EXDEV:
         return QStringLiteral("不能移到另一个文件系统");
+    case EOPNOTSUPP:
+        return QStringLiteral("文件系统不支持不覆盖已有条目的改名");
     default:
         return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(error)));
     }

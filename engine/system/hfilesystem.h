@@ -23,6 +23,12 @@ struct HEntryStamp
     quint64 device = 0;
     quint64 inode = 0;
     quint32 type = 0; // file type bits of the mode, a link's own
+
+    // Whether both name one entry: the one comparison of identities.
+    bool sameEntry(const HEntryStamp &other) const
+    {
+        return device == other.device && inode == other.inode && type == other.type;
+    }
 };
 
 // What a file list shows of an entry: size and times (of a link's target, as
@@ -107,7 +113,7 @@ int nameMax();
 QString errorText(int error);
 
 // Test hook: act as if every file system refused RENAME_NOREPLACE, so the
-// check-then-rename fallback runs.
+// fallback runs: a hard link for a file, a reserved name for a directory.
 void setNoReplaceRefused(bool refused);
 
 // Flushes a directory's entries to disk (a file just created in it): 0 or the error number.
@@ -139,7 +145,8 @@ public:
     // the directory cannot be read.
     bool forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const;
     // Renames from to to inside this directory, never replacing an existing
-    // entry: 0, or the error number (EEXIST when to is taken).
+    // entry: 0, or the error number (EEXIST when to is taken; EOPNOTSUPP where
+    // the file system offers no way that cannot replace).
     int renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const;
 
 private:
