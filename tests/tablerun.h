@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "engine/chain/hbaserule.h"
 #include "engine/system/hfilesystem.h"
 #include "engine/record/hrenameinfo.h"
@@ -50,8 +52,10 @@ inline QHash<QString, QString> renameTable(const QStringList &pairs)
 
 // Searches top as the window does (target: 0 files, 1 directories, 2 both)
 // and executes the table over every entry; returns how many rows failed.
-inline int executeTable(const QString &top, int target, const QStringList &pairs,
-                        HExecuted *executed = nullptr)
+// each, if given, hears every row's outcome.
+inline int executeTable(
+    const QString &top, int target, const QStringList &pairs, HExecuted *executed = nullptr,
+    const std::function<void(const HRenameInfo &, HOutcome, const QString &)> &each = {})
 {
     HRuleMgr mgr;
     mgr.renamePath.topPath = top;
@@ -60,7 +64,13 @@ inline int executeTable(const QString &top, int target, const QStringList &pairs
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable(pairs));
     HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
-    return plan.execute({}, executed);
+    std::function<void(qsizetype, HOutcome, const QString &)> report;
+    if (each) {
+        report = [&](qsizetype row, HOutcome outcome, const QString &why) {
+            each(*rows.at(row), outcome, why);
+        };
+    }
+    return plan.execute(report, executed);
 }
 
 // Every entry below top with its identity, sorted: "rel/ #inode" for a

@@ -410,10 +410,6 @@ bool HJournal::parse(const QByteArray &data, QString *error)
             if (!m_begun || m_complete || count != 0)
                 return fail(QStringLiteral("状态记录无效"));
             m_stopped = true;
-        } else if (kind == "stopped") {
-            if (!m_begun || m_complete || count != 0)
-                return fail(QStringLiteral("状态记录无效"));
-            m_stopped = true;
         } else if (kind == "complete") {
             if (!m_begun || count != 0)
                 return fail(QStringLiteral("状态记录无效"));

@@ -107,12 +107,15 @@ public:
     bool markKept(QString *error);
 
     // Test hook: called at every point where a kill must leave a journal that
-    // can be undone.
+    // can be undone, and where another program may race a rename.
     enum class TestPoint
     {
-        Writing,      // between two parts of the journal
-        BeforeRename, // before each rename of an execution, and of an undo
-        UnderTempName // an entry has just stepped aside under its temporary name
+        Writing,       // between two parts of the journal
+        BeforeRename,  // before each rename of an execution, and of an undo
+        UnderTempName, // an entry has just stepped aside under its temporary name
+        // Where another program may race a rename, for tests that race it:
+        PinChecked,  // the entry's pin was checked, the rename comes next
+        NameReserved // no RENAME_NOREPLACE: the new name holds our own empty entry
     };
     using TestHook = void (*)(TestPoint);
     static void setTestHook(TestHook hook);

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
 
 #include "engine/journal/hjournal.h"
 #include "engine/journal/htoplock.h"
+#include "engine/plan/hpinnedrename.h"
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
 
@@ -26,7 +28,7 @@ QByteArray key(const QByteArray &dir, const QByteArray &name)
 
 QString quoted(const QByteArray &name)
 {
-    return QStringLiteral("“%1”").arg(HFileSystem::decodeName(name));
+    return HPinnedRename::quoted(name);
 }
 
 class Undoer
@@ -35,7 +37,7 @@ public:
     explicit Undoer(const HJournal &journal)
         : m_steps(journal.steps()), m_realTop(HFileSystem::realPath(journal.top())),
           m_result(m_steps.size(), HOutcome::Preview), m_why(m_steps.size()),
-          m_foundAt(m_steps.size())
+          m_foundAt(m_steps.size()), m_stayed(m_steps.size(), false)
     {
         m_topMissing = m_realTop.isEmpty();
         for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
@@ -59,39 +61,47 @@ public:
                 break;
             }
             takeBack(s);
+            if (!m_waiting.isEmpty() && isStuck(s))
+                settle();
+            if (m_waiting.isEmpty())
+                m_done.clear();
             HTask::advance();
         }
-        // Whatever still waits under its temporary name: once more, then back
-        // where it was found.
-        const QList<qsizetype> waiting = m_waiting.values();
-        for (const qsizetype s : waiting) {
-            const HJournalStep &step = m_steps[size_t(s)];
-            const HDirHandle *handle = handleFor(step.dir);
-            if (!handle) {
-                fail(s, m_dirError);
-                continue;
-            }
-            if (handle->renameNoReplace(step.temp, step.from, step.isDir) == 0) {
-                m_result[size_t(s)] = HOutcome::Undone;
-                continue;
-            }
-            QString where = quoted(step.temp);
-            if (m_foundAt[size_t(s)] != step.temp &&
-                handle->renameNoReplace(step.temp, m_foundAt[size_t(s)], step.isDir) == 0)
-                where = quoted(m_foundAt[size_t(s)]);
-            fail(s, QStringLiteral("原名称%1已被占用，条目留在%2").arg(quoted(step.from), where));
-        }
-        m_waiting.clear();
+        if (!m_waiting.isEmpty())
+            settle();
     }
 
     HOutcome result(qsizetype s) const { return m_result[size_t(s)]; }
     const QString &reason(qsizetype s) const { return m_why[size_t(s)]; }
+    // Some entry is still under a name the execution gave it: the journal
+    // stays to be undone again.
+    bool anyStayed() const
+    {
+        return std::find(m_stayed.cbegin(), m_stayed.cend(), true) != m_stayed.cend();
+    }
 
 private:
-    void fail(qsizetype s, const QString &why)
+    // One rename of the undo, kept while a step waits: its cycle may have to
+    // go back to where the execution left it.
+    struct Done
+    {
+        qsizetype step;
+        QByteArray from;
+        QByteArray to;
+    };
+
+    void fail(qsizetype s, const QString &why, bool stayed = true)
     {
         m_result[size_t(s)] = HOutcome::UndoFailed;
         m_why[size_t(s)] = why;
+        m_stayed[size_t(s)] = stayed;
+    }
+
+    void undone(qsizetype s)
+    {
+        m_result[size_t(s)] = HOutcome::Undone;
+        m_why[size_t(s)].clear();
+        m_stayed[size_t(s)] = false;
     }
 
     // One directory open at a time: the steps of a directory follow each other.
@@ -123,12 +133,22 @@ private:
         return !name.isEmpty() && handle.stampOf(name, now) == 0 && now.sameEntry(stamp);
     }
 
+    // Every rename of the undo: the pin before, the entry itself after.
+    int move(const HDirHandle &handle, qsizetype s, const QByteArray &from, const QByteArray &to)
+    {
+        const HJournalStep &step = m_steps[size_t(s)];
+        const int error = HPinnedRename::rename(handle, from, to, step.isDir, &step.stamp);
+        if (error == 0)
+            m_done.push_back({s, from, to});
+        return error;
+    }
+
     void takeBack(qsizetype s)
     {
         const HJournalStep &step = m_steps[size_t(s)];
         const HDirHandle *handle = handleFor(step.dir);
         if (!handle) {
-            fail(s, m_dirError);
+            fail(s, m_dirError, false);
             return;
         }
         QByteArray where;
@@ -139,23 +159,27 @@ private:
             }
         }
         if (where == step.from && !where.isEmpty()) {
-            m_result[size_t(s)] = HOutcome::Undone; // never renamed, or back already
+            undone(s); // never renamed, or back already
             return;
         }
         if (where.isEmpty()) {
-            fail(s, QStringLiteral("在%1、%2下都找不到原来的条目，它已被移动、删除或替换")
-                        .arg(quoted(step.to), quoted(step.from)));
+            fail(s,
+                 QStringLiteral("在%1、%2下都找不到原来的条目，它已被移动、删除或替换")
+                     .arg(quoted(step.to), quoted(step.from)),
+                 false);
             return;
         }
+        m_foundAt[size_t(s)] = where;
         HJournal::testPoint(HJournal::TestPoint::BeforeRename);
-        const int error = handle->renameNoReplace(where, step.from, step.isDir);
+        const int error = move(*handle, s, where, step.from);
         if (error == 0) {
-            m_result[size_t(s)] = HOutcome::Undone;
+            undone(s);
             freed(*handle, where);
             return;
         }
         if (error != EEXIST && error != ENOTEMPTY) {
-            fail(s, HFileSystem::errorText(error));
+            // Unless the system refused, the entry is no longer where it was found.
+            fail(s, HPinnedRename::failText(error, where, step.from), error > 0 && error != ENOENT);
             return;
         }
         // Held by an entry of this journal that goes back later (a cycle):
@@ -167,15 +191,15 @@ private:
             return;
         }
         if (where != step.temp) {
-            const int aside = handle->renameNoReplace(where, step.temp, step.isDir);
+            const int aside = move(*handle, s, where, step.temp);
             if (aside != 0) {
-                fail(s, HFileSystem::errorText(aside));
+                fail(s, HPinnedRename::failText(aside, where, step.temp));
                 return;
             }
             HJournal::testPoint(HJournal::TestPoint::UnderTempName);
         }
-        m_foundAt[size_t(s)] = where;
         m_waiting.insert(key(step.dir, step.from), s);
+        m_holderOf.insert(s, holder);
     }
 
     // A step that waited for this name takes it now.
@@ -186,10 +210,102 @@ private:
             return;
         const qsizetype s = *it;
         const HJournalStep &step = m_steps[size_t(s)];
-        if (handle.renameNoReplace(step.temp, step.from, step.isDir) == 0) {
+        if (move(handle, s, step.temp, step.from) == 0) {
             m_waiting.erase(it);
-            m_result[size_t(s)] = HOutcome::Undone;
+            m_holderOf.remove(s);
+            undone(s);
         }
+    }
+
+    // The step that held a waiting one's old name has had its turn and the
+    // name is still not free: the cycle cannot go back whole.
+    bool isStuck(qsizetype s) const
+    {
+        for (auto it = m_holderOf.cbegin(); it != m_holderOf.cend(); ++it) {
+            if (*it >= s)
+                return true;
+        }
+        return false;
+    }
+
+    // As an execution takes back a cycle that failed: the undo's renames since
+    // an entry began to wait go back, last first, so that the cycle stays as
+    // the execution left it, under its new names, rather than an entry under
+    // a temporary name.
+    void settle()
+    {
+        // A name freed otherwise (its holder's entry gone) is taken first.
+        for (const qsizetype s : m_waiting.values()) {
+            const HJournalStep &step = m_steps[size_t(s)];
+            const HDirHandle *handle = handleFor(step.dir);
+            if (handle && move(*handle, s, step.temp, step.from) == 0) {
+                m_waiting.remove(key(step.dir, step.from));
+                m_holderOf.remove(s);
+                undone(s);
+            }
+        }
+        if (m_waiting.isEmpty()) {
+            m_done.clear();
+            return;
+        }
+        // The step whose name a waiting one waited for: why the cycle stays.
+        const qsizetype cause = *m_holderOf.cbegin();
+        const QString why = m_why[size_t(cause)].isEmpty()
+                                ? QString()
+                                : QStringLiteral("（%1：%2）")
+                                      .arg(quoted(m_steps[size_t(cause)].to), m_why[size_t(cause)]);
+        QHash<qsizetype, QByteArray> at; // where each entry the undo moved is now
+        QHash<qsizetype, QString> lost;  // why an entry is no longer where it was
+        const std::vector<Done> done = std::move(m_done);
+        m_done.clear();
+        for (auto it = done.crbegin(); it != done.crend(); ++it) {
+            if (lost.contains(it->step))
+                continue;
+            const HDirHandle *handle = handleFor(m_steps[size_t(it->step)].dir);
+            const int error = handle ? move(*handle, it->step, it->to, it->from) : ENOENT;
+            if (error == 0) {
+                at.insert(it->step, it->from);
+            } else if (error > 0 && error != ENOENT) {
+                at.insert(it->step, it->to);
+            } else {
+                at.remove(it->step);
+                lost.insert(it->step, QStringLiteral("未能改回%1：%2")
+                                          .arg(quoted(it->from),
+                                               HPinnedRename::failText(error, it->to, it->from)));
+            }
+        }
+        for (auto it = lost.cbegin(); it != lost.cend(); ++it)
+            fail(it.key(), *it, false);
+        // One found under its temporary name takes its new name where it can.
+        for (auto it = m_holderOf.cbegin(); it != m_holderOf.cend(); ++it) {
+            if (lost.contains(it.key()))
+                continue;
+            const HJournalStep &step = m_steps[size_t(it.key())];
+            const QByteArray now = at.value(it.key(), m_foundAt[size_t(it.key())]);
+            const HDirHandle *handle = handleFor(step.dir);
+            if (now == step.temp && handle && move(*handle, it.key(), step.temp, step.to) == 0)
+                at.insert(it.key(), step.to);
+            else
+                at.insert(it.key(), now);
+        }
+        m_done.clear(); // the renames back are no part of any cycle's undo
+        for (auto it = at.cbegin(); it != at.cend(); ++it) {
+            const qsizetype s = it.key();
+            const HJournalStep &step = m_steps[size_t(s)];
+            if (*it == step.from)
+                undone(s);
+            else if (m_holderOf.contains(s))
+                fail(s,
+                     QStringLiteral("原名称%1已被占用，条目%2%3")
+                         .arg(quoted(step.from),
+                              *it == step.temp ? QStringLiteral("留在") : QStringLiteral("已改回"),
+                              quoted(*it)));
+            else
+                fail(s, QStringLiteral("循环改名的另一步未能撤销%1，条目已改回%2")
+                            .arg(why, quoted(*it)));
+        }
+        m_waiting.clear();
+        m_holderOf.clear();
     }
 
     const std::vector<HJournalStep> &m_steps;
@@ -198,8 +314,11 @@ private:
     std::vector<HOutcome> m_result;
     std::vector<QString> m_why;
     std::vector<QByteArray> m_foundAt;
+    std::vector<bool> m_stayed;             // failed with its entry under a name of the execution
     QHash<QByteArray, qsizetype> m_holders; // new and temporary names of the steps
     QHash<QByteArray, qsizetype> m_waiting; // old name a step waits for under its temporary one
+    QHash<qsizetype, qsizetype> m_holderOf; // waiting step -> the step holding its old name
+    std::vector<Done> m_done;               // renames since a step began to wait
     std::unique_ptr<HDirHandle> m_handle;
     bool m_inside = false;
     QString m_dirError;
@@ -266,8 +385,9 @@ bool HUndo::undo(HJournal &journal,
     if (counts)
         *counts = c;
     error->clear();
-    // A stopped undo leaves the journal open to be undone again.
-    if (c.cancelled == 0)
+    // A stopped undo, or one that left an entry under a name of the
+    // execution, leaves the journal open to be undone again.
+    if (c.cancelled == 0 && !undoer.anyStayed())
         journal.markUndone(error);
     return true;
 }

@@ -1,19 +1,29 @@
 #include "engine/plan/hrenameexecutor.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/journal/hjournal.h"
+#include "engine/plan/hpinnedrename.h"
 #include "engine/run/htask.h"
 
 namespace {
 
-// move()'s answer when the name leads to another entry than the one found.
-constexpr int kNotTheEntry = -1;
-
-QString failText(int error)
+QString failText(int error, const QByteArray &from, const QByteArray &to)
 {
-    return error == kNotTheEntry ? QStringLiteral("条目已被移动或替换")
-                                 : HFileSystem::errorText(error);
+    return HPinnedRename::failText(error, from, to);
+}
+
+// What a row adds when its entry could not go back from `at` to `back`.
+QString notBack(int error, const QByteArray &at, const QByteArray &back)
+{
+    // Unless the system refused, the entry is no longer at `at`: where it
+    // is, nobody knows.
+    if (error <= 0 || error == ENOENT)
+        return QStringLiteral("未能改回%1：%2")
+            .arg(HPinnedRename::quoted(back), failText(error, at, back));
+    return QStringLiteral("未能改回%1（%2），条目留在%3")
+        .arg(HPinnedRename::quoted(back), failText(error, at, back), HPinnedRename::quoted(at));
 }
 
 } // namespace
@@ -75,13 +85,16 @@ void HRenameExecutor::runChain(const Group &group)
     const std::vector<qsizetype> &run = m_schedule.run();
     for (size_t k = group.begin; k < group.end; ++k) {
         const qsizetype s = run[k];
-        const int error = renameInChain(s);
+        QString why;
+        const int error = renameInChain(s, why);
         if (error != 0) {
             // The rest of the chain waited for this name: failed, untouched.
-            finish(s, HOutcome::Failed, failText(error));
+            finish(s, HOutcome::Failed, why);
+            const HRenameStep &step = m_steps[size_t(s)];
             for (size_t w = k + 1; w < group.end; ++w)
-                finish(run[w], HOutcome::Failed,
-                       QStringLiteral("新名称未能腾出：%1").arg(failText(error)));
+                finish(
+                    run[w], HOutcome::Failed,
+                    QStringLiteral("新名称未能腾出：%1").arg(failText(error, step.from, step.to)));
             return;
         }
         renamed(s);
@@ -90,17 +103,27 @@ void HRenameExecutor::runChain(const Group &group)
 
 // Straight to the new name, or, where that names this very entry in another
 // letter case, through the temporary name and back from it on failure.
-int HRenameExecutor::renameInChain(qsizetype s)
+int HRenameExecutor::renameInChain(qsizetype s, QString &why)
 {
     const HRenameStep &step = m_steps[size_t(s)];
-    if (!step.throughTemp)
-        return move(s, step.from, step.to, true);
+    if (!step.throughTemp) {
+        const int error = move(s, step.from, step.to);
+        if (error != 0)
+            why = failText(error, step.from, step.to);
+        return error;
+    }
     const QByteArray &temp = m_schedule.temp(s);
     int error = toTemp(s);
-    if (error == 0) {
-        error = move(s, temp, step.to, false);
-        if (error != 0)
-            move(s, temp, step.from, false);
+    if (error != 0) {
+        why = failText(error, step.from, temp);
+        return error;
+    }
+    error = move(s, temp, step.to);
+    if (error != 0) {
+        why = failText(error, temp, step.to);
+        const int back = move(s, temp, step.from);
+        if (back != 0)
+            why += QStringLiteral("；") + notBack(back, temp, step.from);
     }
     return error;
 }
@@ -114,11 +137,14 @@ void HRenameExecutor::runCycle(const Group &group)
     std::vector<qsizetype> moved;
     qsizetype failedAt = first;
     int error = toTemp(first);
+    QString why;
+    if (error != 0)
+        why = failText(error, m_steps[size_t(first)].from, m_schedule.temp(first));
     const bool isAside = error == 0;
     if (isAside)
-        error = followRound(group, moved, failedAt);
+        error = followRound(group, moved, failedAt, why);
     if (error != 0) {
-        takeBack(group, moved, isAside, failedAt, error);
+        takeBack(group, moved, isAside, failedAt, why);
         return;
     }
     for (size_t k = group.begin + 1; k < group.end; ++k)
@@ -129,67 +155,89 @@ void HRenameExecutor::runCycle(const Group &group)
 // The steps after the first, each into the name the one before freed, then
 // the first one from aside: 0, or the error, with the step that met it.
 int HRenameExecutor::followRound(const Group &group, std::vector<qsizetype> &moved,
-                                 qsizetype &failedAt)
+                                 qsizetype &failedAt, QString &why)
 {
     const std::vector<qsizetype> &run = m_schedule.run();
     for (size_t k = group.begin + 1; k < group.end; ++k) {
         const qsizetype s = run[k];
         failedAt = s;
-        const int error = move(s, m_steps[size_t(s)].from, m_steps[size_t(s)].to, true);
-        if (error != 0)
+        const HRenameStep &step = m_steps[size_t(s)];
+        const int error = move(s, step.from, step.to);
+        if (error != 0) {
+            why = failText(error, step.from, step.to);
             return error;
+        }
         moved.push_back(s);
     }
     const qsizetype first = run[group.begin];
     failedAt = first;
-    return move(first, m_schedule.temp(first), m_steps[size_t(first)].to, false);
+    const QByteArray &temp = m_schedule.temp(first);
+    const int error = move(first, temp, m_steps[size_t(first)].to);
+    if (error != 0)
+        why = failText(error, temp, m_steps[size_t(first)].to);
+    return error;
 }
 
-// Back as it was, last step first: no entry stays under a temporary name.
+// Back as it was, last step first, so that no entry stays under a temporary
+// name; one that cannot go back says where it stayed.
 void HRenameExecutor::takeBack(const Group &group, const std::vector<qsizetype> &moved,
-                               bool isAside, qsizetype failedAt, int error)
+                               bool isAside, qsizetype failedAt, const QString &text)
 {
     const std::vector<qsizetype> &run = m_schedule.run();
     const qsizetype first = run[group.begin];
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-        move(*it, m_steps[size_t(*it)].to, m_steps[size_t(*it)].from, false);
-    if (isAside)
-        move(first, m_schedule.temp(first), m_steps[size_t(first)].from, false);
-    const QString text = failText(error);
-    const QString undone = QStringLiteral("循环改名中%1失败（%2），已还原")
-                               .arg(quotedInReason(m_steps[size_t(failedAt)].shown()), text);
+    std::vector<std::pair<qsizetype, QString>> stayed;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        const HRenameStep &step = m_steps[size_t(*it)];
+        const int back = move(*it, step.to, step.from);
+        if (back != 0)
+            stayed.emplace_back(*it, notBack(back, step.to, step.from));
+    }
+    if (isAside) {
+        const HRenameStep &step = m_steps[size_t(first)];
+        const QByteArray &temp = m_schedule.temp(first);
+        const int back = move(first, temp, step.from);
+        // Rather its new name than hidden under the temporary one.
+        if (back > 0 && back != ENOENT && move(first, temp, step.to) == 0)
+            stayed.emplace_back(first, notBack(back, step.to, step.from));
+        else if (back != 0)
+            stayed.emplace_back(first, notBack(back, temp, step.from));
+    }
+    const QString cause = QStringLiteral("循环改名中%1失败（%2）")
+                              .arg(quotedInReason(m_steps[size_t(failedAt)].shown()), text);
     for (size_t k = group.begin; k < group.end; ++k) {
         const qsizetype s = run[k];
-        finish(s, HOutcome::Failed, s == failedAt ? text : undone);
+        const auto where = std::find_if(stayed.cbegin(), stayed.cend(),
+                                        [s](const auto &one) { return one.first == s; });
+        if (where != stayed.cend())
+            finish(s, HOutcome::Failed,
+                   (s == failedAt ? text : cause) + QStringLiteral("，") + where->second);
+        else
+            finish(s, HOutcome::Failed, s == failedAt ? text : cause + QStringLiteral("，已还原"));
     }
 }
 
 int HRenameExecutor::toTemp(qsizetype s)
 {
-    const int error = move(s, m_steps[size_t(s)].from, m_schedule.temp(s), true);
+    const int error = move(s, m_steps[size_t(s)].from, m_schedule.temp(s));
     if (error == 0)
         HJournal::testPoint(HJournal::TestPoint::UnderTempName);
     return error;
 }
 
-// One rename: the pin first, so that only the entry that was found moves.
-int HRenameExecutor::move(qsizetype s, const QByteArray &from, const QByteArray &to, bool checkPin)
+// Every rename, forward or back, moves only the entry the plan found and
+// makes sure that entry is what now has the name.
+int HRenameExecutor::move(qsizetype s, const QByteArray &from, const QByteArray &to)
 {
     HJournal::testPoint(HJournal::TestPoint::BeforeRename);
-    const HRenameStep &step = m_steps[size_t(s)];
     if (!m_handle->isOpen())
         return ENOENT;
     if (to.isEmpty())
         return EEXIST; // no temporary name was free
-    if (checkPin && step.pinned) {
-        HEntryStamp now;
-        const int error = m_handle->stampOf(from, now);
-        if (error != 0)
-            return error;
-        if (!now.sameEntry(m_schedule.stamp(s)))
-            return kNotTheEntry;
-    }
-    return m_handle->renameNoReplace(from, to, step.isDir);
+    // A step neither pinned by the search nor found when scheduled has no
+    // identity to hold it to.
+    const HEntryStamp &stamp = m_schedule.stamp(s);
+    return HPinnedRename::rename(*m_handle, from, to, m_steps[size_t(s)].isDir,
+                                 stamp.type != 0 ? &stamp : nullptr);
 }
 
 void HRenameExecutor::finish(qsizetype s, HOutcome outcome, const QString &reason)

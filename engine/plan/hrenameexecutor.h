@@ -7,17 +7,18 @@
 #include <memory>
 #include <vector>
 
-#include "engine/system/hfilesystem.h"
-#include "engine/record/houtcome.h"
 #include "engine/plan/hrenameschedule.h"
 #include "engine/plan/hrenamestep.h"
+#include "engine/record/houtcome.h"
+#include "engine/system/hfilesystem.h"
 
 class HJournal;
 
 // Carries out a schedule whose journal is on disk, one directory open at a
-// time: each rename moves only the entry that was found and never replaces
-// one, and a cycle that fails half-way is taken back, so that no entry stays
-// under a temporary name. Keeps what became of every step of the plan.
+// time: each rename moves only the entry that was found (HPinnedRename) and
+// never replaces one, and a cycle that fails half-way is taken back, so that
+// no entry stays under a temporary name; one that cannot go back says where
+// it is. Keeps what became of every step of the plan.
 class HRenameExecutor
 {
 public:
@@ -42,12 +43,13 @@ private:
 
     void runChain(const Group &group);
     void runCycle(const Group &group);
-    int followRound(const Group &group, std::vector<qsizetype> &moved, qsizetype &failedAt);
+    int followRound(const Group &group, std::vector<qsizetype> &moved, qsizetype &failedAt,
+                    QString &why);
     void takeBack(const Group &group, const std::vector<qsizetype> &moved, bool isAside,
-                  qsizetype failedAt, int error);
-    int renameInChain(qsizetype s);
+                  qsizetype failedAt, const QString &text);
+    int renameInChain(qsizetype s, QString &why);
     int toTemp(qsizetype s);
-    int move(qsizetype s, const QByteArray &from, const QByteArray &to, bool checkPin);
+    int move(qsizetype s, const QByteArray &from, const QByteArray &to);
     void finish(qsizetype s, HOutcome outcome, const QString &reason = QString());
     void renamed(qsizetype s);
 

@@ -45,6 +45,8 @@ QString HFileSystem::errorText(int error)
     case EDQUOT:
         return QStringLiteral("超出磁盘配额");
 #endif
+    case EOPNOTSUPP:
+        return QStringLiteral("文件系统不支持不覆盖已有条目的改名");
     default:
         return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(error)));
     }

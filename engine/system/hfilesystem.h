@@ -146,7 +146,7 @@ int nameMax();
 QString errorText(int error);
 
 // Test hook: act as if every file system refused RENAME_NOREPLACE, so the
-// check-then-rename fallback runs.
+// fallback runs: a hard link for a file, a reserved name for a directory.
 void setNoReplaceRefused(bool refused);
 
 // Flushes a directory's entries to disk (a file just created in it): 0 or the error number.
@@ -178,7 +178,8 @@ public:
     // the directory cannot be read.
     bool forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const;
     // Renames from to to inside this directory, never replacing an existing
-    // entry: 0, or the error number (EEXIST when to is taken).
+    // entry: 0, or the error number (EEXIST when to is taken; EOPNOTSUPP where
+    // the file system offers no way that cannot replace).
     int renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir) const;
 
 private:

@@ -6,6 +6,8 @@
 
 #include "engine/system/hfilesystem.h"
 
+#include "engine/journal/hjournal.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -96,6 +98,30 @@ bool identify(const dirent &e, const QByteArray &native, HListedEntry &entry)
     return true;
 }
 
+// The listing's inode number with the directory's device identifies an entry
+// on most file systems, but not on an overlay, where a file has the device of
+// the layer it lies in, and not for a directory that is a mount point or a
+// btrfs subvolume, which the listing names as the directory it covers or as
+// its place in the parent. There the entry's own statx, relative to the
+// directory, tells.
+constexpr long kOverlayMagic = 0x794c7630;
+
+bool isOverlay(int dirFd)
+{
+    struct statfs fs;
+    return ::fstatfs(dirFd, &fs) == 0 && long(fs.f_type) == kOverlayMagic;
+}
+
+bool ownStamp(int dirFd, const char *name, HEntryStamp &stamp)
+{
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
+        return false;
+    // A listing's stamps carry no birth time (see the schedule).
+    stampFrom(sx, stamp, false);
+    return true;
+}
+
 // The system's own calls rather than QDir: QDir silently leaves out every name
 // that is no valid UTF-8 and cannot open a directory with such a name, and the
 // listing already tells each entry's type and inode, which identify the entries
@@ -115,6 +141,11 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
         return result;
     }
     const QByteArray prefix = nativeDir.endsWith('/') ? nativeDir : nativeDir + '/';
+    // One file per directory is looked at to see whether the listing can be
+    // trusted; a directory costs one statx, a file none where it can.
+    const int dirFd = ::dirfd(dir);
+    bool ownStamps = isOverlay(dirFd);
+    bool sampled = false;
     // readdir tells an error from the end only by errno.
     for (errno = 0; const dirent *e = ::readdir(dir); errno = 0) {
         const QByteArray name(e->d_name);
@@ -125,6 +156,15 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
         if (!identify(*e, native, entry))
             continue;
         entry.stamp.device = device;
+        const bool isDir = entry.kind == HEntryKind::Dir;
+        HEntryStamp own;
+        if ((isDir || ownStamps || !sampled) && ownStamp(dirFd, e->d_name, own)) {
+            if (!isDir && !sampled) {
+                sampled = true;
+                ownStamps = !own.sameEntry(entry.stamp);
+            }
+            entry.stamp = own;
+        }
         entry.stamped = true;
         entry.name = HFileSystem::decodeName(name);
         entry.dir = dirPath;
@@ -147,15 +187,49 @@ int dropOldLink(int dirFd, const QByteArray &from, const QByteArray &to)
     return error;
 }
 
-// The last resort: look, then rename. Only a race can still replace something.
-int renameIfFree(int dirFd, const QByteArray &from, const QByteArray &to)
+// Where a file system cannot refuse to replace: the new name is first taken
+// by an empty entry of our own (mkdir, or an exclusive create where a hard
+// link is not to be had), which fails on anything already there, and the
+// rename then replaces only that. Looking first and renaming after would
+// replace whatever appeared in between; now another program would have to
+// remove our entry and put its own in the instant between the last look and
+// the rename. The entry is held open meanwhile: its inode cannot be handed on
+// to one made in its place, and a removed one shows no links.
+int renameOverReserved(int dirFd, const QByteArray &from, const QByteArray &to, bool isDir)
 {
-    struct stat st;
-    if (::fstatat(dirFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
+    if (isDir && ::mkdirat(dirFd, to.constData(), 0700) != 0)
         return errno;
-    return ::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
+    const int fd =
+        isDir ? ::openat(dirFd, to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+              : ::openat(dirFd, to.constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        const bool takenAway = error == ENOENT || error == ENOTDIR || error == ELOOP;
+        if (isDir && !takenAway)
+            ::unlinkat(dirFd, to.constData(), AT_REMOVEDIR);
+        return isDir && takenAway ? EEXIST : error;
+    }
+    const auto stillOurs = [&] {
+        struct stat held, named;
+        return ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+               ::fstatat(dirFd, to.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    };
+    HJournal::testPoint(HJournal::TestPoint::NameReserved);
+    int error = EEXIST; // taken by another program: its entry stays
+    if (stillOurs()) {
+        error = ::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0 ? 0 : errno;
+        if (error != 0 && stillOurs()) {
+            ::unlinkat(dirFd, to.constData(), isDir ? AT_REMOVEDIR : 0);
+            // A file system that will not rename even over our own empty
+            // entry leaves no way that cannot replace.
+            if (error == EEXIST || error == ENOTEMPTY)
+                error = EOPNOTSUPP;
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 // A case-only change on a case-insensitive file system names the same entry;
@@ -249,10 +323,10 @@ bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, 
     if (!isDir) {
         if (::link(from.constData(), to.constData()) == 0)
             return dropOldLink(AT_FDCWD, from, to) == 0;
-        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
             return false;
     }
-    return renameIfFree(AT_FDCWD, from, to) == 0;
+    return renameOverReserved(AT_FDCWD, from, to, isDir) == 0;
 }
 
 int HFileSystem::nameMax()
@@ -476,7 +550,7 @@ int HDirHandle::renameNoReplace(const QByteArray &from, const QByteArray &to, bo
         if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
             return errno;
     }
-    return renameIfFree(m_fd, from, to);
+    return renameOverReserved(m_fd, from, to, isDir);
 }
 
 #endif
