@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -94,6 +95,10 @@ struct RecordCopies
     // the copy itself, when nothing refers to the copies any more.
     void giveBack(const QList<HRenameInfo *> &rows, bool swap)
     {
+        // A record both settled and moved back is listed twice: swapped twice,
+        // the row would get its old self back.
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         for (const qsizetype i : changed) {
             if (i >= rows.size() || !rows.at(i) || !pointers.at(i))
                 continue;

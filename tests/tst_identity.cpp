@@ -102,7 +102,7 @@ void TestIdentity::listingTellsTheEntry()
     if (!makeOverlay(tree, mounts) || !tree.dir("mounted") ||
         !mounts.mount(tree.path("mounted"), "tmpfs"))
         QSKIP("cannot mount here (not root)");
-    const QList<HListedEntry> listed = HFileSystem::listDir(tree.path(dir), QByteArray());
+    const QList<HListedEntry> listed = HFileSystem::listDir(tree.path(dir));
     const auto it = std::find_if(listed.cbegin(), listed.cend(),
                                  [&name](const HListedEntry &e) { return e.name == name; });
     QVERIFY(it != listed.cend());
