@@ -620,10 +620,12 @@ void RenameController::undoLatest()
                 updateUndo();
                 return;
             }
-            if (!askYesNo(m_window, QStringLiteral("确认"),
-                          QStringLiteral("你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
-                              .arg(localTime(journal->time()), QFile::decodeName(journal->top()))
-                              .arg(journal->steps().size())))
+            if (!askYesNo(
+                    m_window, QStringLiteral("确认"),
+                    QStringLiteral(
+                        "你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
+                        .arg(localTime(journal->time()), QFile::decodeName(journal->top()))
+                        .arg(journal->steps().size())))
                 return;
             undoJournals({path}, std::move(journal));
         });

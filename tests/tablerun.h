@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/system/hfilesystem.h"
-#include "engine/record/hrenameinfo.h"
-#include "engine/plan/hrenameplan.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 
 // Renames by a table: a file by its name, a directory by its relative path
 // ("/a/b"); what the table does not name keeps its name.
@@ -53,9 +53,10 @@ inline QHash<QString, QString> renameTable(const QStringList &pairs)
 // Searches top as the window does (target: 0 files, 1 directories, 2 both)
 // and executes the table over every entry; returns how many rows failed.
 // each, if given, hears every row's outcome.
-inline int executeTable(
-    const QString &top, int target, const QStringList &pairs, HExecuted *executed = nullptr,
-    const std::function<void(const HRenameInfo &, HOutcome, const QString &)> &each = {})
+inline int
+executeTable(const QString &top, int target, const QStringList &pairs,
+             HExecuted *executed = nullptr,
+             const std::function<void(const HRenameInfo &, HOutcome, const QString &)> &each = {})
 {
     HRuleMgr mgr;
     mgr.renamePath.topPath = top;

@@ -73,8 +73,8 @@ bool HRecordMoves::settle(const QList<HRenameInfo *> &records, std::vector<qsize
     return apply(moves, records, false, changed);
 }
 
-bool HRecordMoves::settle(const HPathMoves<QByteArray> &pending, const QList<HRenameInfo *> &records,
-                          std::vector<qsizetype> *changed)
+bool HRecordMoves::settle(const HPathMoves<QByteArray> &pending,
+                          const QList<HRenameInfo *> &records, std::vector<qsizetype> *changed)
 {
     return apply(pending, records, false, changed);
 }

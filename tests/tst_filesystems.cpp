@@ -1,0 +1,273 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/journal/hjournal.h"
+#include "engine/journal/hundo.h"
+#include "engine/system/hfilesystem.h"
+#include "tests/statehome.h"
+#include "tests/tablerun.h"
+#include "tests/testtree.h"
+
+// The everyday guarantees on the file systems users keep their files on, each
+// made in an image of its own and mounted through a loop device: swaps and
+// cycles, directories, names that are no UTF-8, a newcomer under a reused
+// inode (ext4 hands a freed inode to the next file at once), and the way
+// around a refused RENAME_NOREPLACE. Needs root and the file system's mkfs;
+// skipped otherwise.
+
+namespace {
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A file system of its own, mounted for one test and gone with it.
+class LoopMount
+{
+public:
+    ~LoopMount()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
+    }
+    // Empty when mounted, else why not.
+    QString mount(const QString &type)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root");
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.") + type,
+                                                            {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (mkfs.isEmpty())
+            return QStringLiteral("no mkfs.%1").arg(type);
+        // Each one's smallest size, in a sparse image.
+        const qint64 mib = type == QLatin1String("xfs")     ? 320
+                           : type == QLatin1String("btrfs") ? 128
+                                                            : 32;
+        const QString image = m_dir.filePath(QStringLiteral("image"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(mib << 20))
+            return QStringLiteral("no image");
+        file.close();
+        const QStringList force = {type == QLatin1String("ext4") ? QStringLiteral("-F")
+                                                                 : QStringLiteral("-f")};
+        if (!run(mkfs, QStringList{QStringLiteral("-q")} + force + QStringList{image}))
+            return QStringLiteral("mkfs.%1 failed").arg(type);
+        m_point = m_dir.filePath(QStringLiteral("m"));
+        if (!QDir().mkpath(m_point) ||
+            !run(QStringLiteral("mount"),
+                 {QStringLiteral("-o"), QStringLiteral("loop"), image, m_point}))
+            return QStringLiteral("cannot mount a loop device");
+        m_mounted = true;
+        return QString();
+    }
+    QString path(const QString &rel = QString()) const
+    {
+        return rel.isEmpty() ? m_point : m_point + QLatin1Char('/') + rel;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_point;
+    bool m_mounted = false;
+};
+
+bool make(const LoopMount &fs, const QStringList &entries)
+{
+    for (const QString &e : entries) {
+        if (e.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(fs.path(e.chopped(1))))
+                return false;
+            continue;
+        }
+        QFile file(fs.path(e));
+        if (!file.open(QIODevice::WriteOnly) || file.write(e.toUtf8()) != e.toUtf8().size())
+            return false;
+    }
+    return true;
+}
+
+// Every entry below dir as "path=content" (directories end in '/'), each
+// path's bytes percent-encoded: names that are no UTF-8 stay what they are.
+void walk(const QByteArray &dir, const QByteArray &rel, QStringList &all)
+{
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == ".." || (rel.isEmpty() && name == "lost+found"))
+            continue;
+        const QByteArray path = dir + '/' + name;
+        const QString shown = QString::fromLatin1((rel + name).toPercentEncoding("/"));
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            all << shown + QLatin1Char('/');
+            walk(path, rel + name + '/', all);
+            continue;
+        }
+        const int fd = ::open(path.constData(), O_RDONLY);
+        QByteArray content;
+        char buffer[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            content.append(buffer, n);
+        if (fd >= 0)
+            ::close(fd);
+        all << shown + QLatin1Char('=') + QString::fromLatin1(content);
+    }
+    ::closedir(d);
+}
+
+QStringList rawSnapshot(const QString &top)
+{
+    QStringList all;
+    walk(HFileSystem::encodeName(top), QByteArray(), all);
+    all.sort();
+    return all;
+}
+
+bool undoLatest(int *undone, QStringList *reasons)
+{
+    HJournal journal;
+    QString error;
+    if (!journal.load(HJournal::latestUndoable(), &error))
+        return false;
+    HUndo::Counts counts;
+    const bool ok = HUndo::undo(
+        journal,
+        [reasons](qsizetype, HOutcome outcome, const QString &why) {
+            if (outcome != HOutcome::Undone)
+                *reasons << why;
+        },
+        &counts, &error);
+    *undone = counts.undone;
+    return ok;
+}
+
+} // namespace
+
+class TestFileSystems : public QObject
+{
+    Q_OBJECT
+
+    TempStateHome stateHome;
+
+private slots:
+    void cleanup() { HFileSystem::setNoReplaceRefused(false); }
+
+    void executedAndUndone_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<int>("renamed");
+        QTest::addColumn<bool>("noReplace"); // as if the file system refused RENAME_NOREPLACE
+
+        for (const char *type : {"ext4", "xfs", "btrfs"}) {
+            const QString t = QString::fromLatin1(type);
+            QTest::addRow("%s: a swap and a cycle through temporary names, undone exactly", type)
+                << t << 0 << QStringList{"a", "b", "c", "d", "e"}
+                << QStringList{"a>b", "b>a", "c>d", "d>e", "e>c"} << 5 << false;
+            QTest::addRow("%s: a directory and the one inside it, undone exactly", type)
+                << t << 1 << QStringList{"x/", "x/y/", "x/y/f"} << QStringList{"/x>/X", "/x/y>/X/Y"}
+                << 2 << false;
+            QTest::addRow("%s: a name that is no UTF-8 keeps its bytes", type)
+                << t << 0 << QStringList{"plain"}
+                << QStringList{HFileSystem::decodeName(QByteArray("bad\xff\xfe")) + ">x" +
+                               HFileSystem::decodeName(QByteArray("bad\xff\xfe"))}
+                << 1 << false;
+            QTest::addRow("%s: without RENAME_NOREPLACE a directory goes through its reservation",
+                          type)
+                << t << 2 << QStringList{"d/", "d/f", "g"} << QStringList{"/d>/e", "g>h"} << 2
+                << true;
+        }
+    }
+
+    void executedAndUndone()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, target);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, pairs);
+        QFETCH(int, renamed);
+        QFETCH(bool, noReplace);
+        LoopMount fs;
+        if (const QString why = fs.mount(type); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(make(fs, entries));
+        if (pairs.first().startsWith(QLatin1String("bad"))) {
+            // Made by its bytes: Qt would write the text's replacement characters.
+            const QByteArray raw =
+                HFileSystem::encodeName(fs.path(pairs.first().section('>', 0, 0)));
+            const int fd = ::open(raw.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QStringList before = rawSnapshot(fs.path());
+        HFileSystem::setNoReplaceRefused(noReplace);
+
+        HExecuted executed;
+        QCOMPARE(executeTable(fs.path(), target, pairs, &executed), 0);
+        const QStringList now = rawSnapshot(fs.path());
+        QVERIFY(now != before);
+        for (const QString &entry : now)
+            QVERIFY2(!entry.contains(QLatin1String(".zelvane")), qPrintable(entry));
+
+        int undone = 0;
+        QStringList reasons;
+        QVERIFY(undoLatest(&undone, &reasons));
+        QVERIFY2(reasons.isEmpty(), qPrintable(reasons.join('\n')));
+        QCOMPARE(undone, renamed);
+        QCOMPARE(rawSnapshot(fs.path()), before);
+    }
+
+    // A renamed file deleted and another made under its new name: where the
+    // file system hands it the freed inode, only the birth time tells them
+    // apart. Undo leaves the newcomer where it is.
+    void newcomerUnderAReusedInode_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("ext4") << QStringLiteral("ext4");
+        QTest::newRow("xfs") << QStringLiteral("xfs");
+        QTest::newRow("btrfs") << QStringLiteral("btrfs");
+    }
+
+    void newcomerUnderAReusedInode()
+    {
+        QFETCH(QString, type);
+        LoopMount fs;
+        if (const QString why = fs.mount(type); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(make(fs, {"a"}));
+        HExecuted executed;
+        QCOMPARE(executeTable(fs.path(), 0, {"a>b"}, &executed), 0);
+        QVERIFY(QFile::remove(fs.path("b")));
+        QFile newcomer(fs.path("b"));
+        QVERIFY(newcomer.open(QIODevice::WriteOnly) && newcomer.write("newcomer") == 8);
+        newcomer.close();
+
+        int undone = 0;
+        QStringList reasons;
+        QVERIFY(undoLatest(&undone, &reasons));
+        QCOMPARE(undone, 0);
+        QCOMPARE(reasons.size(), 1);
+        QCOMPARE(rawSnapshot(fs.path()), QStringList{"b=newcomer"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileSystems)
+#include "tst_filesystems.moc"
