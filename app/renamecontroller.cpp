@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 
@@ -12,6 +10,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/askyesno.h"
 #include "app/filelistrows.h"
 #include "app/rulelistrows.h"
 #include "engine/chain/hbaserule.h"
@@ -34,7 +33,6 @@ QString localTime(const QDateTime &time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-// A question with the buttons "是" and "否", "是" the default; true for "是".
 // What an execution renames, as the confirmation names it.
 QString targetWords(HRenameTarget target)
 {
@@ -46,16 +44,6 @@ QString targetWords(HRenameTarget target)
     default:
         return QStringLiteral("文件");
     }
-}
-
-bool askYesNo(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::ActionRole);
-    box.addButton(QStringLiteral("否"), QMessageBox::ActionRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    return box.clickedButton() == yes;
 }
 
 // What a step did to each row (or journal step), gathered on the step's
@@ -310,17 +298,24 @@ void RenameController::setLivePreview(bool on)
         m_liveTimer.start();
 }
 
-void RenameController::search(const HRenamePath &settings)
+bool RenameController::takeSearchSettings(const HRenamePath &settings)
 {
     if (isLocked())
-        return;
+        return false;
     // A preview of the rows about to go is of no use.
     stopAndWait();
     m_filterText = settings.filterText;
     HRuleMgr *mgr = engine();
     mgr->renamePath = settings;
     mgr->renamePath.normalizeTopPath();
-    const HRenamePath wanted = mgr->renamePath;
+    return true;
+}
+
+void RenameController::search(const HRenamePath &settings)
+{
+    if (!takeSearchSettings(settings))
+        return;
+    const HRenamePath wanted = engine()->renamePath;
     // An empty field is no directory yet: nothing to say.
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
@@ -503,7 +498,7 @@ void RenameController::confirmAndExecute(const std::shared_ptr<PreviewJob> &job)
     // The box names the counts of the plan that is then executed: the rows
     // show that very plan.
     const HRenamePlan::Counts planned = job->plan->counts();
-    if (!askYesNo(
+    if (!askYesNoBox(
             m_window, QStringLiteral("确认"),
             QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
                            "将改名 %2 项，%3 项不需改名；%4 项名称冲突或无效，不会改名。")
@@ -620,7 +615,7 @@ void RenameController::undoLatest()
                 updateUndo();
                 return;
             }
-            if (!askYesNo(
+            if (!askYesNoBox(
                     m_window, QStringLiteral("确认"),
                     QStringLiteral(
                         "你确认要撤销改名吗？\n将把 %1 在 %2 中改名的 %3 项恢复为原来的名字。")
@@ -730,14 +725,14 @@ void RenameController::offerUndoOfUnfinished()
         QString error;
         if (!journal.load(path, &error))
             continue;
-        const bool undo =
-            askYesNo(m_window, QStringLiteral("改名未完成"),
-                     QStringLiteral(
-                         "%1 在 %2 中的改名没有完成（%3 项中已改名 %4 项），程序可能中途退出了。\n"
-                         "要撤销这次改名，恢复原来的名字吗？选“否”则保留它的日志。")
-                         .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
-                         .arg(journal.steps().size())
-                         .arg(HUndo::movedCount(journal)));
+        const bool undo = askYesNoBox(
+            m_window, QStringLiteral("改名未完成"),
+            QStringLiteral(
+                "%1 在 %2 中的改名没有完成（%3 项中已改名 %4 项），程序可能中途退出了。\n"
+                "要撤销这次改名，恢复原来的名字吗？选“否”则保留它的日志。")
+                .arg(localTime(journal.time()), QFile::decodeName(journal.top()))
+                .arg(journal.steps().size())
+                .arg(HUndo::movedCount(journal)));
         if (undo)
             chosen << path;
         else if (!journal.markKept(&error))

@@ -103,6 +103,9 @@ private:
     };
 
     HRuleMgr *engine() const;
+    // A search or selection is about to replace the rows: the engine takes its
+    // settings. False while a step keeps the rows.
+    bool takeSearchSettings(const HRenamePath &settings);
     // Runs work on a thread of its own, then finished on this one.
     void start(HTaskStep step, bool locks, std::function<void()> work,
                std::function<void(bool cancelled)> finished);

@@ -3,20 +3,13 @@
 #include "app/renamecontroller.h"
 
 #include "app/filelistrows.h"
-#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
 void RenameController::select(const QStringList &paths, const HRenamePath &settings, bool adding)
 {
-    if (isLocked())
+    if (!takeSearchSettings(settings))
         return;
-    // A preview of the rows about to go is of no use.
-    stopAndWait();
-    m_filterText = settings.filterText;
-    HRuleMgr *mgr = engine();
-    mgr->renamePath = settings;
-    mgr->renamePath.normalizeTopPath();
     QStringList all;
     if (adding) {
         // Where the rows' entries are now, after an execution too.
