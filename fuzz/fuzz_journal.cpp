@@ -1,6 +1,5 @@
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,6 +9,8 @@
 
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
+
+#include "nativetree.h"
 
 // The journal reader on arbitrary bytes must neither crash nor hang, and
 // whatever it accepts must stay inside its top directory. "@TOP@" in the input
@@ -45,14 +46,11 @@ bool isName(const QByteArray &name)
            !name.contains('\0');
 }
 
-QStringList listing(const QString &dir)
+QList<QByteArray> listing(const QString &dir)
 {
-    QStringList result;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        result << it.next();
-    result.sort();
+    QList<QByteArray> result;
+    for (const NativeEntry &entry : nativeTree(QFile::encodeName(dir)))
+        result << entry.path;
     return result;
 }
 
@@ -83,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     makeFile(top + QStringLiteral("/b"), "b");
     makeFile(top + QStringLiteral("/sub/c"), "c");
     makeFile(outside + QStringLiteral("/x"), "x");
-    const QStringList outsideBefore = listing(outside);
+    const QList<QByteArray> outsideBefore = listing(outside);
 
     QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
     text.replace("@TOP@", QFile::encodeName(top));

@@ -1,14 +1,13 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +29,8 @@
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
 
+#include "nativetree.h"
+
 // A rule chain with arbitrary settings over arbitrary names: no crash, no
 // hang, one result per record at every step, and every rule reads back
 // from its own XML exactly what it wrote. Then the same chain runs over real
@@ -41,30 +42,24 @@ namespace {
 QTemporaryDir *g_dir = nullptr;
 
 // Every file's content below dir, sorted; a directory counts as "dir:" and its name.
-QStringList contentsBelow(const QString &dir)
+QList<QByteArray> contentsBelow(const QByteArray &dir)
 {
-    QStringList result;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isDir()) {
-            result << QLatin1String("dir:") + it.fileInfo().filePath().mid(dir.size());
+    QList<QByteArray> result;
+    for (const NativeEntry &entry : nativeTree(dir)) {
+        if (entry.isDir) {
+            result << "dir:" + entry.path;
             continue;
         }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            std::abort();
-        result << it.fileInfo().path().mid(dir.size()) + QLatin1Char('|') +
-                      QString::fromLatin1(f.readAll());
+        result << entry.path.left(entry.path.lastIndexOf('/')) + '|' + entry.content;
     }
-    result.sort();
+    std::sort(result.begin(), result.end());
     return result;
 }
 
 void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
 {
     const QString dir = g_dir->filePath(QStringLiteral("tree"));
+    const QByteArray nativeDir = QFile::encodeName(dir);
     QDir(dir).removeRecursively();
     QDir().mkpath(dir + QLatin1String("/sub"));
     int index = 0;
@@ -82,7 +77,7 @@ void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
                 f.write(QByteArray::number(++index));
         }
     }
-    const QStringList before = contentsBelow(dir);
+    const QList<QByteArray> before = contentsBelow(nativeDir);
 
     HRuleMgr mgr;
     mgr.renamePath.topPath = dir;
@@ -95,21 +90,24 @@ void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
         HRun::execute(mgr, chain, rows, visible, nullptr);
 
     // Renaming sub itself is allowed; what it holds must not change.
-    QStringList after = contentsBelow(dir);
-    const QStringList dirs = after.filter(QRegularExpression(QStringLiteral("^dir:")));
+    QList<QByteArray> after = contentsBelow(nativeDir);
+    QList<QByteArray> dirs;
+    for (const QByteArray &entry : std::as_const(after))
+        if (entry.startsWith("dir:"))
+            dirs << entry;
     if (dirs.size() != 1)
         std::abort();
-    const QString subNow = dirs.first().mid(4);
-    for (QString &entry : after) {
-        if (entry.startsWith(subNow + QLatin1Char('|')))
-            entry = QLatin1String("/sub") + entry.mid(subNow.size());
-        else if (entry.startsWith(QLatin1String("dir:")))
-            entry = QLatin1String("dir:/sub");
+    const QByteArray subNow = dirs.first().mid(4);
+    for (QByteArray &entry : after) {
+        if (entry.startsWith(subNow + '|'))
+            entry = "/sub" + entry.mid(subNow.size());
+        else if (entry.startsWith("dir:"))
+            entry = "dir:/sub";
     }
-    after.sort();
+    std::sort(after.begin(), after.end());
     if (after != before) {
-        std::fprintf(stderr, "files changed:\n%s\n---\n%s\n", qPrintable(before.join('\n')),
-                     qPrintable(after.join('\n')));
+        std::fprintf(stderr, "files changed:\n%s\n---\n%s\n", before.join('\n').constData(),
+                     after.join('\n').constData());
         std::abort();
     }
 }
