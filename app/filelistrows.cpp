@@ -3,9 +3,12 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/qfiletreeitem.h"
+#include "app/sortranks.h"
 #include "engine/record/hrenameinfo.h"
 
 namespace {
@@ -58,6 +61,7 @@ int FileListRows::fill(HRecords found, const QString &filter)
     // New rows are all shown: an empty filter has nothing to hide.
     const int shown = filter.isEmpty() ? int(rows.size()) : applyNameFilter(filter);
     list->setUpdatesEnabled(true);
+    rankTextsElsewhere();
     return shown;
 }
 
@@ -120,6 +124,31 @@ void FileListRows::recordsMoved()
         if (QFileTreeItem *item = fileRowOf(m_list->topLevelItem(i)))
             item->forgetSortKey();
     }
+    rankTextsElsewhere();
+}
+
+void FileListRows::rankTextsElsewhere()
+{
+    const int rows = count();
+    if (rows == 0)
+        return;
+    // Copies of the texts (shared, not duplicated): the records stay the window's.
+    std::vector<SortRanks::Texts> texts;
+    texts.reserve(size_t(rows));
+    std::vector<QFileTreeItem *> items;
+    items.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        QFileTreeItem *item = fileRowOf(m_list->topLevelItem(i));
+        const HRenameInfo *info = item ? item->getRenameInfo() : nullptr;
+        if (!info)
+            return; // not a list of records alone: the rows rank themselves
+        items.push_back(item);
+        texts.push_back(
+            {info->oldPath(), info->oldName(), info->newPath(), info->newName(), info->topPath()});
+    }
+    const std::shared_ptr<const SortRanks> ranks = SortRanks::start(std::move(texts));
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->setSortRanks(ranks, int(i));
 }
 
 // The rows draw their cells from their records and outcomes, so after a

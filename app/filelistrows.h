@@ -39,6 +39,9 @@ public:
     void announceShownRows();
 
 private:
+    // The rows' texts are ranked for sorting on a pool thread.
+    void rankTextsElsewhere();
+
     QTreeWidget *m_list;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -13,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/sortranks.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -152,6 +151,12 @@ void QFileTreeItem::setRenameInfo(HRenameInfo *info, bool owns)
     renameInfo = info;
     autoDelete = owns;
     m_keyColumn = -1;
+}
+
+void QFileTreeItem::setSortRanks(std::shared_ptr<const SortRanks> ranks, int row)
+{
+    m_ranks = std::move(ranks);
+    m_rankRow = row;
 }
 
 void QFileTreeItem::setOutcome(HOutcome outcome, const QString &reason)
@@ -307,32 +312,36 @@ void QFileTreeItem::makeSortKeys(const QTreeWidget *tree, int column)
         }
         return;
     }
-    std::vector<std::pair<QCollatorSortKey, QFileTreeItem *>> keys;
-    keys.reserve(size_t(count));
-    // Neighbouring rows often show the same text (a folder's path): its key
-    // is made once.
-    QString lastText;
-    std::optional<QCollatorSortKey> lastKey;
+    std::vector<QFileTreeItem *> rows;
+    rows.reserve(size_t(count));
+    // Ranks made elsewhere count when every row has them from one table.
+    const SortRanks *ranked = nullptr;
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
         if (item->type() != FileRowType)
             continue;
         auto *row = static_cast<QFileTreeItem *>(item);
-        const QString text = row->cellText(column);
-        if (!lastKey || text != lastText) {
-            lastKey = collator().sortKey(text);
-            lastText = text;
-        }
-        keys.emplace_back(*lastKey, row);
+        if (rows.empty())
+            ranked = row->m_ranks.get();
+        else if (ranked != row->m_ranks.get())
+            ranked = nullptr;
+        rows.push_back(row);
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-    qint64 rank = 0;
-    for (size_t j = 0; j < keys.size(); ++j) {
-        if (j > 0 && keys[j - 1].first.compare(keys[j].first) != 0)
-            ++rank;
-        keys[j].second->m_key = rank;
-        keys[j].second->m_keyColumn = column;
+    if (ranked && ranked->ready(column)) {
+        for (QFileTreeItem *row : rows) {
+            row->m_key = ranked->rank(column, row->m_rankRow);
+            row->m_keyColumn = column;
+        }
+        return;
+    }
+    std::vector<QString> texts;
+    texts.reserve(rows.size());
+    for (const QFileTreeItem *row : rows)
+        texts.push_back(row->cellText(column));
+    const std::vector<qint32> ranks = SortRanks::rankTexts(texts);
+    for (size_t j = 0; j < rows.size(); ++j) {
+        rows[j]->m_key = ranks[j];
+        rows[j]->m_keyColumn = column;
     }
 }
 

@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QTreeWidgetItem>
 
+#include <memory>
+
 #include "engine/record/houtcome.h"
 #include "engine/system/hfilesystem.h"
 
 class HRenameInfo;
+class SortRanks;
 
 // The columns of the file list.
 enum FileColumn
@@ -55,7 +58,13 @@ public:
     static QColor statusColour(HOutcome outcome, const QColor &base);
     HOutcome outcome() const { return m_outcome; }
     // The record now stands for its entry under another path.
-    void forgetSortKey() { m_keyColumn = -1; }
+    void forgetSortKey()
+    {
+        m_keyColumn = -1;
+        m_ranks.reset();
+    }
+    // The ranks of the row's texts, made elsewhere: the row is entry `row` of `ranks`.
+    void setSortRanks(std::shared_ptr<const SortRanks> ranks, int row);
 
     QVariant data(int column, int role) const override;
     // By the sort column: size and depth as numbers, times in time order, the
@@ -96,6 +105,8 @@ private:
     // The cells a key stands for change only with the outcome.
     mutable int m_keyColumn = -1;
     mutable qint64 m_key = 0;
+    std::shared_ptr<const SortRanks> m_ranks;
+    int m_rankRow = -1;
 };
 
 #endif

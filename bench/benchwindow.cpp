@@ -7,7 +7,10 @@
 // preview, the execution and the undo: the steps run on a thread of their own.
 // With "views": searches DIR, then scrolls, sorts by every column both ways,
 // filters, moves a block of half the rows and deletes them in two steps;
-// prints one line per step ("name ms"), each until the view is painted.
+// prints one line per step ("name ms"), each until the view is painted. The
+// name and path columns are ranked on a pool thread once the rows are shown:
+// "sort-1-up-cold" sorts by name before that is done (a click right after
+// the list appears), "ranks" waits for it; the sorts after it find the ranks.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,12 +20,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
+#include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
 #include "engine/system/hprocess.h"
 #include "tests/modalanswer.h"
@@ -121,6 +126,9 @@ int views(MainWindow &window, QTreeWidget *fileList)
                 timed([&] { bar->triggerAction(QScrollBar::SliderPageStepAdd); }));
     std::printf("scroll-top %.1f\n", timed([&] { fileList->scrollToTop(); }));
     QHeaderView *header = fileList->header();
+    std::printf("sort-1-up-cold %.1f\n",
+                timed([&] { header->setSortIndicator(ColName, Qt::AscendingOrder); }));
+    std::printf("ranks %.1f\n", timed([] { QThreadPool::globalInstance()->waitForDone(); }));
     for (int column = 0; column < fileList->columnCount(); ++column) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             // As a click on the header does.

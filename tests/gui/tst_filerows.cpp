@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -234,17 +235,25 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
+        QTest::addColumn<bool>("ranked");
         const char *names[] = {"path",     "name",    "new path", "new name", "size",
                                "modified", "created", "top",      "depth",    "status"};
         for (int c = Path; c <= Status; ++c) {
-            QTest::addRow("%s up", names[c]) << c << true;
-            QTest::addRow("%s down", names[c]) << c << false;
+            QTest::addRow("%s up", names[c]) << c << true << false;
+            QTest::addRow("%s down", names[c]) << c << false << false;
+        }
+        // The texts' ranks made on a pool thread must give the order the rows
+        // give themselves.
+        for (int c : {Path, Name, NewPath, NewName, Top}) {
+            QTest::addRow("%s up, ranked elsewhere", names[c]) << c << true << true;
+            QTest::addRow("%s down, ranked elsewhere", names[c]) << c << false << true;
         }
     }
     void sortEveryColumn()
     {
         QFETCH(int, column);
         QFETCH(bool, ascending);
+        QFETCH(bool, ranked);
         // Names where a file manager's order and the order of the characters
         // differ (digit runs, letter case, Chinese), sizes and times in another
         // order again, at several depths.
@@ -310,6 +319,8 @@ private slots:
             std::stable_sort(expected.begin(), expected.end(),
                              [&](const QString &a, const QString &b) { return less(b, a); });
 
+        if (ranked)
+            QThreadPool::globalInstance()->waitForDone();
         list->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QStringList after;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -324,6 +335,39 @@ private slots:
             QVERIFY(after.indexOf(QStringLiteral("/|会议纪要 9.pdf")) <
                     after.indexOf(QStringLiteral("/|会议纪要 12.pdf")));
         }
+    }
+
+    // Ranks made for the texts a search found must not sort the new names a
+    // preview gave, nor those an undo took back.
+    void sortByNewTextsAfterPreview()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a1.txt", "b2.txt", "c3.txt"}));
+        start(tree.path(), 0, {replaceRule(QStringLiteral("a1"), QStringLiteral("z9"))});
+        QTreeWidget *list = fileList();
+        const auto column = [list](int c) {
+            list->sortByColumn(c, Qt::AscendingOrder);
+            QStringList texts;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                texts << list->topLevelItem(i)->text(c);
+            return texts;
+        };
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(column(NewName), (QStringList{"a1.txt", "b2.txt", "c3.txt"}));
+
+        click("previewRename");
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(column(NewName), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
+        QCOMPARE(column(Name), (QStringList{"a1.txt", "b2.txt", "c3.txt"}));
+
+        // Executed, the rows keep old and new; the next preview starts from
+        // the names on disk.
+        execute();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(column(NewName), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
+        click("previewRename");
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(column(Name), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
     }
 
     void searchKeepsTheEngineOrder()

@@ -1,0 +1,111 @@
+#include "app/sortranks.h"
+
+#include <QCollatorSortKey>
+#include <QThreadPool>
+
+#include <algorithm>
+
+#include "app/qfiletreeitem.h"
+#include "engine/record/hnaturalorder.h"
+#include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
+
+namespace {
+
+// What the row shows in the column: the same text a row ranks by itself.
+QString shownText(int column, const SortRanks::Texts &t)
+{
+    switch (column) {
+    case ColPath:
+        return HFileSystem::shownName(HRun::shownPath(t.path));
+    case ColName:
+        return HFileSystem::shownName(t.name);
+    case ColNewPath:
+        return HFileSystem::shownName(HRun::shownPath(t.newPath));
+    case ColNewName:
+        return HFileSystem::shownName(t.newName);
+    default:
+        return HFileSystem::shownName(t.top);
+    }
+}
+
+// Most likely clicked first, first.
+constexpr int kOrder[] = {ColName, ColNewName, ColPath, ColNewPath, ColTop};
+
+} // namespace
+
+int SortRanks::slot(int column)
+{
+    for (int s = 0; s < kColumns; ++s) {
+        if (kOrder[s] == column)
+            return s;
+    }
+    return -1;
+}
+
+bool SortRanks::ready(int column) const
+{
+    const int s = slot(column);
+    return s >= 0 && m_ready[size_t(s)].load(std::memory_order_acquire);
+}
+
+qint32 SortRanks::rank(int column, int row) const
+{
+    return m_ranks[size_t(slot(column))][size_t(row)];
+}
+
+std::vector<qint32> SortRanks::rankTexts(const std::vector<QString> &texts,
+                                         const std::function<bool()> &stop)
+{
+    const QCollator &order = HNaturalOrder::collator();
+    std::vector<std::pair<QCollatorSortKey, qint32>> keys;
+    keys.reserve(texts.size());
+    // Neighbouring rows often show the same text (a folder's path): its key is made once.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (stop && i % 1024 == 0 && stop())
+            return {};
+        if (i > 0 && texts[i] == texts[i - 1])
+            keys.emplace_back(keys.back().first, qint32(i));
+        else
+            keys.emplace_back(order.sortKey(texts[i]), qint32(i));
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    std::vector<qint32> ranks(texts.size(), 0);
+    qint32 rank = 0;
+    for (size_t j = 0; j < keys.size(); ++j) {
+        if (j > 0 && keys[j - 1].first.compare(keys[j].first) != 0)
+            ++rank;
+        ranks[size_t(keys[j].second)] = rank;
+    }
+    return ranks;
+}
+
+std::shared_ptr<const SortRanks> SortRanks::start(std::vector<Texts> texts)
+{
+    auto made = std::make_shared<SortRanks>();
+    std::weak_ptr<SortRanks> held = made;
+    QThreadPool::globalInstance()->start([held, texts = std::move(texts)] {
+        for (int s = 0; s < kColumns; ++s) {
+            // Alive while a column is ranked; the rows read a column only once
+            // its flag says it is done.
+            const auto table = held.lock();
+            // Once only `table` holds it, the rows have let go: nobody will ask.
+            const auto abandoned = [&table] {
+                return table.use_count() <= 1;
+            };
+            if (!table || abandoned())
+                return;
+            std::vector<QString> shown;
+            shown.reserve(texts.size());
+            for (const Texts &t : texts)
+                shown.push_back(shownText(kOrder[s], t));
+            std::vector<qint32> ranks = rankTexts(shown, abandoned);
+            if (ranks.size() != texts.size())
+                return;
+            table->m_ranks[size_t(s)] = std::move(ranks);
+            table->m_ready[size_t(s)].store(true, std::memory_order_release);
+        }
+    });
+    return made;
+}
