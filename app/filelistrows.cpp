@@ -21,7 +21,12 @@ QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
 
 } // namespace
 
-FileListRows::FileListRows(QTreeWidget *list) : m_list(list) {}
+FileListRows::FileListRows(QTreeWidget *list) : m_list(list)
+{
+    m_rankSoon.setSingleShot(true);
+    m_rankSoon.setInterval(0);
+    m_rankSoon.callOnTimeout([this] { rankTextsElsewhere(); });
+}
 
 int FileListRows::count() const
 {
@@ -61,7 +66,7 @@ int FileListRows::fill(HRecords found, const QString &filter)
     // New rows are all shown: an empty filter has nothing to hide.
     const int shown = filter.isEmpty() ? int(rows.size()) : applyNameFilter(filter);
     list->setUpdatesEnabled(true);
-    rankTextsElsewhere();
+    m_rankSoon.start();
     return shown;
 }
 
@@ -124,7 +129,7 @@ void FileListRows::recordsMoved()
         if (QFileTreeItem *item = fileRowOf(m_list->topLevelItem(i)))
             item->forgetSortKey();
     }
-    rankTextsElsewhere();
+    m_rankSoon.start();
 }
 
 void FileListRows::rankTextsElsewhere()

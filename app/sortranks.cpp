@@ -1,6 +1,8 @@
 #include "app/sortranks.h"
 
 #include <QCollatorSortKey>
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -31,6 +33,20 @@ QString shownText(int column, const SortRanks::Texts &t)
 
 // Most likely clicked first, first.
 constexpr int kOrder[] = {ColName, ColNewName, ColPath, ColNewPath, ColTop};
+
+// Ranking is worth its processor time only while nothing else wants it: a
+// preview started meanwhile, or the window's thread, must not wait for it.
+// One thread of its own, which the system runs only when a core is idle
+// (set once: a thread cannot leave that class again without privileges).
+QThreadPool &idlePool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
 
 } // namespace
 
@@ -81,11 +97,17 @@ std::vector<qint32> SortRanks::rankTexts(const std::vector<QString> &texts,
     return ranks;
 }
 
+void SortRanks::waitForAll()
+{
+    idlePool().waitForDone();
+}
+
 std::shared_ptr<const SortRanks> SortRanks::start(std::vector<Texts> texts)
 {
     auto made = std::make_shared<SortRanks>();
     std::weak_ptr<SortRanks> held = made;
-    QThreadPool::globalInstance()->start([held, texts = std::move(texts)] {
+    idlePool().start([held, texts = std::move(texts)] {
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
         for (int s = 0; s < kColumns; ++s) {
             // Alive while a column is ranked; the rows read a column only once
             // its flag says it is done.

@@ -37,6 +37,9 @@ public:
     static std::vector<qint32> rankTexts(const std::vector<QString> &texts,
                                          const std::function<bool()> &stop = {});
 
+    // Until every table started is done (or dropped).
+    static void waitForAll();
+
     // Whether the column is one of the table's and its ranks are done.
     bool ready(int column) const;
     qint32 rank(int column, int row) const;

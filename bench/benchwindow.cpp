@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -29,6 +28,7 @@
 #include "app/mainwindow.h"
 #include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
+#include "app/sortranks.h"
 #include "engine/system/hprocess.h"
 #include "tests/modalanswer.h"
 
@@ -128,7 +128,10 @@ int views(MainWindow &window, QTreeWidget *fileList)
     QHeaderView *header = fileList->header();
     std::printf("sort-1-up-cold %.1f\n",
                 timed([&] { header->setSortIndicator(ColName, Qt::AscendingOrder); }));
-    std::printf("ranks %.1f\n", timed([] { QThreadPool::globalInstance()->waitForDone(); }));
+    std::printf("ranks %.1f\n", timed([] {
+                    QCoreApplication::processEvents();
+                    SortRanks::waitForAll();
+                }));
     for (int column = 0; column < fileList->columnCount(); ++column) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             // As a click on the header does.

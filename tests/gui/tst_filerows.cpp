@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -22,6 +21,7 @@
 
 #include "app/mainwindow.h"
 #include "app/qfiletreeitem.h"
+#include "app/sortranks.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
@@ -122,6 +122,12 @@ private:
                 return fileList()->topLevelItem(i);
         }
         return nullptr;
+    }
+    // The rows' texts ranked on a pool thread, as once the user had a moment.
+    static void ranksMade()
+    {
+        QCoreApplication::processEvents();
+        SortRanks::waitForAll();
     }
     static HBaseRule *replaceRule(const QString &before, const QString &after)
     {
@@ -320,7 +326,7 @@ private slots:
                              [&](const QString &a, const QString &b) { return less(b, a); });
 
         if (ranked)
-            QThreadPool::globalInstance()->waitForDone();
+            ranksMade();
         list->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QStringList after;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -352,21 +358,21 @@ private slots:
                 texts << list->topLevelItem(i)->text(c);
             return texts;
         };
-        QThreadPool::globalInstance()->waitForDone();
+        ranksMade();
         QCOMPARE(column(NewName), (QStringList{"a1.txt", "b2.txt", "c3.txt"}));
 
         click("previewRename");
-        QThreadPool::globalInstance()->waitForDone();
+        ranksMade();
         QCOMPARE(column(NewName), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
         QCOMPARE(column(Name), (QStringList{"a1.txt", "b2.txt", "c3.txt"}));
 
         // Executed, the rows keep old and new; the next preview starts from
         // the names on disk.
         execute();
-        QThreadPool::globalInstance()->waitForDone();
+        ranksMade();
         QCOMPARE(column(NewName), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
         click("previewRename");
-        QThreadPool::globalInstance()->waitForDone();
+        ranksMade();
         QCOMPARE(column(Name), (QStringList{"b2.txt", "c3.txt", "z9.txt"}));
     }
 
