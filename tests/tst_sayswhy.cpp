@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cerrno>
@@ -32,6 +33,73 @@ void fullFromTheFirstRename(HJournal::TestPoint point)
 
 const QString kLongName(200, QLatin1Char('n'));
 
+// Puts "n_" before the name of each record at depth level (every record for 0).
+class PrefixRule : public HBaseRule
+{
+public:
+    explicit PrefixRule(int level) : m_level(level) {}
+
+    int renameOne(HRenameInfo *info) override
+    {
+        info->setNewPath(info->oldPath());
+        info->setNewName(info->oldName());
+        if (m_level != 0 && info->depth() != m_level)
+            return 0;
+        if (info->oldName().isEmpty()) {
+            const QString path = info->oldPath();
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            info->setNewPath(path.left(slash + 1) + QStringLiteral("n_") + path.mid(slash + 1));
+        } else {
+            info->setNewName(QStringLiteral("n_") + info->oldName());
+        }
+        return 0;
+    }
+
+private:
+    int m_level;
+};
+
+// Every entry of the tree with its inode and a file's content, "rel #inode"
+// or "rel #inode=content", reached by descriptors: paths past PATH_MAX too.
+QStringList deepSnapshot(const TestTree &tree)
+{
+    QStringList lines;
+    for (const QString &rel : tree.entries()) {
+        const bool isDir = rel.endsWith(QLatin1Char('/'));
+        QString line = rel + QStringLiteral(" #%1").arg(tree.inode(isDir ? rel.chopped(1) : rel));
+        if (!isDir)
+            line += QLatin1Char('=') + QString::fromUtf8(tree.read(rel));
+        lines << line;
+    }
+    return lines;
+}
+
+// The snapshot as PrefixRule(level) leaves it, for a search from the tree's
+// "top" of target (0 files, 1 directories, 2 both).
+QStringList prefixed(const QStringList &lines, int target, int level)
+{
+    QStringList result;
+    for (const QString &line : lines) {
+        const qsizetype cut = line.indexOf(QStringLiteral(" #"));
+        const QString rel = line.left(cut);
+        const bool isDir = rel.endsWith(QLatin1Char('/'));
+        QStringList parts = (isDir ? rel.chopped(1) : rel).split(QLatin1Char('/'));
+        // parts[0] is "top"; parts[k] lies at depth k.
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            const bool partIsDir = isDir || k + 1 < parts.size();
+            const bool taken = partIsDir ? target != 0 : target != 1;
+            if (taken && (level == 0 || k == level))
+                parts[k] = QStringLiteral("n_") + parts[k];
+        }
+        result << parts.join(QLatin1Char('/')) + (isDir ? QStringLiteral("/") : QString()) +
+                      line.mid(cut);
+    }
+    result.sort();
+    return result;
+}
+
+constexpr int kDeepLevels = 25; // 25 names of 200 bytes: some 5000 bytes down
+
 struct Outcomes
 {
     int renamed = 0;
@@ -57,6 +125,8 @@ private slots:
     void journalFullAfterItsHeader();
     void unreachedDirectoriesAreNamed_data();
     void unreachedDirectoriesAreNamed();
+    void pathsPastTheSystemsLimit_data();
+    void pathsPastTheSystemsLimit();
     void matchLimitIsAReason_data();
     void matchLimitIsAReason();
 };
@@ -139,21 +209,27 @@ void TestSaysWhy::journalFullAfterItsHeader()
 
 void TestSaysWhy::unreachedDirectoriesAreNamed_data()
 {
-    QTest::addColumn<bool>("tooLong"); // else without read permission
+    QTest::addColumn<int>("lockedLevel"); // of the directory locked below top/locked; 0: itself
 
-    QTest::newRow("a directory the user may not read") << false;
-    QTest::newRow("a path longer than the system takes") << true;
+    QTest::newRow("a directory the user may not read") << 0;
+    // Above it the path is longer than the system takes: named as any other,
+    // not as a path too long, and everything beside it is found.
+    QTest::newRow("a directory past PATH_MAX the user may not read") << 22;
 }
 
 void TestSaysWhy::unreachedDirectoriesAreNamed()
 {
-    QFETCH(bool, tooLong);
+    QFETCH(int, lockedLevel);
     TestTree tree;
     QVERIFY(tree.make({"top/open/a.txt", "top/locked/b.txt"}));
-    if (tooLong)
-        QVERIFY(tree.nest("top/locked", kLongName, 25, "f")); // 5000 bytes down
-    else
-        QVERIFY(QFile::setPermissions(tree.path("top/locked"), QFileDevice::Permissions()));
+    QString locked = QStringLiteral("top/locked");
+    QVERIFY(tree.nest(locked, kLongName, kDeepLevels, "f"));
+    for (int level = 1; level <= lockedLevel; ++level)
+        locked += QLatin1Char('/') + kLongName;
+    QVERIFY(QFile::encodeName(tree.path(locked)).size() >= (lockedLevel > 0 ? PATH_MAX : 0));
+    QVERIFY(tree.setMode(locked, 0));
+    // The files "f" of the directories above the locked one.
+    const int deepFiles = lockedLevel > 0 ? lockedLevel - 1 : 0;
 
     HRuleMgr mgr;
     mgr.renamePath.topPath = tree.path("top");
@@ -166,40 +242,125 @@ void TestSaysWhy::unreachedDirectoriesAreNamed()
         unreadable = mgr.unreadable;
         return true;
     };
-    if (tooLong) {
+    // As root every directory is readable: search as a user.
+    const int verdict = tree.runUnprivileged([&] {
         searchIt();
-    } else {
-        // As root every directory is readable: search as a user.
-        const int verdict = tree.runUnprivileged([&] {
-            searchIt();
-            return unreadable.size() == 1 &&
-                   unreadable.first() == QStringLiteral("无法读取目录：%1（没有权限）")
-                                             .arg(tree.path("top/locked")) &&
-                   found.contains(QStringLiteral("/open/a.txt"));
-        });
-        QFile::setPermissions(tree.path("top/locked"), QFileDevice::ReadOwner |
-                                                           QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner);
-        if (verdict < 0)
-            QSKIP("no user without root to search as");
-        QCOMPARE(verdict, 1);
-        return;
-    }
-    // Everything the system can spell is listed; the first directory it
-    // cannot is named once, and nothing below it is reached.
-    QCOMPARE(unreadable.size(), 1);
-    QVERIFY2(unreadable.first().startsWith(QStringLiteral("路径太长，无法进入目录：") +
-                                           tree.path("top/locked/") + kLongName),
-             qPrintable(unreadable.first()));
-    const QString named = unreadable.first().section(QStringLiteral("："), 1);
-    QVERIFY(QFile::encodeName(named).size() >= PATH_MAX);
-    QVERIFY(found.contains(QStringLiteral("/open/a.txt")));
-    QVERIFY(found.contains(QStringLiteral("/locked/b.txt")));
+        const qsizetype files = found.filter(QRegularExpression(QStringLiteral("/f$"))).size();
+        return unreadable.size() == 1 &&
+               unreadable.first() ==
+                   QStringLiteral("无法读取目录：%1（没有权限）").arg(tree.path(locked)) &&
+               found.contains(QStringLiteral("/open/a.txt")) &&
+               found.contains(QStringLiteral("/locked/b.txt")) == (lockedLevel > 0) &&
+               files == deepFiles;
+    });
+    QVERIFY(tree.setMode(locked, 0700));
+    if (verdict < 0)
+        QSKIP("no user without root to search as");
+    QCOMPARE(verdict, 1);
 
     // A new search starts with a clean slate.
     mgr.renamePath.topPath = tree.path("top/open");
     searchIt();
     QVERIFY(unreadable.isEmpty());
+}
+
+void TestSaysWhy::pathsPastTheSystemsLimit_data()
+{
+    QTest::addColumn<int>("target"); // 0 files, 1 directories, 2 both
+    QTest::addColumn<int>("level");  // the depth renamed; 0: every depth
+    QTest::addColumn<int>("found");  // entries the search must find
+
+    // top/a.txt, top/deep/ and 25 levels below it, each with a file f, and
+    // three more files at the bottom.
+    const int files = 1 + kDeepLevels + 3;
+    const int dirs = 1 + kDeepLevels;
+    QTest::newRow("files past PATH_MAX were not found, or not renamed, or not undone")
+        << 0 << 0 << files;
+    QTest::newRow("directories of a chain past PATH_MAX not renamed deepest first, or not undone")
+        << 1 << 0 << dirs;
+    QTest::newRow("one directory past PATH_MAX: what lies below lost after its rename")
+        << 1 << 22 << dirs;
+    QTest::newRow("files and directories past PATH_MAX at once: an entry renamed after its "
+                  "directory moved")
+        << 2 << 0 << files + dirs;
+}
+
+void TestSaysWhy::pathsPastTheSystemsLimit()
+{
+    QFETCH(int, target);
+    QFETCH(int, level);
+    QFETCH(int, found);
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"top/a.txt"}));
+    QVERIFY(tree.nest("top/deep", kLongName, kDeepLevels, "f"));
+    QString bottom = QStringLiteral("top/deep");
+    for (int k = 0; k < kDeepLevels; ++k)
+        bottom += QLatin1Char('/') + kLongName;
+    for (const char *name : {"x.txt", "y.txt", "z.txt"})
+        QVERIFY(tree.rawFile(QFile::encodeName(bottom) + '/' + name, name));
+    QVERIFY(QFile::encodeName(tree.path(bottom)).size() > PATH_MAX);
+    const QStringList before = deepSnapshot(tree);
+    QCOMPARE(before.size(), 1 + 1 + 2 * kDeepLevels + 3 + 1);
+
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path("top");
+    mgr.renamePath.renameTarget = target;
+    HRecords records = HRun::search(mgr);
+    QCOMPARE(mgr.unreadable, QStringList());
+    QCOMPARE(qsizetype(records.size()), qsizetype(found));
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    qsizetype pastTheLimit = 0;
+    for (const HRenameInfo *r : rows) {
+        if (r->systemPath().size() < PATH_MAX)
+            continue;
+        ++pastTheLimit;
+        // What a list shows of an entry is read there too.
+        QVERIFY(r->facts().found);
+    }
+    QVERIFY(pastTheLimit > 0);
+
+    PrefixRule rule(level);
+    const QList<bool> all(rows.size(), true);
+    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, all);
+    const int renames = plan.counts().rename;
+    QVERIFY(renames > 0);
+    QCOMPARE(renames, level == 0 ? found : 1);
+    HExecuted executed;
+    Outcomes o;
+    HRun::execute(
+        mgr, {&rule}, rows, all,
+        [&o](qsizetype, HOutcome outcome, const QString &why) {
+            if (outcome == HOutcome::Renamed) {
+                ++o.renamed;
+            } else if (outcome != HOutcome::Unchanged) {
+                ++o.failed;
+                o.reasons << why;
+            }
+        },
+        &executed);
+    QVERIFY2(o.failed == 0, qPrintable(o.reasons.join(QLatin1Char('\n'))));
+    QCOMPARE(o.renamed, renames);
+    // The same entries, each under its new name, found a name at a time.
+    QCOMPARE(deepSnapshot(tree), prefixed(before, target, level));
+
+    HJournal journal;
+    QString error;
+    QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
+    QCOMPARE(HUndo::movedCount(journal), qsizetype(renames));
+    HUndo::Counts counts;
+    QStringList reasons;
+    QVERIFY2(HUndo::undo(
+                 journal,
+                 [&reasons](qsizetype, HOutcome outcome, const QString &why) {
+                     if (outcome != HOutcome::Undone)
+                         reasons << why;
+                 },
+                 &counts, &error),
+             qPrintable(error));
+    QVERIFY2(counts.failed == 0, qPrintable(reasons.join(QLatin1Char('\n'))));
+    QCOMPARE(counts.undone, renames);
+    QCOMPARE(deepSnapshot(tree), before);
 }
 
 void TestSaysWhy::matchLimitIsAReason_data()
