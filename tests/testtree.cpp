@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -228,8 +229,31 @@ bool TestTree::setModified(const QString &rel, const QDateTime &modified)
 bool TestTree::symlink(const QString &target, const QString &rel)
 {
     const QString full = path(rel);
-    QDir().mkpath(QFileInfo(full).path());
-    return QFile::link(target, full);
+    if (QFile::encodeName(full).size() < PATH_MAX) {
+        QDir().mkpath(QFileInfo(full).path());
+        return QFile::link(target, full);
+    }
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const bool made =
+        dir >= 0 && ::symlinkat(QFile::encodeName(target).constData(), dir, name.constData()) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return made;
+}
+
+bool TestTree::move(const QString &from, const QString &to)
+{
+    QByteArray fromName, toName;
+    const int fromDir = openParent(m_top, HFileSystem::encodeName(from), fromName);
+    const int toDir = openParent(m_top, HFileSystem::encodeName(to), toName);
+    const bool moved = fromDir >= 0 && toDir >= 0 &&
+                       ::renameat(fromDir, fromName.constData(), toDir, toName.constData()) == 0;
+    for (const int fd : {fromDir, toDir}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return moved;
 }
 
 bool TestTree::make(const QStringList &entries)

@@ -27,7 +27,10 @@ public:
     bool dir(const QString &rel);
     // Sets the modification time of an existing file or directory.
     bool setModified(const QString &rel, const QDateTime &modified);
+    // At any depth, as move.
     bool symlink(const QString &target, const QString &rel);
+    // Moves from to to, anywhere in the tree, by descriptors.
+    bool move(const QString &from, const QString &to);
     // Creates each entry: a name ending in '/' is a directory, others are files
     // whose content is their own name.
     bool make(const QStringList &entries);

@@ -127,6 +127,8 @@ private slots:
     void unreachedDirectoriesAreNamed();
     void pathsPastTheSystemsLimit_data();
     void pathsPastTheSystemsLimit();
+    void undoPastTheLimitStaysInside_data();
+    void undoPastTheLimitStaysInside();
     void matchLimitIsAReason_data();
     void matchLimitIsAReason();
 };
@@ -361,6 +363,62 @@ void TestSaysWhy::pathsPastTheSystemsLimit()
     QVERIFY2(counts.failed == 0, qPrintable(reasons.join(QLatin1Char('\n'))));
     QCOMPARE(counts.undone, renames);
     QCOMPARE(deepSnapshot(tree), before);
+}
+
+void TestSaysWhy::undoPastTheLimitStaysInside_data()
+{
+    QTest::addColumn<int>("level"); // of the directory swapped for a link
+
+    // realpath() resolves the first PATH_MAX bytes, the rest is walked a name at a time.
+    QTest::newRow("a link within the first PATH_MAX bytes led the undo out of its top") << 10;
+    QTest::newRow("a link past PATH_MAX led the undo out of its top") << 21;
+}
+
+// A directory of a deep tree swapped, after the execution, for a link to a
+// place outside the top where its entries now are: the undo does not follow it.
+void TestSaysWhy::undoPastTheLimitStaysInside()
+{
+    QFETCH(int, level);
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(tree.make({"top/a.txt", "outside/"}));
+    QVERIFY(tree.nest("top/deep", kLongName, kDeepLevels, "f"));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path("top");
+    HRecords records = HRun::search(mgr);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    QCOMPARE(rows.size(), 1 + kDeepLevels);
+    PrefixRule rule(0);
+    HExecuted executed;
+    QCOMPARE(HRun::execute(mgr, {&rule}, rows, QList<bool>(rows.size(), true), {}, &executed), 0);
+
+    QString swapped = QStringLiteral("top/deep");
+    for (int k = 0; k < level; ++k)
+        swapped += QLatin1Char('/') + kLongName;
+    QVERIFY(tree.move(swapped, "outside/moved"));
+    QVERIFY(tree.symlink(tree.path("outside/moved"), swapped));
+    const QStringList outside = deepSnapshot(tree).filter(QRegularExpression("^outside/"));
+
+    HJournal journal;
+    QString error;
+    QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
+    HUndo::Counts counts;
+    QStringList reasons;
+    QVERIFY2(HUndo::undo(
+                 journal,
+                 [&reasons](qsizetype, HOutcome outcome, const QString &why) {
+                     if (outcome != HOutcome::Undone)
+                         reasons << why;
+                 },
+                 &counts, &error),
+             qPrintable(error));
+    // The files of the levels from the swapped one down stay where they are.
+    const int stayed = kDeepLevels - level + 1;
+    QCOMPARE(counts.failed, stayed);
+    QCOMPARE(counts.undone, 1 + kDeepLevels - stayed);
+    QCOMPARE(reasons, QStringList(stayed, QStringLiteral("所在目录已不在改名的目录之内")));
+    QCOMPARE(deepSnapshot(tree).filter(QRegularExpression("^outside/")), outside);
+    QVERIFY(tree.exists("top/a.txt"));
 }
 
 void TestSaysWhy::matchLimitIsAReason_data()
