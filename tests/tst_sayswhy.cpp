@@ -12,6 +12,7 @@
 #include "engine/journal/hundo.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
 #include "tests/statehome.h"
@@ -129,6 +130,8 @@ private slots:
     void pathsPastTheSystemsLimit();
     void undoPastTheLimitStaysInside_data();
     void undoPastTheLimitStaysInside();
+    void realPathPastTheLimit_data();
+    void realPathPastTheLimit();
     void matchLimitIsAReason_data();
     void matchLimitIsAReason();
 };
@@ -419,6 +422,56 @@ void TestSaysWhy::undoPastTheLimitStaysInside()
     QCOMPARE(reasons, QStringList(stayed, QStringLiteral("所在目录已不在改名的目录之内")));
     QCOMPARE(deepSnapshot(tree).filter(QRegularExpression("^outside/")), outside);
     QVERIFY(tree.exists("top/a.txt"));
+}
+
+void TestSaysWhy::realPathPastTheLimit_data()
+{
+    // DEEP stands for a directory past PATH_MAX, N for one of its 200-byte
+    // names; the answer is relative to the tree, empty where there is none.
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("the directory itself") << "DEEP"
+                                          << "DEEP";
+    QTest::newRow("'..' not taken back a name") << "DEEP/N/.."
+                                                << "DEEP";
+    QTest::newRow("'.' and doubled separators kept") << "DEEP/.//N//"
+                                                     << "DEEP/N";
+    QTest::newRow("a file as the last name") << "DEEP/N/f"
+                                             << "DEEP/N/f";
+    QTest::newRow("a relative link not followed from its own directory") << "DEEP/up/N"
+                                                                         << "DEEP/N";
+    QTest::newRow("an absolute link out of the tree not followed") << "DEEP/out/x"
+                                                                   << "outside/x";
+    QTest::newRow("a missing last name taken for its directory") << "DEEP/missing"
+                                                                 << "";
+    QTest::newRow("a file in the middle taken for a directory") << "DEEP/N/f/N"
+                                                                << "";
+}
+
+// realpath() gives up past PATH_MAX; undo's check that a directory lies in
+// its top needs the answer there too.
+void TestSaysWhy::realPathPastTheLimit()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    TestTree tree;
+    QVERIFY(tree.make({"outside/x/"}));
+    QVERIFY(tree.nest("top", kLongName, kDeepLevels, "f"));
+    QString deep = QStringLiteral("top");
+    for (int k = 0; k < 21; ++k)
+        deep += QLatin1Char('/') + kLongName;
+    QVERIFY(QFile::encodeName(tree.path(deep)).size() > PATH_MAX);
+    QVERIFY(tree.symlink(QStringLiteral(".."), deep + QStringLiteral("/") + kLongName + "/up"));
+    QVERIFY(tree.symlink(tree.path("outside"), deep + QStringLiteral("/out")));
+    // up lies one level below DEEP and leads back to DEEP.
+    given.replace(QStringLiteral("DEEP/up"), QStringLiteral("DEEP/N/up"));
+    const auto spelled = [&](QString rel) {
+        return rel.replace(QStringLiteral("DEEP"), deep).replace(QStringLiteral("N"), kLongName);
+    };
+    const QByteArray real = HFileSystem::realPath(QFile::encodeName(tree.path(spelled(given))));
+    QCOMPARE(QFile::decodeName(real),
+             expected.isEmpty() ? QString() : tree.path(spelled(expected)));
 }
 
 void TestSaysWhy::matchLimitIsAReason_data()

@@ -537,27 +537,32 @@ QByteArray longRealPath(const QByteArray &path)
         ::close(fd);
         fd = next;
     };
-    while (fd >= 0 && !left.empty()) {
+    bool failed = fd < 0;
+    while (!failed && !left.empty()) {
         const QByteArray name = std::move(left.back());
         left.pop_back();
         if (name == "..") {
             const qsizetype slash = real.lastIndexOf('/');
             real = slash <= 0 ? QByteArray("/") : real.left(slash);
             enter(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            failed = fd < 0;
             continue;
         }
         struct stat st;
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        failed = ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+        if (failed)
             break;
         if (S_ISLNK(st.st_mode)) {
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(fd, name.constData(), target, sizeof target);
-            if (++links > 40 || length <= 0 || length == ssize_t(sizeof target))
+            failed = ++links > 40 || length <= 0 || length == ssize_t(sizeof target);
+            if (failed)
                 break;
             const QByteArray to(target, qsizetype(length));
             if (to.startsWith('/')) {
                 real = "/";
                 enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                failed = fd < 0;
             }
             push(to);
             continue;
@@ -566,18 +571,16 @@ QByteArray longRealPath(const QByteArray &path)
             real += '/';
         real += name;
         if (!S_ISDIR(st.st_mode)) {
-            if (left.empty()) {
-                ::close(fd);
-                return real;
-            }
+            // Only the last name may be other than a directory.
+            failed = !left.empty();
             break;
         }
         enter(::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        failed = fd < 0;
     }
-    const bool resolved = fd >= 0 && left.empty();
     if (fd >= 0)
         ::close(fd);
-    return resolved ? real : QByteArray();
+    return failed ? QByteArray() : real;
 }
 
 } // namespace
