@@ -223,7 +223,12 @@ bool TestTree::setModified(const QString &rel, const QDateTime &modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(ms / 1000);
     times[1].tv_nsec = long(ms % 1000) * 1000000;
-    return ::utimensat(AT_FDCWD, HFileSystem::encodeName(path(rel)).constData(), times, 0) == 0;
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const bool set = dir >= 0 && ::utimensat(dir, name.constData(), times, 0) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return set;
 }
 
 bool TestTree::symlink(const QString &target, const QString &rel)

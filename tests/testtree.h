@@ -25,7 +25,7 @@ public:
     bool file(const QString &rel, const QByteArray &content = QByteArray(),
               const QDateTime &modified = QDateTime());
     bool dir(const QString &rel);
-    // Sets the modification time of an existing file or directory.
+    // Sets the modification time of an existing file or directory, at any depth.
     bool setModified(const QString &rel, const QDateTime &modified);
     // At any depth, as move.
     bool symlink(const QString &target, const QString &rel);

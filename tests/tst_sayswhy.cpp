@@ -13,6 +13,7 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
+#include "rules/haddtimerule.h"
 #include "rules/hremovetextrule.h"
 #include "rules/hreplacetextrule.h"
 #include "tests/statehome.h"
@@ -132,6 +133,8 @@ private slots:
     void undoPastTheLimitStaysInside();
     void realPathPastTheLimit_data();
     void realPathPastTheLimit();
+    void timesPastTheLimit_data();
+    void timesPastTheLimit();
     void matchLimitIsAReason_data();
     void matchLimitIsAReason();
 };
@@ -472,6 +475,52 @@ void TestSaysWhy::realPathPastTheLimit()
     const QByteArray real = HFileSystem::realPath(QFile::encodeName(tree.path(spelled(given))));
     QCOMPARE(QFile::decodeName(real),
              expected.isEmpty() ? QString() : tree.path(spelled(expected)));
+}
+
+void TestSaysWhy::timesPastTheLimit_data()
+{
+    QTest::addColumn<int>("source"); // HAddTimeRule::Source
+
+    QTest::newRow("the modification time of a file past PATH_MAX not inserted") << 3;
+    QTest::newRow("the creation time of a file past PATH_MAX not inserted") << 2;
+}
+
+// What the list shows of an entry and Add Time inserts are read there too.
+void TestSaysWhy::timesPastTheLimit()
+{
+    QFETCH(int, source);
+    TestTree tree;
+    QVERIFY(tree.nest("top", kLongName, kDeepLevels, "f"));
+    QString deepest = QStringLiteral("top");
+    for (int k = 0; k < kDeepLevels; ++k)
+        deepest += QLatin1Char('/') + kLongName;
+    const QDateTime modified(QDate(2021, 2, 3), QTime(4, 5, 6));
+    QVERIFY(tree.setModified(deepest + "/f", modified));
+    HRuleMgr mgr;
+    mgr.renamePath.topPath = tree.path("top");
+    HRecords records = HRun::search(mgr);
+    HRenameInfo *bottom = nullptr;
+    for (const auto &r : records) {
+        if (r->depth() == kDeepLevels + 1 && r->oldName() == QLatin1String("f"))
+            bottom = r.get();
+    }
+    QVERIFY(bottom);
+    QVERIFY(bottom->systemPath().size() > PATH_MAX);
+    const HEntryFacts &facts = bottom->facts();
+    QVERIFY(facts.found);
+    QCOMPARE(facts.modifiedMs, modified.toMSecsSinceEpoch());
+    if (source == 2 && !facts.hasBirth)
+        QSKIP("the file system keeps no creation time");
+
+    HAddTimeRule rule;
+    rule.TimeSource = source;
+    rule.TimeFormat = 7;
+    rule.Position = -1;
+    rule.process({bottom});
+    const QDateTime expected =
+        QDateTime::fromMSecsSinceEpoch(source == 2 ? facts.birthMs : facts.modifiedMs);
+    QCOMPARE(rule.resultList.first()->newName(),
+             QStringLiteral("f") + expected.toString(QStringLiteral("yyyyMMddhhmmss")));
 }
 
 void TestSaysWhy::matchLimitIsAReason_data()
