@@ -65,23 +65,27 @@ QString HAddTimeRule::description()
 int HAddTimeRule::prepareText(HRenameInfo *info)
 {
     QDateTime time;
-    const QFileInfo *entry = info->getFileInfo();
+    // The times a list shows come from the record's facts, read relative to
+    // the entry's directory: they reach paths longer than QFileInfo can.
+    const HEntryFacts &facts = info->facts();
     switch (source()) {
     case Source::Created:
-        time = entry->fileTime(QFileDevice::FileBirthTime);
-        if (!time.isValid())
+        if (facts.hasBirth)
+            time = QDateTime::fromMSecsSinceEpoch(facts.birthMs);
+        else
             info->setNote(QStringLiteral("文件系统没有记录创建时间"));
         break;
     case Source::Modified:
-        time = entry->fileTime(QFileDevice::FileModificationTime);
+        if (facts.hasModified)
+            time = QDateTime::fromMSecsSinceEpoch(facts.modifiedMs);
         break;
     case Source::Accessed:
-        time = entry->fileTime(QFileDevice::FileAccessTime);
+        time = info->getFileInfo()->fileTime(QFileDevice::FileAccessTime);
         break;
     case Source::Taken:
         // Read here, for the records the rule is given; a directory has no photo.
         if (!info->oldName().isEmpty())
-            time = readCaptureTime(entry->filePath());
+            time = readCaptureTime(info->getFileInfo()->filePath());
         if (!time.isValid())
             info->setNote(QStringLiteral("没有拍摄时间"));
         break;

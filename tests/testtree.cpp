@@ -1,12 +1,12 @@
 #include "tests/testtree.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,6 +43,54 @@ void removeContents(int fd)
         }
     }
     ::closedir(dir);
+}
+
+// The directory holding rel (as the system spells it), opened by descriptors
+// a name at a time, so that a path longer than the system takes is reached
+// without the engine's help; name gets rel's last part. -1 when it cannot be
+// reached.
+int openParent(const QString &top, const QByteArray &rel, QByteArray &name)
+{
+    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY);
+    QList<QByteArray> parts = rel.split('/');
+    parts.removeAll(QByteArray());
+    for (qsizetype i = 0; fd >= 0 && i + 1 < parts.size(); ++i) {
+        const int sub = ::openat(fd, parts.at(i).constData(), O_PATH | O_DIRECTORY);
+        ::close(fd);
+        fd = sub;
+    }
+    name = parts.isEmpty() ? QByteArray(".") : parts.last();
+    return fd;
+}
+
+// Gives everything below the directory fd to user (and the group of the
+// same number), by descriptors: at any depth.
+bool giveContents(int fd, uid_t user)
+{
+    DIR *dir = ::fdopendir(::dup(fd));
+    if (!dir)
+        return false;
+    bool given = true;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        if (::fchownat(fd, name, user, gid_t(user), AT_SYMLINK_NOFOLLOW) != 0) {
+            given = false;
+            break;
+        }
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            given = sub >= 0 && giveContents(sub, user);
+            if (sub >= 0)
+                ::close(sub);
+            if (!given)
+                break;
+        }
+    }
+    ::closedir(dir);
+    return given;
 }
 
 } // namespace
@@ -95,8 +143,12 @@ bool TestTree::nest(const QString &rel, const QString &name, int levels, const Q
 
 bool TestTree::rawFile(const QByteArray &rel, const QByteArray &content)
 {
-    const QByteArray full = QFile::encodeName(m_top) + '/' + rel;
-    const int f = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QByteArray name;
+    const int dir = openParent(m_top, rel, name);
+    const int f =
+        dir < 0 ? -1 : ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (dir >= 0)
+        ::close(dir);
     if (f < 0)
         return false;
     const bool written =
@@ -152,6 +204,16 @@ bool TestTree::dir(const QString &rel)
     return QDir().mkpath(path(rel));
 }
 
+bool TestTree::setMode(const QString &rel, uint mode)
+{
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const bool set = dir >= 0 && ::fchmodat(dir, name.constData(), mode_t(mode), 0) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return set;
+}
+
 bool TestTree::setModified(const QString &rel, const QDateTime &modified)
 {
     // QFile refuses to open a directory, so its times are set by the system call.
@@ -161,14 +223,42 @@ bool TestTree::setModified(const QString &rel, const QDateTime &modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(ms / 1000);
     times[1].tv_nsec = long(ms % 1000) * 1000000;
-    return ::utimensat(AT_FDCWD, HFileSystem::encodeName(path(rel)).constData(), times, 0) == 0;
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const bool set = dir >= 0 && ::utimensat(dir, name.constData(), times, 0) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return set;
 }
 
 bool TestTree::symlink(const QString &target, const QString &rel)
 {
     const QString full = path(rel);
-    QDir().mkpath(QFileInfo(full).path());
-    return QFile::link(target, full);
+    if (QFile::encodeName(full).size() < PATH_MAX) {
+        QDir().mkpath(QFileInfo(full).path());
+        return QFile::link(target, full);
+    }
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const bool made =
+        dir >= 0 && ::symlinkat(QFile::encodeName(target).constData(), dir, name.constData()) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return made;
+}
+
+bool TestTree::move(const QString &from, const QString &to)
+{
+    QByteArray fromName, toName;
+    const int fromDir = openParent(m_top, HFileSystem::encodeName(from), fromName);
+    const int toDir = openParent(m_top, HFileSystem::encodeName(to), toName);
+    const bool moved = fromDir >= 0 && toDir >= 0 &&
+                       ::renameat(fromDir, fromName.constData(), toDir, toName.constData()) == 0;
+    for (const int fd : {fromDir, toDir}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return moved;
 }
 
 bool TestTree::make(const QStringList &entries)
@@ -183,14 +273,28 @@ bool TestTree::make(const QStringList &entries)
 
 bool TestTree::exists(const QString &rel) const
 {
+    return inode(rel) != 0;
+}
+
+quint64 TestTree::inode(const QString &rel) const
+{
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
     struct stat st;
-    return ::lstat(HFileSystem::encodeName(path(rel)).constData(), &st) == 0;
+    const bool found = dir >= 0 && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return found ? quint64(st.st_ino) : 0;
 }
 
 QByteArray TestTree::read(const QString &rel) const
 {
     QByteArray content;
-    const int f = ::open(HFileSystem::encodeName(path(rel)).constData(), O_RDONLY);
+    QByteArray name;
+    const int dir = openParent(m_top, HFileSystem::encodeName(rel), name);
+    const int f = dir < 0 ? -1 : ::openat(dir, name.constData(), O_RDONLY);
+    if (dir >= 0)
+        ::close(dir);
     if (f < 0)
         return content;
     char buffer[4096];
@@ -202,21 +306,25 @@ QByteArray TestTree::read(const QString &rel) const
 
 namespace {
 
-// Every entry below dir, as the system spells it, directories with a '/'.
-void listRaw(const QByteArray &dir, const QByteArray &rel, QList<QByteArray> &into)
+// Every entry below the directory fd, as the system spells it, directories
+// with a '/'; by descriptors, so that no path grows too long for the system.
+void listRaw(int fd, const QByteArray &rel, QList<QByteArray> &into)
 {
-    DIR *d = ::opendir(dir.constData());
-    if (!d)
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
         return;
+    }
     while (const dirent *e = ::readdir(d)) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
         struct stat st;
-        const QByteArray full = dir + '/' + name;
-        if (::lstat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
             into << rel + name + '/';
-            listRaw(full, rel + name + '/', into);
+            const int sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0)
+                listRaw(sub, rel + name + '/', into);
         } else {
             into << rel + name;
         }
@@ -229,7 +337,9 @@ void listRaw(const QByteArray &dir, const QByteArray &rel, QList<QByteArray> &in
 QList<QByteArray> TestTree::rawEntries() const
 {
     QList<QByteArray> result;
-    listRaw(HFileSystem::encodeName(m_top), QByteArray(), result);
+    const int fd = ::open(HFileSystem::encodeName(m_top).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        listRaw(fd, QByteArray(), result);
     std::sort(result.begin(), result.end());
     return result;
 }
@@ -252,15 +362,14 @@ int TestTree::runUnprivileged(const std::function<bool()> &check)
     for (QString dir = m_top; !dir.isEmpty() && dir != QLatin1String("/");
          dir = QFileInfo(dir).path())
         QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ExeOther);
-    QDirIterator it(m_top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
     QFile::setPermissions(m_top, QFile::permissions(m_top) | QFileDevice::ReadOther |
                                      QFileDevice::WriteOther | QFileDevice::ExeOther);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        if (::chown(QFile::encodeName(p).constData(), nobody, nobody) != 0)
-            return -1;
-    }
+    const int top = ::open(QFile::encodeName(m_top).constData(), O_RDONLY | O_DIRECTORY);
+    const bool given = top >= 0 && giveContents(top, nobody);
+    if (top >= 0)
+        ::close(top);
+    if (!given)
+        return -1;
     const pid_t pid = ::fork();
     if (pid < 0)
         return -1;

@@ -477,7 +477,8 @@ void TestFaults::deepTree_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("short names: every level fits") << "d";
-    QTest::newRow("long names: deeper than any path may be") << "level_dir";
+    QTest::newRow("long names: paths past PATH_MAX not reached, or the deepest not renamed")
+        << "level_dir";
 }
 
 void TestFaults::deepTree()
@@ -495,15 +496,11 @@ void TestFaults::deepTree()
     thread->setStackSize(64 * 1024);
     thread->start();
     QVERIFY(thread->wait());
-    // Walk order: each level's file, then its directory, then what is inside.
-    // Everything whose path the system can still spell must be there.
-    const int topLength = int(QFile::encodeName(tree.path("top")).size());
+    // Walk order: each level's file, then its directory, then what is inside;
+    // past PATH_MAX too.
     QString rel;
     qsizetype i = 0;
     for (int level = 1; level <= levels; ++level) {
-        const QString file = rel + "/f";
-        if (topLength + QFile::encodeName(file).size() >= PATH_MAX)
-            break;
         if (level > 1) {
             QVERIFY2(i < qsizetype(records.size()), qPrintable(QString("level %1").arg(level)));
             QCOMPARE(records[i]->oldPath(), rel);
@@ -516,17 +513,15 @@ void TestFaults::deepTree()
         }
         rel += QLatin1Char('/') + name;
     }
-    if (name == QLatin1String("d")) {
-        QCOMPARE(qsizetype(records.size()), qsizetype(2 * levels));
-        // The deepest entry can be renamed like any other.
-        HRenameInfo *last = records.back().get();
-        QCOMPARE(last->depth(), levels + 1);
-        last->setNewName("g");
-        QCOMPARE(last->doRename(), 1);
-    } else {
-        QVERIFY(qsizetype(records.size()) >= i);
-        QVERIFY(records.size() < size_t(2 * levels));
-    }
+    QCOMPARE(qsizetype(records.size()), qsizetype(2 * levels));
+    // The deepest entry can be renamed like any other.
+    HRenameInfo *last = records.back().get();
+    QCOMPARE(last->depth(), levels + 1);
+    last->setNewName("g");
+    QCOMPARE(last->doRename(), 1);
+    const QString deepest = QStringLiteral("top") + rel;
+    QVERIFY(tree.exists(deepest + "/g"));
+    QVERIFY(!tree.exists(deepest + "/f"));
 }
 
 void TestFaults::hugeDirectory()

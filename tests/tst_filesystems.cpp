@@ -20,8 +20,8 @@
 // The everyday guarantees on the file systems users keep their files on, each
 // made in an image of its own and mounted through a loop device: swaps and
 // cycles, directories, names that are no UTF-8, a newcomer under a reused
-// inode (ext4 hands a freed inode to the next file at once), and the way
-// around a refused RENAME_NOREPLACE. Needs root and the file system's mkfs;
+// inode (ext4 hands a freed inode to the next file at once), the way around
+// a refused RENAME_NOREPLACE, and paths longer than PATH_MAX. Needs root and the file system's mkfs;
 // skipped otherwise.
 
 namespace {
@@ -100,26 +100,31 @@ bool make(const LoopMount &fs, const QStringList &entries)
     return true;
 }
 
-// Every entry below dir as "path=content" (directories end in '/'), each
-// path's bytes percent-encoded: names that are no UTF-8 stay what they are.
-void walk(const QByteArray &dir, const QByteArray &rel, QStringList &all)
+// Every entry below the directory dirFd as "path=content" (directories end in
+// '/'), each path's bytes percent-encoded: names that are no UTF-8 stay what
+// they are. By descriptors: paths past PATH_MAX too.
+void walk(int dirFd, const QByteArray &rel, QStringList &all)
 {
-    DIR *d = ::opendir(dir.constData());
-    if (!d)
+    DIR *d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
         return;
+    }
     while (const dirent *e = ::readdir(d)) {
         const QByteArray name(e->d_name);
         if (name == "." || name == ".." || (rel.isEmpty() && name == "lost+found"))
             continue;
-        const QByteArray path = dir + '/' + name;
         const QString shown = QString::fromLatin1((rel + name).toPercentEncoding("/"));
         struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode)) {
             all << shown + QLatin1Char('/');
-            walk(path, rel + name + '/', all);
+            const int sub = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0)
+                walk(sub, rel + name + '/', all);
             continue;
         }
-        const int fd = ::open(path.constData(), O_RDONLY);
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY);
         QByteArray content;
         char buffer[256];
         for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
@@ -134,9 +139,46 @@ void walk(const QByteArray &dir, const QByteArray &rel, QStringList &all)
 QStringList rawSnapshot(const QString &top)
 {
     QStringList all;
-    walk(HFileSystem::encodeName(top), QByteArray(), all);
+    const int fd = ::open(HFileSystem::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        walk(fd, QByteArray(), all);
     all.sort();
     return all;
+}
+
+// top/deep and `levels` directories of name below it, each with a file f
+// holding its level; made by descriptors, past PATH_MAX.
+bool nest(const QString &top, const QByteArray &name, int levels)
+{
+    int fd = ::open(HFileSystem::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+    QByteArray dir = "deep";
+    for (int level = 0; fd >= 0 && level <= levels; ++level) {
+        if (::mkdirat(fd, dir.constData(), 0755) != 0)
+            break;
+        const int sub = ::openat(fd, dir.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = sub;
+        dir = name;
+        if (level == 0)
+            continue;
+        const int f = ::openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const QByteArray content = QByteArray::number(level);
+        const bool written = f >= 0 && ::write(f, content.constData(), size_t(content.size())) ==
+                                           ssize_t(content.size());
+        if (f >= 0)
+            ::close(f);
+        if (!written) {
+            ::close(fd);
+            return false;
+        }
+        if (level == levels) {
+            ::close(fd);
+            return true;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return false;
 }
 
 bool undoLatest(int *undone, QStringList *reasons)
@@ -232,6 +274,57 @@ private slots:
         QVERIFY(undoLatest(&undone, &reasons));
         QVERIFY2(reasons.isEmpty(), qPrintable(reasons.join('\n')));
         QCOMPARE(undone, renamed);
+        QCOMPARE(rawSnapshot(fs.path()), before);
+    }
+
+    void pathsPastTheLimit_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("noReplace");
+
+        for (const char *type : {"ext4", "xfs", "btrfs"})
+            QTest::addRow("%s: files and a directory past PATH_MAX renamed and undone", type)
+                << QString::fromLatin1(type) << false;
+        QTest::newRow("ext4 without RENAME_NOREPLACE: the reservation past PATH_MAX")
+            << QStringLiteral("ext4") << true;
+    }
+
+    // 25 levels of 200-byte names, some 5000 bytes down: every file and one
+    // directory past PATH_MAX renamed, then undone.
+    void pathsPastTheLimit()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, noReplace);
+        LoopMount fs;
+        if (const QString why = fs.mount(type); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QByteArray name(200, 'n');
+        const int levels = 25;
+        QVERIFY(nest(fs.path(), name, levels));
+        QString oldDir = QStringLiteral("/deep");
+        for (int k = 0; k < 21; ++k)
+            oldDir += QLatin1Char('/') + QString::fromLatin1(name);
+        QVERIFY(HFileSystem::encodeName(fs.path() + oldDir).size() > PATH_MAX);
+        const QString newDir =
+            oldDir.left(oldDir.lastIndexOf(QLatin1Char('/')) + 1) + QString(200, QLatin1Char('m'));
+        const QStringList before = rawSnapshot(fs.path());
+        QCOMPARE(before.size(), 1 + 2 * levels);
+        HFileSystem::setNoReplaceRefused(noReplace);
+
+        HExecuted executed;
+        QCOMPARE(executeTable(fs.path(), 2, {"f>g", oldDir + ">" + newDir}, &executed), 0);
+        const QStringList now = rawSnapshot(fs.path());
+        QCOMPARE(now.filter(QStringLiteral("/g=")).size(), levels);
+        QCOMPARE(now.filter(QString(200, QLatin1Char('m')) + QLatin1Char('/')).size(),
+                 2 * (levels - 21 + 1)); // the directory, what lies below it, their files
+        for (const QString &entry : now)
+            QVERIFY2(!entry.contains(QLatin1String(".zelvane")), qPrintable(entry.right(80)));
+
+        int undone = 0;
+        QStringList reasons;
+        QVERIFY(undoLatest(&undone, &reasons));
+        QVERIFY2(reasons.isEmpty(), qPrintable(reasons.join('\n')));
+        QCOMPARE(undone, levels + 1);
         QCOMPARE(rawSnapshot(fs.path()), before);
     }
 

@@ -45,7 +45,8 @@ public:
     QList<HBaseRule *> ruleChain;
     QList<HRenameInfo *> renameInfos;
     // What the last findFiles could not reach, a line each in the words both
-    // front ends show: directories it could not read, paths too long to enter.
+    // front ends show: directories it could not read (or, where the system
+    // gives no way past PATH_MAX, paths too long to enter).
     QStringList unreadable;
 
 private:

@@ -25,6 +25,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 quint64 deviceNumber(const struct statx &sx)
@@ -51,6 +53,138 @@ qint64 fileSystemType(const struct statfs &fs)
     return g_fileSystemType != 0 ? g_fileSystemType : qint64(fs.f_type);
 }
 
+// A path the system takes whole: PATH_MAX counts the closing NUL.
+constexpr qsizetype kLongestPath = PATH_MAX - 1;
+
+bool isTooLong(const QByteArray &path)
+{
+    return path.size() > kLongestPath;
+}
+
+void closeKeepingErrno(int fd)
+{
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    errno = error;
+}
+
+// A path longer than the system takes, opened a piece at a time relative to
+// the directory the piece before led to: each piece ends at a separator and
+// is as long as the system takes, so that a tree of short names costs a few
+// calls, not one per level. Symbolic links, "." and ".." resolve as they
+// would in one call; only the last piece gets the caller's flags, the ones
+// before are opened only to be passed through (O_PATH: search permission
+// suffices, as for a path walk). The descriptor, or -1 with errno.
+int openPiecewise(const QByteArray &path, int flags)
+{
+    const qsizetype size = path.size();
+    if (size == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    qsizetype at = 0;
+    int fd = AT_FDCWD;
+    if (path.startsWith('/')) {
+        fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+    }
+    const auto skipSeparators = [&] {
+        while (at < size && path.at(at) == '/')
+            ++at;
+    };
+    skipSeparators();
+    if (at == size) { // the root itself
+        const int root = ::openat(fd, ".", flags);
+        closeKeepingErrno(fd);
+        return root;
+    }
+    while (at < size) {
+        qsizetype end = size;
+        if (size - at > kLongestPath) {
+            end = path.lastIndexOf('/', at + kLongestPath);
+            if (end <= at) {
+                closeKeepingErrno(fd == AT_FDCWD ? -1 : fd);
+                errno = ENAMETOOLONG; // one name longer than any may be
+                return -1;
+            }
+        }
+        const QByteArray piece = path.mid(at, end - at);
+        at = end;
+        skipSeparators();
+        const int next =
+            ::openat(fd, piece.constData(), at < size ? O_PATH | O_DIRECTORY | O_CLOEXEC : flags);
+        closeKeepingErrno(fd == AT_FDCWD ? -1 : fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+    }
+    return fd;
+}
+
+// Opens the directory at path: the path in one call, as nearly every path
+// is, or piece by piece where it is longer than the system takes.
+int openDirectory(const QByteArray &path, int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+{
+    if (!isTooLong(path)) {
+        const int fd = ::open(path.constData(), flags);
+        if (fd >= 0 || errno != ENAMETOOLONG)
+            return fd;
+    }
+    return openPiecewise(path, flags);
+}
+
+// The directory that holds the entry at a path too long for the system,
+// opened to look up names in it; name gets the entry's own name.
+int openParentOf(const QByteArray &path, QByteArray &name)
+{
+    QByteArray entry = path;
+    while (entry.size() > 1 && entry.endsWith('/'))
+        entry.chop(1);
+    const qsizetype slash = entry.lastIndexOf('/');
+    name = entry.mid(slash + 1);
+    if (name.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QByteArray dir = slash < 0    ? QByteArray(".")
+                           : slash == 0 ? QByteArray("/")
+                                        : entry.left(slash);
+    return openDirectory(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// statx of the entry at path whatever its length: 0, or -1 with errno. fsType
+// gets the type of the file system of the directory holding it, where asked.
+int statxOf(const QByteArray &path, int flags, unsigned mask, struct statx &sx,
+            qint64 *fsType = nullptr)
+{
+    struct statfs fs;
+    if (!isTooLong(path)) {
+        const int done = ::statx(AT_FDCWD, path.constData(), flags, mask, &sx);
+        if (done == 0 || errno != ENAMETOOLONG) {
+            if (done != 0 || !fsType)
+                return done;
+            // The directory's file system: statfs of a link would follow it.
+            const qsizetype slash = path.lastIndexOf('/');
+            const QByteArray dir = slash < 0    ? QByteArray(".")
+                                   : slash == 0 ? QByteArray("/")
+                                                : path.left(slash);
+            *fsType = ::statfs(dir.constData(), &fs) == 0 ? fileSystemType(fs) : -1;
+            return 0;
+        }
+    }
+    QByteArray name;
+    const int dirFd = openParentOf(path, name);
+    if (dirFd < 0)
+        return -1;
+    const int done = ::statx(dirFd, name.constData(), flags, mask, &sx);
+    if (done == 0 && fsType)
+        *fsType = ::fstatfs(dirFd, &fs) == 0 ? fileSystemType(fs) : -1;
+    closeKeepingErrno(dirFd);
+    return done;
+}
+
 // Where the type cannot be read, the birth time is not trusted either.
 bool dirKeepsBirth(int dirFd)
 {
@@ -68,22 +202,23 @@ bool listedBefore(const HListedEntry &a, const HListedEntry &b)
     return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
 }
 
-// Kind and identity of a listed entry at native: the listing tells them, but
-// for a link (followed for the kind) or where the file system does not say.
-// False for anything that is neither file nor directory, or gone meanwhile.
-bool identify(const dirent &e, const QByteArray &native, HListedEntry &entry)
+// Kind and identity of a listed entry of the directory dirFd: the listing
+// tells them, but for a link (followed for the kind) or where the file system
+// does not say. False for anything that is neither file nor directory, or gone
+// meanwhile.
+bool identify(const dirent &e, int dirFd, HListedEntry &entry)
 {
     const unsigned char type = e.d_type;
     entry.stamp.inode = e.d_ino;
     bool isFile = false, isDir = false;
     if (type == DT_UNKNOWN || type == DT_LNK) {
         struct stat st;
-        if (::lstat(native.constData(), &st) != 0)
+        if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         entry.stamp.inode = st.st_ino;
         entry.stamp.type = st.st_mode & S_IFMT;
         entry.isLink = S_ISLNK(st.st_mode);
-        if (entry.isLink && ::stat(native.constData(), &st) != 0)
+        if (entry.isLink && ::fstatat(dirFd, e.d_name, &st, 0) != 0)
             return false;
         isFile = S_ISREG(st.st_mode);
         isDir = S_ISDIR(st.st_mode);
@@ -123,27 +258,31 @@ bool ownStamp(int dirFd, const char *name, HEntryStamp &stamp)
 }
 
 // The system's own calls rather than QDir: QDir silently leaves out every name
-// that is no valid UTF-8 and cannot open a directory with such a name, and the
-// listing already tells each entry's type and inode, which identify the entries
-// without a further look at each of them.
+// that is no valid UTF-8 and cannot open a directory with such a name, nor one
+// whose path is longer than the system takes, and the listing already tells
+// each entry's type and inode, which identify the entries without a further
+// look at each of them. Everything after the opening is relative to the open
+// directory.
 QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeDir, int &error)
 {
     QList<HListedEntry> result;
+    const int fd = openDirectory(nativeDir);
     struct statx dirStat;
-    if (::statx(AT_FDCWD, nativeDir.constData(), 0, STATX_INO, &dirStat) != 0) {
+    if (fd < 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &dirStat) != 0) {
         error = errno;
+        closeKeepingErrno(fd);
         return result;
     }
     const quint64 device = deviceNumber(dirStat);
-    DIR *dir = ::opendir(nativeDir.constData());
+    DIR *dir = ::fdopendir(fd);
     if (!dir) {
         error = errno;
+        closeKeepingErrno(fd);
         return result;
     }
-    const QByteArray prefix = nativeDir.endsWith('/') ? nativeDir : nativeDir + '/';
     // One file per directory is looked at to see whether the listing can be
     // trusted; a directory costs one statx, a file none where it can.
-    const int dirFd = ::dirfd(dir);
+    const int dirFd = fd;
     bool ownStamps = isOverlay(dirFd);
     bool sampled = false;
     // readdir tells an error from the end only by errno.
@@ -152,8 +291,7 @@ QList<HListedEntry> listNative(const QString &dirPath, const QByteArray &nativeD
         if (name.startsWith('.')) // hidden, as for the QDir listing
             continue;
         HListedEntry entry;
-        const QByteArray native = prefix + name;
-        if (!identify(*e, native, entry))
+        if (!identify(*e, dirFd, entry))
             continue;
         entry.stamp.device = device;
         const bool isDir = entry.kind == HEntryKind::Dir;
@@ -234,11 +372,12 @@ int renameOverReserved(int dirFd, const QByteArray &from, const QByteArray &to, 
 
 // A case-only change on a case-insensitive file system names the same entry;
 // two hard links of one file do too, and there rename() would do nothing.
-bool isOneEntry(const QByteArray &from, const QByteArray &to)
+bool isOneEntry(int dirFd, const QByteArray &from, const QByteArray &to)
 {
     struct stat a, b;
-    return ::lstat(from.constData(), &a) == 0 && ::lstat(to.constData(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino && (S_ISDIR(a.st_mode) || a.st_nlink == 1);
+    return ::fstatat(dirFd, from.constData(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(dirFd, to.constData(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino && (S_ISDIR(a.st_mode) || a.st_nlink == 1);
 }
 
 bool g_noReplaceRefused = false;
@@ -267,8 +406,7 @@ HEntryFacts HFileSystem::factsOf(const QByteArray &path)
     HEntryFacts facts;
     facts.read = true;
     struct statx sx;
-    if (path.isEmpty() ||
-        ::statx(AT_FDCWD, path.constData(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+    if (path.isEmpty() || statxOf(path, 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, sx) != 0)
         return facts;
     const auto ms = [](const statx_timestamp &t) {
         return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
@@ -285,16 +423,11 @@ HEntryFacts HFileSystem::factsOf(const QByteArray &path)
 bool HFileSystem::stampOf(const QByteArray &path, HEntryStamp &stamp)
 {
     struct statx sx;
-    if (path.isEmpty() ||
-        ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, kStampMask, &sx) != 0)
+    qint64 fsType = -1;
+    if (path.isEmpty() || statxOf(path, AT_SYMLINK_NOFOLLOW, kStampMask, sx, &fsType) != 0)
         return false;
-    // The directory's file system: statfs of a link would follow it.
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray dir = slash < 0    ? QByteArray(".")
-                           : slash == 0 ? QByteArray("/")
-                                        : path.left(slash);
-    struct statfs fs;
-    stampFrom(sx, stamp, ::statfs(dir.constData(), &fs) == 0 && keepsBirthTime(fileSystemType(fs)));
+    // Where the type cannot be read, the birth time is not trusted either.
+    stampFrom(sx, stamp, fsType != -1 && keepsBirthTime(fsType));
     return true;
 }
 
@@ -308,25 +441,48 @@ void HFileSystem::setFileSystemTypeForTest(qint64 fileSystemType)
     g_fileSystemType = fileSystemType;
 }
 
+namespace {
+
+// from and to relative to dirFd (paths with AT_FDCWD).
+bool renameNoReplaceAt(int dirFd, const QByteArray &from, const QByteArray &to, bool isDir,
+                       bool caseOnly)
+{
+    if (::renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return caseOnly && isOneEntry(dirFd, from, to) &&
+               ::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot refuse to replace: a hard link fails on an existing target.
+    if (!isDir) {
+        if (::linkat(dirFd, from.constData(), dirFd, to.constData(), 0) == 0)
+            return dropOldLink(dirFd, from, to) == 0;
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+            return false;
+    }
+    return renameOverReserved(dirFd, from, to, isDir) == 0;
+}
+
+} // namespace
+
 // QFile::rename checks first and renames later, and its copy fallback would
 // truncate a file that appeared in between; renameat2 refuses atomically.
 bool HFileSystem::renameNoReplace(const QByteArray &from, const QByteArray &to, bool isDir,
                                   bool caseOnly)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return caseOnly && isOneEntry(from, to) && ::rename(from.constData(), to.constData()) == 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!isTooLong(from) && !isTooLong(to))
+        return renameNoReplaceAt(AT_FDCWD, from, to, isDir, caseOnly);
+    // Too long for the system: renamed inside the directory both paths name.
+    QByteArray fromName, toName;
+    const qsizetype cut = from.lastIndexOf('/');
+    if (cut < 0 || to.lastIndexOf('/') != cut || !to.startsWith(from.left(cut + 1)))
         return false;
-    // The file system cannot refuse to replace: a hard link fails on an existing target.
-    if (!isDir) {
-        if (::link(from.constData(), to.constData()) == 0)
-            return dropOldLink(AT_FDCWD, from, to) == 0;
-        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
-            return false;
-    }
-    return renameOverReserved(AT_FDCWD, from, to, isDir) == 0;
+    const int dirFd = openParentOf(from, fromName);
+    toName = to.mid(cut + 1);
+    const bool renamed = dirFd >= 0 && renameNoReplaceAt(dirFd, fromName, toName, isDir, caseOnly);
+    closeKeepingErrno(dirFd);
+    return renamed;
 }
 
 int HFileSystem::nameMax()
@@ -344,7 +500,9 @@ int HFileSystem::syncDir(const QByteArray &path)
     return error;
 }
 
-QByteArray HFileSystem::realPath(const QByteArray &path)
+namespace {
+
+QByteArray systemRealPath(const QByteArray &path)
 {
     char *resolved = ::realpath(path.constData(), nullptr);
     if (!resolved)
@@ -352,6 +510,89 @@ QByteArray HFileSystem::realPath(const QByteArray &path)
     const QByteArray result(resolved);
     ::free(resolved);
     return result;
+}
+
+// realpath() stops at PATH_MAX. Past it: the head it takes is resolved by it,
+// the rest a name at a time relative to the directory reached so far, a link
+// read and its target walked in its place, as the kernel resolves a path.
+QByteArray longRealPath(const QByteArray &path)
+{
+    const qsizetype cut = path.lastIndexOf('/', kLongestPath);
+    if (cut <= 0)
+        return QByteArray();
+    QByteArray real = systemRealPath(path.left(cut));
+    int fd = real.isEmpty() ? -1 : ::open(real.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // What is left to walk, the next name last.
+    std::vector<QByteArray> left;
+    const auto push = [&left](const QByteArray &rest) {
+        const QList<QByteArray> names = rest.split('/');
+        for (auto it = names.crbegin(); it != names.crend(); ++it) {
+            if (!it->isEmpty() && *it != ".")
+                left.push_back(*it);
+        }
+    };
+    push(path.mid(cut + 1));
+    int links = 0;
+    const auto enter = [&fd](int next) {
+        ::close(fd);
+        fd = next;
+    };
+    bool failed = fd < 0;
+    while (!failed && !left.empty()) {
+        const QByteArray name = std::move(left.back());
+        left.pop_back();
+        if (name == "..") {
+            const qsizetype slash = real.lastIndexOf('/');
+            real = slash <= 0 ? QByteArray("/") : real.left(slash);
+            enter(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            failed = fd < 0;
+            continue;
+        }
+        struct stat st;
+        failed = ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+        if (failed)
+            break;
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(fd, name.constData(), target, sizeof target);
+            failed = ++links > 40 || length <= 0 || length == ssize_t(sizeof target);
+            if (failed)
+                break;
+            const QByteArray to(target, qsizetype(length));
+            if (to.startsWith('/')) {
+                real = "/";
+                enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                failed = fd < 0;
+            }
+            push(to);
+            continue;
+        }
+        if (!real.endsWith('/'))
+            real += '/';
+        real += name;
+        if (!S_ISDIR(st.st_mode)) {
+            // Only the last name may be other than a directory.
+            failed = !left.empty();
+            break;
+        }
+        enter(::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        failed = fd < 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return failed ? QByteArray() : real;
+}
+
+} // namespace
+
+QByteArray HFileSystem::realPath(const QByteArray &path)
+{
+    if (isTooLong(path))
+        return longRealPath(path);
+    const QByteArray real = systemRealPath(path);
+    if (!real.isEmpty() || errno != ENAMETOOLONG)
+        return real;
+    return longRealPath(path);
 }
 
 bool HFileSystem::isLocked(const QByteArray &path)
@@ -480,7 +721,7 @@ void HLockFile::release()
 
 HDirHandle::HDirHandle(const QByteArray &path) : m_path(path)
 {
-    m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = openDirectory(path);
     m_keepsBirth = m_fd >= 0 && dirKeepsBirth(m_fd);
 }
 

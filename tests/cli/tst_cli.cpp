@@ -158,7 +158,7 @@ private slots:
     void foreignJournalNeedsForce();
     void reportThatCannotBeWritten_data();
     void reportThatCannotBeWritten();
-    void unreachedDirectoriesAreSaid();
+    void pathsPastTheSystemsLimit();
     void journalOnAFullDisk();
 };
 
@@ -1262,24 +1262,37 @@ void TestCli::reportThatCannotBeWritten()
     QVERIFY2(err.startsWith(QStringLiteral("zelvane-cli: 无法写出结果")), qPrintable(err));
 }
 
-void TestCli::unreachedDirectoriesAreSaid()
+// Entries below a path longer than PATH_MAX: found, renamed and undone, with
+// nothing said on stderr.
+void TestCli::pathsPastTheSystemsLimit()
 {
+    stateHome.clear();
     TestTree tree;
     QVERIFY(tree.make({"top/a.txt"}));
     const QString name(200, QLatin1Char('n'));
     QVERIFY(tree.nest("top/deep", name, 25, "f")); // 5000 bytes down
+    const QStringList before = tree.entries();
     TestTree cfg;
     QVERIFY(cfg.file("quorlin.cfg", config(tree.path("top"), addTextRule("n_"))));
-    const Run r = runCli({"--json"}, cfg.path());
+    const Run r = runCli({"--json", "--execute"}, cfg.path());
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err.size(), 1);
-    QVERIFY2(r.err.first().startsWith(QStringLiteral("zelvane-cli: 路径太长，无法进入目录：") +
-                                      tree.path("top/deep/") + name),
-             qPrintable(r.err.first()));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err.join('|')));
     const QJsonObject summary =
         QJsonDocument::fromJson(r.stdoutBytes).object().value("summary").toObject();
-    QCOMPARE(summary.value("unreadable").toInt(), 1);
-    QVERIFY(summary.value("found").toInt() > 1);
+    QCOMPARE(summary.value("unreadable").toInt(), 0);
+    QCOMPARE(summary.value("found").toInt(), 26);
+    QCOMPARE(summary.value("renamed").toInt(), 26);
+    QString deepest = QStringLiteral("top/deep");
+    for (int level = 0; level < 25; ++level)
+        deepest += QLatin1Char('/') + name;
+    QCOMPARE(tree.read(deepest + "/n_f"), QByteArray("25"));
+    QVERIFY(!tree.exists(deepest + "/f"));
+
+    const Run undo = runCli({"--undo"});
+    QCOMPARE(undo.exitCode, 0);
+    QVERIFY2(undo.err.isEmpty(), qPrintable(undo.err.join('|')));
+    QCOMPARE(tree.entries(), before);
+    QCOMPARE(tree.read(deepest + "/f"), QByteArray("25"));
 }
 
 namespace {
