@@ -24,8 +24,28 @@ QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
 FileListRows::FileListRows(QTreeWidget *list) : m_list(list)
 {
     m_rankSoon.setSingleShot(true);
-    m_rankSoon.setInterval(0);
-    m_rankSoon.callOnTimeout([this] { rankTextsElsewhere(); });
+    m_rankSoon.setInterval(s_rankDelayMs);
+    m_rankSoon.callOnTimeout([this] {
+        m_rankDue = m_rankHeld;
+        if (!m_rankHeld)
+            rankTextsElsewhere();
+    });
+}
+
+// A user looks at new rows a moment before clicking a header; a step the user
+// starts right away (a preview after a search) goes first.
+int FileListRows::s_rankDelayMs = 400;
+
+void FileListRows::setRankDelayMs(int ms)
+{
+    s_rankDelayMs = ms;
+}
+
+void FileListRows::holdRanking(bool hold)
+{
+    m_rankHeld = hold;
+    if (!hold && m_rankDue)
+        m_rankSoon.start();
 }
 
 int FileListRows::count() const

@@ -38,15 +38,25 @@ public:
     void recordsMoved();
     // Tells the view that the rows it shows changed.
     void announceShownRows();
+    // While a step runs, the rows' texts wait to be ranked for sorting: the
+    // step would share the processor and memory with it, and what a search
+    // found is often previewed right after, which changes the texts again.
+    void holdRanking(bool hold);
+    // How long after a change the ranking starts, for lists made from now on
+    // (tests shorten it).
+    static void setRankDelayMs(int ms);
 
 private:
-    // The rows' texts are ranked for sorting on a pool thread. Gathering them
-    // takes 20 ms of 100,000 rows: an event of its own, after the one that
-    // changed them.
+    // The rows' texts are ranked for sorting on another thread, a moment
+    // after they changed. Gathering them takes 20 ms for 100,000 rows: an
+    // event of its own.
     void rankTextsElsewhere();
 
     QTreeWidget *m_list;
     QTimer m_rankSoon;
+    bool m_rankHeld = false;
+    bool m_rankDue = false;
+    static int s_rankDelayMs;
 };
 
 #endif

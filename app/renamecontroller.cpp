@@ -199,6 +199,7 @@ void RenameController::start(HTaskStep step, bool locks, std::function<void()> w
     connect(m_thread, &QThread::finished, this, &RenameController::taskEnded);
     m_taskClock.start();
     m_progressTimer.start();
+    m_files->holdRanking(true);
     emit busyChanged(true, locks);
     m_thread->start();
 }
@@ -221,6 +222,7 @@ void RenameController::taskEnded()
         m_previewDue = false;
         previewByItself();
     }
+    m_files->holdRanking(m_thread != nullptr);
 }
 
 void RenameController::previewByItself()

@@ -10,11 +10,13 @@
 // prints one line per step ("name ms"), each until the view is painted. The
 // name and path columns are ranked on a pool thread once the rows are shown:
 // "sort-1-up-cold" sorts by name before that is done (a click right after
-// the list appears), "ranks" waits for it; the sorts after it find the ranks.
+// the list appears), "ranks" waits for it (it starts 0.4 s after the rows
+// changed); the sorts after it find the ranks.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -129,7 +131,10 @@ int views(MainWindow &window, QTreeWidget *fileList)
     std::printf("sort-1-up-cold %.1f\n",
                 timed([&] { header->setSortIndicator(ColName, Qt::AscendingOrder); }));
     std::printf("ranks %.1f\n", timed([] {
-                    QCoreApplication::processEvents();
+                    // The ranking starts 0.4 s after the rows changed.
+                    QEventLoop moment;
+                    QTimer::singleShot(450, &moment, &QEventLoop::quit);
+                    moment.exec();
                     SortRanks::waitForAll();
                 }));
     for (int column = 0; column < fileList->columnCount(); ++column) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/filelistrows.h"
 #include "app/mainwindow.h"
 #include "app/qfiletreeitem.h"
 #include "app/sortranks.h"
@@ -150,6 +151,7 @@ private:
 private slots:
     void initTestCase()
     {
+        FileListRows::setRankDelayMs(0);
         QVERIFY(workDir.isValid());
         startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(workDir.path()));
