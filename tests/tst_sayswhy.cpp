@@ -109,6 +109,18 @@ struct Outcomes
     QStringList reasons; // of the failed rows
 };
 
+// Undoes the journal; reasons gets why each step not undone stayed.
+bool undoSaying(HJournal &journal, HUndo::Counts &counts, QStringList &reasons, QString &error)
+{
+    return HUndo::undo(
+        journal,
+        [&reasons](qsizetype, HOutcome outcome, const QString &why) {
+            if (outcome != HOutcome::Undone)
+                reasons << why;
+        },
+        &counts, &error);
+}
+
 } // namespace
 
 class TestSaysWhy : public QObject
@@ -358,14 +370,7 @@ void TestSaysWhy::pathsPastTheSystemsLimit()
     QCOMPARE(HUndo::movedCount(journal), qsizetype(renames));
     HUndo::Counts counts;
     QStringList reasons;
-    QVERIFY2(HUndo::undo(
-                 journal,
-                 [&reasons](qsizetype, HOutcome outcome, const QString &why) {
-                     if (outcome != HOutcome::Undone)
-                         reasons << why;
-                 },
-                 &counts, &error),
-             qPrintable(error));
+    QVERIFY2(undoSaying(journal, counts, reasons, error), qPrintable(error));
     QVERIFY2(counts.failed == 0, qPrintable(reasons.join(QLatin1Char('\n'))));
     QCOMPARE(counts.undone, renames);
     QCOMPARE(deepSnapshot(tree), before);
@@ -410,14 +415,7 @@ void TestSaysWhy::undoPastTheLimitStaysInside()
     QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
     HUndo::Counts counts;
     QStringList reasons;
-    QVERIFY2(HUndo::undo(
-                 journal,
-                 [&reasons](qsizetype, HOutcome outcome, const QString &why) {
-                     if (outcome != HOutcome::Undone)
-                         reasons << why;
-                 },
-                 &counts, &error),
-             qPrintable(error));
+    QVERIFY2(undoSaying(journal, counts, reasons, error), qPrintable(error));
     // The files of the levels from the swapped one down stay where they are.
     const int stayed = kDeepLevels - level + 1;
     QCOMPARE(counts.failed, stayed);
