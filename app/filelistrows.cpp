@@ -1,6 +1,7 @@
 #include "app/filelistrows.h"
 
 #include <QHeaderView>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <memory>
@@ -97,13 +98,15 @@ int FileListRows::applyNameFilter(const QString &text)
     // Each row remembers what the filter last made of it, so that only the rows
     // that change ask the view (which keeps a persistent index per hidden row).
     const QModelIndex root;
-    const HRun::NameFilter filter(text);
     const int rows = count();
+    std::vector<QFileTreeItem *> items(size_t(rows), nullptr);
+    for (int i = 0; i < rows; ++i)
+        items[size_t(i)] = fileRowOf(m_list->topLevelItem(i));
+    const std::vector<char> hidden = matchNameFilter(items, text);
     int shown = 0;
     for (int i = 0; i < rows; ++i) {
-        QFileTreeItem *row = fileRowOf(m_list->topLevelItem(i));
-        const HRenameInfo *info = row ? row->getRenameInfo() : nullptr;
-        const bool hide = info && !filter.matches(*info);
+        QFileTreeItem *row = items[size_t(i)];
+        const bool hide = hidden[size_t(i)];
         shown += !hide;
         if (row ? row->filteredOut != hide : m_list->isRowHidden(i, root) != hide)
             m_list->setRowHidden(i, root, hide);
@@ -111,6 +114,32 @@ int FileListRows::applyNameFilter(const QString &text)
             row->filteredOut = hide;
     }
     return shown;
+}
+
+std::vector<char> FileListRows::matchNameFilter(const std::vector<QFileTreeItem *> &items,
+                                                const QString &text)
+{
+    // Reading 100,000 records' texts is most of the filter's time: a second
+    // thread takes half of a long list. Both only read; each has its own
+    // matcher, as a compiled expression is not made to be shared.
+    std::vector<char> hidden(items.size(), 0);
+    auto match = [&items, &hidden, &text](size_t from, size_t to) {
+        const HRun::NameFilter filter(text);
+        for (size_t i = from; i < to; ++i) {
+            const HRenameInfo *info = items[i] ? items[i]->getRenameInfo() : nullptr;
+            hidden[i] = info && !filter.matches(*info);
+        }
+    };
+    const size_t half = items.size() / 2;
+    if (half < 10000 || QThread::idealThreadCount() < 2) {
+        match(0, items.size());
+        return hidden;
+    }
+    std::unique_ptr<QThread> other(QThread::create(match, half, items.size()));
+    other->start();
+    match(0, half);
+    other->wait();
+    return hidden;
 }
 
 QList<HRenameInfo *> FileListRows::records() const

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <vector>
+
 #include "engine/record/houtcome.h"
 #include "engine/run/hrun.h"
 
 class HRenameInfo;
+class QFileTreeItem;
 class QTreeWidget;
 
 // The rows of the file list, addressed by row number: one row per record, in
@@ -51,6 +54,9 @@ private:
     // after they changed. Gathering them takes 20 ms for 100,000 rows: an
     // event of its own.
     void rankTextsElsewhere();
+    // Which rows the filter `text` hides, row for row.
+    static std::vector<char> matchNameFilter(const std::vector<QFileTreeItem *> &items,
+                                             const QString &text);
 
     QTreeWidget *m_list;
     QTimer m_rankSoon;

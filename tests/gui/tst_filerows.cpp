@@ -67,6 +67,7 @@ private:
     QString startDir;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QObject> answers;
+    std::unique_ptr<TestTree> longTree;
 
     QTreeWidget *fileList() { return window->findChild<QTreeWidget *>(QStringLiteral("fileList")); }
     // Clicks and waits until the step it started ended.
@@ -496,6 +497,41 @@ private slots:
                      qPrintable(colour.name()));
         else
             QVERIFY2(qAbs(r - g) < 8 && qAbs(g - bl) < 8, qPrintable(colour.name()));
+    }
+
+    void filterLongList_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("a part of the name: rows on both sides of the middle")
+            << QStringLiteral("7");
+        QTest::newRow("a wildcard: each half has its own expression") << QStringLiteral("f1*.txt");
+        QTest::newRow("two parts") << QStringLiteral("f0;d3");
+        QTest::newRow("nothing matches") << QStringLiteral("none");
+    }
+    // A long list is matched by two threads: every row must get its own answer.
+    void filterLongList()
+    {
+        QFETCH(QString, filter);
+        // Made once for all rows of the table.
+        if (!longTree) {
+            longTree = std::make_unique<TestTree>();
+            for (int i = 0; i < 24000; ++i)
+                QVERIFY(longTree->file(QStringLiteral("d%1/f%2.txt").arg(i / 1000).arg(i), "x"));
+        }
+        start(longTree->path(), 0, {});
+        QCOMPARE(fileList()->topLevelItemCount(), 24000);
+        setFilter(filter);
+        const HRun::NameFilter expected(filter);
+        int shown = 0;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            auto *item = static_cast<QFileTreeItem *>(fileList()->topLevelItem(i));
+            const bool match = expected.matches(*item->getRenameInfo());
+            QVERIFY2(item->isHidden() != match, qPrintable(rowKey(item)));
+            shown += match;
+        }
+        QVERIFY(filter == QStringLiteral("none") ? shown == 0 : shown > 0);
+        setFilter(QString());
+        QCOMPARE(shownRows().size(), 24000);
     }
 
     void filterAndPreview()
