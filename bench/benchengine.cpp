@@ -220,7 +220,7 @@ int timeBatch(const QString &dir, const QHash<QString, QString> &table)
 int usage()
 {
     std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
-                         " | chain DIR REPEAT six|three|one | plan DIR REPEAT"
+                         " | chain DIR REPEAT six|three|one | preview DIR REPEAT three|one | plan DIR REPEAT"
                          " | batch DIR N permute|prefix | config DIR FILE three|one|prefix:TEXT\n");
     return 2;
 }
@@ -263,6 +263,33 @@ int main(int argc, char *argv[])
         std::printf("%.3f %d %d\n", best, count, changed);
         qDeleteAll(rules);
         return 0;
+    }
+    if (cmd == QLatin1String("preview") && args.size() == 4) {
+        // What the window's preview runs on its step's thread: the chain and
+        // the plan together, each round on fresh copies of what the search found.
+        HRecords found;
+        timeSearch(mgr, top, 1, &found);
+        const QList<HBaseRule *> rules =
+            args.at(3) == QLatin1String("three") ? threeRules() : oneRule();
+        const QList<bool> visible(qsizetype(found.size()), true);
+        double best = 1e300;
+        int rename = 0;
+        for (int r = 0; r < args.at(2).toInt(); ++r) {
+            HRecords copies;
+            copies.reserve(found.size());
+            for (const auto &record : found)
+                copies.push_back(std::make_unique<HRenameInfo>(*record));
+            const QList<HRenameInfo *> rows = HRun::pointers(copies);
+            QElapsedTimer t;
+            t.start();
+            HRuleMgr previewer;
+            const HRenamePlan plan = HRun::preview(previewer, rules, rows, visible);
+            best = qMin(best, t.nsecsElapsed() / 1e6);
+            rename = plan.counts().rename;
+        }
+        qDeleteAll(rules);
+        std::printf("%.3f %d\n", best, rename);
+        return rename == int(found.size()) ? 0 : 1;
     }
     if (cmd == QLatin1String("plan") && args.size() == 3) {
         // The plan of a prefix for every file: one look at each target on disk.

@@ -126,12 +126,19 @@ r=$(ratio "$perm_best" "$plain_best")
 row "permutation of 20,000 vs plain batch" "$perm_best ms" "$plain_best ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
 
 # Execute: each tool prefixes every file name once per round; best round counts.
+# The loops are the machine's limit: one with a look at each entry before its
+# rename, one with the looks an execution makes (identity before the journal,
+# the pin, the new name after).
 "$BENCH" config "$TREE" "$WORK/cli.cfg" prefix:C
-cli_best="" loop_best="" perl_best=""
+cli_best="" loop_best="" checked_best="" perl_best=""
 for _ in $(seq "$ROUNDS"); do
-    s=$(now); "$LOOP" "$TREE" L >/dev/null; e=$(now)
+    s=$(now); "$LOOP" "$TREE" L lstat >/dev/null; e=$(now)
     check L "rename loop"
     keep_best loop_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+
+    s=$(now); "$LOOP" "$TREE" K checked >/dev/null; e=$(now)
+    check K "checked rename loop"
+    keep_best checked_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
 
     s=$(now); "$CLI" --config "$WORK/cli.cfg" --execute >/dev/null; e=$(now)
     check C "zelvane-cli"
@@ -142,7 +149,9 @@ for _ in $(seq "$ROUNDS"); do
     keep_best perl_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
 done
 r=$(ratio "$cli_best" "$loop_best")
-row "execute: zelvane-cli vs rename(2) loop" "$cli_best ms" "$loop_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
+row "execute: zelvane-cli vs lstat+renameat2" "$cli_best ms" "$loop_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
+r=$(ratio "$cli_best" "$checked_best")
+row "execute: zelvane-cli vs loop, same looks" "$cli_best ms" "$checked_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
 r=$(ratio "$cli_best" "$perl_best")
 row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "< 1.0" "$(verdict "$r" 1.0 "<")"
 
@@ -157,6 +166,7 @@ row "journal: writing it vs zelvane-cli" "$journal_ms ms" "$cli_best ms" "$r" "<
 # and once with three; zelvane-cli executes the same three for the reference.
 if [ -x "$WINDOW" ]; then
     chain1_ms=$(best_printed "$BENCH" chain "$TREE" 1 one)
+    engine_preview1_ms=$(best_printed "$BENCH" preview "$TREE" 1 one)
     chain3_ms=$(best_printed "$BENCH" chain "$TREE" 1 three)
     for rules in one three; do
         mkdir -p "$WORK/window-$rules"
@@ -187,6 +197,8 @@ if [ -x "$WINDOW" ]; then
     row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
     r=$(ratio "$wpreview1_ms" "$chain1_ms")
     row "window: preview (1 rule) vs engine" "$wpreview1_ms ms" "$chain1_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    r=$(ratio "$wpreview1_ms" "$engine_preview1_ms")
+    row "window: preview 1 rule vs HRun::preview" "$wpreview1_ms ms" "$engine_preview1_ms ms" "$r" "<= 1.5" "$(verdict "$r" 1.5 "<=")"
     r=$(ratio "$wpreview3_ms" "$chain3_ms")
     row "window: preview (3 rules) vs engine" "$wpreview3_ms ms" "$chain3_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
     r=$(ratio "$wexec_ms" "$wcli_ms")
