@@ -12,6 +12,7 @@
 
 #include "app/askyesno.h"
 #include "app/filelistrows.h"
+#include "app/recordcopies.h"
 #include "app/rulelistrows.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
@@ -61,43 +62,6 @@ template <typename T> void freeElsewhere(T &&bulk)
     QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
 }
 
-// Copies of the rows' records, row for row (a row without a record has none),
-// for a step to work on while the rows stay the window's.
-struct RecordCopies
-{
-    HRecords records;
-    QList<HRenameInfo *> pointers;
-    // Rows whose copy changed where a step settled or moved it.
-    std::vector<qsizetype> changed;
-
-    explicit RecordCopies(const QList<HRenameInfo *> &rows)
-    {
-        records.reserve(size_t(rows.size()));
-        pointers.reserve(rows.size());
-        for (const HRenameInfo *row : rows) {
-            records.push_back(row ? std::make_unique<HRenameInfo>(*row) : nullptr);
-            pointers.append(records.back().get());
-        }
-    }
-    // The rows take what changed of their copies: a copy of each, or (swap)
-    // the copy itself, when nothing refers to the copies any more.
-    void giveBack(const QList<HRenameInfo *> &rows, bool swap)
-    {
-        // A record both settled and moved back is listed twice: swapped twice,
-        // the row would get its old self back.
-        std::sort(changed.begin(), changed.end());
-        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-        for (const qsizetype i : changed) {
-            if (i >= rows.size() || !rows.at(i) || !pointers.at(i))
-                continue;
-            if (swap)
-                std::swap(*rows.at(i), *pointers.at(i));
-            else
-                *rows.at(i) = *pointers.at(i);
-        }
-    }
-};
-
 } // namespace
 
 // A preview on copies of the rows' records and of the rules, so that the user
@@ -105,7 +69,7 @@ struct RecordCopies
 // refers to these copies.
 struct RenameController::PreviewJob
 {
-    explicit PreviewJob(const QList<HRenameInfo *> &rows) : copies(rows) {}
+    explicit PreviewJob(RecordCopies taken) : copies(std::move(taken)) {}
 
     quint64 generation = 0;
     RecordCopies copies;
@@ -247,17 +211,38 @@ void RenameController::previewByItself()
     }
     m_files->recordsMoved();
     m_files->announceShownRows();
-    dropLastPreview();
+    dropLastPreview(true);
 }
 
-void RenameController::dropLastPreview()
+void RenameController::dropLastPreview(bool keepCopies)
 {
-    if (m_lastPreview && m_lastPreview.use_count() == 1) {
+    const bool alone = m_lastPreview && m_lastPreview.use_count() == 1;
+    if (alone && keepCopies && !m_lastPreview->executed && !m_spareCopies) {
+        m_spareCopies = std::make_shared<RecordCopies>(std::move(m_lastPreview->copies));
+        freeElsewhere(std::move(m_lastPreview->plan));
+    } else if (alone) {
         // The plan refers to the copies: both go together.
         freeElsewhere(std::make_pair(std::move(m_lastPreview->plan),
                                      std::move(m_lastPreview->copies.records)));
     }
     m_lastPreview.reset();
+    if (!keepCopies && m_spareCopies)
+        freeElsewhere(std::move(m_spareCopies));
+}
+
+RecordCopies RenameController::copiesForPreview(const QList<HRenameInfo *> &rows)
+{
+    // Copying 100,000 records takes the window's thread 15-95 ms, before each
+    // preview. Copies made before stand for the rows as long as no entry moved
+    // since: every step that moves one drops them, and the chain starts again
+    // from the old names.
+    dropLastPreview(true);
+    std::shared_ptr<RecordCopies> kept = std::exchange(m_spareCopies, nullptr);
+    if (kept && m_moves.pending().isEmpty() && kept->followRows(rows))
+        return std::move(*kept);
+    if (kept)
+        freeElsewhere(std::move(kept));
+    return RecordCopies(rows);
 }
 
 void RenameController::showProgress()
@@ -333,17 +318,19 @@ void RenameController::search(const HRenamePath &settings)
     auto found = std::make_shared<HRecords>();
     auto searched = std::make_shared<HRenamePath>(); // the top as the search spelled it
     auto unreached = std::make_shared<QStringList>();
+    auto spare = std::make_shared<RecordCopies>();
     start(
         HTaskStep::Search, true,
-        [wanted, found, searched, unreached] {
+        [wanted, found, searched, unreached, spare] {
             HRuleMgr searcher;
             searcher.renamePath = wanted;
             *found = HRun::search(searcher);
             *searched = searcher.renamePath;
             *unreached = searcher.unreadable;
             readFacts(*found);
+            copyForPreview(*found, *spare);
         },
-        [this, found, searched, unreached](bool cancelled) {
+        [this, found, searched, unreached, spare](bool cancelled) {
             // A search cut short would list some of the entries only.
             if (cancelled) {
                 emit status(QStringLiteral("查找：已取消，列表未变"));
@@ -351,7 +338,7 @@ void RenameController::search(const HRenamePath &settings)
             }
             engine()->renamePath = *searched;
             const qsizetype total = qsizetype(found->size());
-            const int shown = replaceRows(std::move(*found));
+            const int shown = replaceRows(std::move(*found), spare);
             // Entries the search could not reach are missing from the list: say so.
             emit status(QStringLiteral("查找：找到 %1 项，显示 %2 项%3（%4 秒）")
                             .arg(total)
@@ -384,13 +371,24 @@ void RenameController::readFacts(const HRecords &records)
     }
 }
 
-int RenameController::replaceRows(HRecords found)
+void RenameController::copyForPreview(const HRecords &found, RecordCopies &copies)
+{
+    // Here the records are still this thread's alone; the preview that
+    // follows the new rows (by itself, or the user's) takes them.
+    if (!HTask::stopRequested())
+        copies = RecordCopies(HRun::pointers(found));
+}
+
+int RenameController::replaceRows(HRecords found, std::shared_ptr<RecordCopies> copies)
 {
     m_files->clear();
     forgetExecutedRows();
     m_moves.clear();
     dropLastPreview();
-    return m_files->fill(std::move(found), m_filterText);
+    const int shown = m_files->fill(std::move(found), m_filterText);
+    if (copies && !copies->sources.empty())
+        m_spareCopies = std::move(copies);
+    return shown;
 }
 
 void RenameController::filter(const QString &text)
@@ -414,7 +412,7 @@ void RenameController::startPreview(bool thenExecute)
 {
     stopAndWait();
     m_liveTimer.stop();
-    auto job = std::make_shared<PreviewJob>(m_files->records());
+    auto job = std::make_shared<PreviewJob>(copiesForPreview(m_files->records()));
     job->generation = m_generation;
     job->pending = m_moves.pending();
     job->visible = m_files->visibleRows();

@@ -20,6 +20,7 @@ class FileListRows;
 class HJournal;
 class HRuleMgr;
 class RuleListRows;
+struct RecordCopies;
 class QThread;
 class QWidget;
 
@@ -115,11 +116,16 @@ private:
     // A preview of the rows and rules as they are now, on copies, so that the
     // user may go on editing; then (thenExecute) the confirmation.
     void startPreview(bool thenExecute);
+    // Copies of the rows' records for a preview: those of the last preview or
+    // of the search while they still stand for the rows, else new ones.
+    RecordCopies copiesForPreview(const QList<HRenameInfo *> &rows);
     // What the live preview does once the changes paused.
     void previewByItself();
     void showPreview(PreviewJob &job, double seconds);
-    // No execution will carry out the last preview's plan.
-    void dropLastPreview();
+    // No execution will carry out the last preview's plan. Its copies may
+    // serve the next preview (keepCopies) while no entry moved; otherwise
+    // they go, with those a search made.
+    void dropLastPreview(bool keepCopies = false);
     void confirmAndExecute(const std::shared_ptr<PreviewJob> &job);
     void showExecution(PreviewJob &job, double seconds);
 
@@ -130,9 +136,12 @@ private:
     void updateUndo();
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.
-    int replaceRows(HRecords found);
+    // `copies` of the new records, if made, serve the first preview.
+    int replaceRows(HRecords found, std::shared_ptr<RecordCopies> copies = nullptr);
     // On a step's thread, before the records become rows.
     static void readFacts(const HRecords &records);
+    // Copies of what a search found for the first preview, made on its thread.
+    static void copyForPreview(const HRecords &found, RecordCopies &copies);
     // The records take the names the last execution gave their entries.
     void settleRecords();
 
@@ -151,6 +160,8 @@ private:
     // Counts changes of the rules and rows; a preview shows the state of one count.
     quint64 m_generation = 0;
     std::shared_ptr<PreviewJob> m_lastPreview;
+    // Copies a search made for the first preview of its rows.
+    std::shared_ptr<RecordCopies> m_spareCopies;
     bool m_live = true;
     QTimer m_liveTimer;
     bool m_previewDue = false;

@@ -3,6 +3,7 @@
 #include "app/renamecontroller.h"
 
 #include "app/filelistrows.h"
+#include "app/recordcopies.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
@@ -24,20 +25,22 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
     const HRenameTarget target = settings.target();
     auto found = std::make_shared<HRecords>();
     auto leftOut = std::make_shared<QStringList>();
+    auto spare = std::make_shared<RecordCopies>();
     // One look at each path: a step like a search, on the same thread.
     start(
         HTaskStep::Search, true,
-        [all, target, found, leftOut] {
+        [all, target, found, leftOut, spare] {
             *found = HRun::select(all, target, leftOut.get());
             readFacts(*found);
+            copyForPreview(*found, *spare);
         },
-        [this, found, leftOut](bool cancelled) {
+        [this, found, leftOut, spare](bool cancelled) {
             if (cancelled) {
                 emit status(QStringLiteral("选中：已取消，列表未变"));
                 return;
             }
             const qsizetype total = qsizetype(found->size());
-            const int shown = replaceRows(std::move(*found));
+            const int shown = replaceRows(std::move(*found), spare);
             const QString summary =
                 QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
                     .arg(total)

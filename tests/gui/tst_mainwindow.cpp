@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -443,6 +444,71 @@ private slots:
         QCOMPARE(column(3), column(1));
         // Without rules the rows show what was found.
         QCOMPARE(column(9), QStringList(3, QStringLiteral("原始")));
+    }
+
+    // A live preview works on copies of the rows' records that it keeps from
+    // one preview to the next (the first from the search): they must follow
+    // every change of the rows' order and every move of their entries.
+    void livePreviewKeepsUpWithTheRows()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt", "d.txt"}));
+        child<QCheckBox>("livePreview")->setChecked(true);
+        search(tree.path());
+        // Every row's old name is its entry on disk and its new name the
+        // prefix, then (numbered) the row's place counted from 1.
+        auto check = [this, &tree](bool numbered, const char *after) {
+            idle();
+            for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *item = fileList()->topLevelItem(i);
+                const QString old = item->text(1);
+                QString made = item->text(3);
+                QString digits;
+                if (numbered) {
+                    for (const QChar c : std::as_const(made)) {
+                        if (c.isDigit())
+                            digits += c;
+                    }
+                    made.remove(QRegularExpression(QStringLiteral("\\d")));
+                }
+                const QString row = QStringLiteral("%1, row %2: %3 > %4")
+                                        .arg(QLatin1String(after))
+                                        .arg(i)
+                                        .arg(old, item->text(3));
+                QVERIFY2(tree.exists(old), qPrintable(row));
+                QVERIFY2(made == QLatin1Char('x') + old, qPrintable(row));
+                QVERIFY2(!numbered || digits.toInt() == i + 1, qPrintable(row));
+                QVERIFY2(item->text(9) == QStringLiteral("预览"), qPrintable(row));
+            }
+        };
+        addPrefixRule(QStringLiteral("x"));
+        check(false, "the first preview, on the search's copies");
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addNumberRule");
+        check(true, "a second rule");
+        select({0});
+        click("moveDownFileItem");
+        check(true, "a row moved down");
+        fileList()->sortByColumn(ColName, Qt::DescendingOrder);
+        check(true, "sorted by name");
+        select({1});
+        click("deleteFileItem");
+        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        check(true, "a row deleted");
+
+        execute(QStringLiteral("是"));
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("改名成功")));
+        // The entries have their new names: the next preview starts from them.
+        ruleList()->setCurrentItem(ruleList()->topLevelItem(1));
+        click("deleteRule");
+        check(false, "the execution");
+        QCOMPARE(undo(QStringLiteral("是")).isEmpty(), false);
+        // Any change previews again: a filter that leaves every row.
+        child<QLineEdit>("filterText")->setText(QStringLiteral(".txt"));
+        check(false, "the undo");
+        QCOMPARE(column(1), (QStringList{"d.txt", "b.txt", "a.txt"}));
     }
 
     void statusSortsRefusalsFirst()
