@@ -20,9 +20,12 @@ void prepareRecordHeap()
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     constexpr int kReserve = 256 << 20;
     // Grow the heap in one large step, keep large blocks on it, never shrink it
-    // in between: the range advised below then stays the heap's.
+    // in between: the range advised below then stays the heap's. Every thread
+    // allocates from it: records are made and copied on the steps' threads,
+    // and a thread's own arena gets no huge pages (a preview there took up to
+    // twice the processor time).
     if (!mallopt(M_TOP_PAD, kReserve) || !mallopt(M_TRIM_THRESHOLD, kReserve) ||
-        !mallopt(M_MMAP_THRESHOLD, 32 << 20))
+        !mallopt(M_MMAP_THRESHOLD, 32 << 20) || !mallopt(M_ARENA_MAX, 1))
         return;
     // A block larger than the free top of the heap makes it grow now.
     void *probe = std::malloc(std::size_t(1) << 20);
