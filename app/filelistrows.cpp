@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,22 @@ QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
 {
     return item && item->type() == QFileTreeItem::FileRowType ? static_cast<QFileTreeItem *>(item)
                                                               : nullptr;
+}
+
+// Runs work(from, to) over the rows [0, count): a long list in two halves, one
+// on another thread, while the window's thread does the other and waits. The
+// work touches only its own rows and nothing else changes them meanwhile.
+template <typename Work> void inTwoHalves(size_t count, const Work &work)
+{
+    const size_t half = count / 2;
+    if (half < 10000 || QThread::idealThreadCount() < 2) {
+        work(size_t(0), count);
+        return;
+    }
+    std::unique_ptr<QThread> other(QThread::create(work, half, count));
+    other->start();
+    work(size_t(0), half);
+    other->wait();
 }
 
 } // namespace
@@ -119,27 +136,44 @@ int FileListRows::applyNameFilter(const QString &text)
 std::vector<char> FileListRows::matchNameFilter(const std::vector<QFileTreeItem *> &items,
                                                 const QString &text)
 {
-    // Reading 100,000 records' texts is most of the filter's time: a second
-    // thread takes half of a long list. Both only read; each has its own
-    // matcher, as a compiled expression is not made to be shared.
+    // Reading 100,000 records' texts is most of the filter's time. Each half
+    // has its own matcher, as a compiled expression is not made to be shared.
     std::vector<char> hidden(items.size(), 0);
-    auto match = [&items, &hidden, &text](size_t from, size_t to) {
+    inTwoHalves(items.size(), [&items, &hidden, &text](size_t from, size_t to) {
         const HRun::NameFilter filter(text);
         for (size_t i = from; i < to; ++i) {
             const HRenameInfo *info = items[i] ? items[i]->getRenameInfo() : nullptr;
             hidden[i] = info && !filter.matches(*info);
         }
-    };
-    const size_t half = items.size() / 2;
-    if (half < 10000 || QThread::idealThreadCount() < 2) {
-        match(0, items.size());
-        return hidden;
-    }
-    std::unique_ptr<QThread> other(QThread::create(match, half, items.size()));
-    other->start();
-    match(0, half);
-    other->wait();
+    });
     return hidden;
+}
+
+void FileListRows::showResults(const QList<HRenameInfo *> &results,
+                               const std::function<Shown(qsizetype row)> &shownAt)
+{
+    std::vector<QFileTreeItem *> items(size_t(count()), nullptr);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = fileRowOf(m_list->topLevelItem(int(i)));
+    // 100,000 rows take their new names, outcome and sort keys in one pass.
+    inTwoHalves(items.size(), [&items, &results, &shownAt](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            QFileTreeItem *item = items[i];
+            if (!item)
+                continue;
+            HRenameInfo *row = item->getRenameInfo();
+            const HRenameInfo *result = qsizetype(i) < results.size() ? results.at(i) : nullptr;
+            if (row && result) {
+                row->setNewPath(result->newPath());
+                row->setNewName(result->newName());
+                row->setNote(result->note());
+            }
+            const Shown shown = shownAt(qsizetype(i));
+            item->setOutcome(shown.outcome, shown.reason);
+            item->forgetSortKey();
+        }
+    });
+    m_rankSoon.start();
 }
 
 QList<HRenameInfo *> FileListRows::records() const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 #include <vector>
 
 #include "engine/record/houtcome.h"
@@ -37,6 +39,16 @@ public:
 
     // The caller announces the change once it has set all its outcomes.
     void setOutcome(int row, HOutcome outcome, const QString &reason);
+    struct Shown
+    {
+        HOutcome outcome;
+        QString reason;
+    };
+    // Every row takes the new names of results[row] and the outcome
+    // shownAt(row), which may be called on another thread; the records
+    // follow their new texts. The caller announces the change.
+    void showResults(const QList<HRenameInfo *> &results,
+                     const std::function<Shown(qsizetype row)> &shownAt);
     // The records follow their entries to other names: sorting asks them anew.
     void recordsMoved();
     // Tells the view that the rows it shows changed.

@@ -447,27 +447,18 @@ void RenameController::startPreview(bool thenExecute)
 void RenameController::showPreview(PreviewJob &job, double secs)
 {
     const HRenamePlan &plan = *job.plan;
-    const QList<HRenameInfo *> rows = m_files->records();
     // The rows' entries where the last execution put them, as the copies were settled.
-    job.copies.giveBack(rows, false);
+    if (!job.copies.changed.empty())
+        job.copies.giveBack(m_files->records(), false);
     if (!job.pending.isEmpty())
         m_moves.dropPending();
-    const int count = m_files->count();
-    for (int i = 0; i < count; ++i) {
-        HRenameInfo *row = rows.at(i);
-        const HRenameInfo *result = job.copies.pointers.at(i);
-        if (row && result) {
-            row->setNewPath(result->newPath());
-            row->setNewName(result->newName());
-            row->setNote(result->note());
-        }
-        // Rows the execution would refuse say so now, with the reason; so do
-        // rows a rule left as they were for want of something (a photo
-        // without its time).
-        const HOutcome shown = plan.shownInPreview(i);
-        m_files->setOutcome(i, shown, shown == HOutcome::Preview ? QString() : plan.reason(i));
-    }
-    m_files->recordsMoved();
+    // Rows the execution would refuse say so now, with the reason; so do rows
+    // a rule left as they were for want of something (a photo without its time).
+    m_files->showResults(job.copies.pointers, [&plan](qsizetype row) {
+        const HOutcome shown = plan.shownInPreview(row);
+        return FileListRows::Shown{shown,
+                                   shown == HOutcome::Preview ? QString() : plan.reason(row)};
+    });
     m_files->announceShownRows();
     // The result stands for the rules as they are (same generation).
     for (size_t r = 0; r < job.rules.size(); ++r)

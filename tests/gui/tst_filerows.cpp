@@ -24,6 +24,9 @@
 #include "app/qfiletreeitem.h"
 #include "app/sortranks.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/record/houtcome.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
@@ -124,6 +127,19 @@ private:
                 return fileList()->topLevelItem(i);
         }
         return nullptr;
+    }
+    // 24,000 files in 24 folders, long enough for the list to share work
+    // between two threads; made once for the tests that need it.
+    QString longList()
+    {
+        if (!longTree) {
+            longTree = std::make_unique<TestTree>();
+            for (int i = 0; i < 24000; ++i) {
+                if (!longTree->file(QStringLiteral("d%1/f%2.txt").arg(i / 1000).arg(i), "x"))
+                    return QString();
+            }
+        }
+        return longTree->path();
     }
     // The rows' texts ranked on a pool thread, as once the user had a moment.
     static void ranksMade()
@@ -512,13 +528,7 @@ private slots:
     void filterLongList()
     {
         QFETCH(QString, filter);
-        // Made once for all rows of the table.
-        if (!longTree) {
-            longTree = std::make_unique<TestTree>();
-            for (int i = 0; i < 24000; ++i)
-                QVERIFY(longTree->file(QStringLiteral("d%1/f%2.txt").arg(i / 1000).arg(i), "x"));
-        }
-        start(longTree->path(), 0, {});
+        start(longList(), 0, {});
         QCOMPARE(fileList()->topLevelItemCount(), 24000);
         setFilter(filter);
         const HRun::NameFilter expected(filter);
@@ -532,6 +542,37 @@ private slots:
         QVERIFY(filter == QStringLiteral("none") ? shown == 0 : shown > 0);
         setFilter(QString());
         QCOMPARE(shownRows().size(), 24000);
+    }
+
+    // A long list takes a preview's names and outcomes on two threads: every
+    // row must show what the engine makes of its own record, refusals too.
+    void previewLongList()
+    {
+        // f12.txt would take the name of f2.txt, which stays: refused.
+        start(longList(), 0, {replaceRule(QStringLiteral("f1"), QStringLiteral("f"))});
+        fileList()->sortByColumn(Name, Qt::DescendingOrder);
+        click("previewRename");
+        const int count = fileList()->topLevelItemCount();
+        QCOMPARE(count, 24000);
+        HRecords copies;
+        for (int i = 0; i < count; ++i) {
+            auto *item = static_cast<QFileTreeItem *>(fileList()->topLevelItem(i));
+            copies.push_back(std::make_unique<HRenameInfo>(*item->getRenameInfo()));
+        }
+        HRuleMgr mgr;
+        std::unique_ptr<HBaseRule> rule(replaceRule(QStringLiteral("f1"), QStringLiteral("f")));
+        const HRenamePlan plan =
+            HRun::preview(mgr, {rule.get()}, HRun::pointers(copies), QList<bool>(count, true));
+        int refused = 0;
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            const QString row = QStringLiteral("row %1: %2").arg(i).arg(rowKey(item));
+            QVERIFY2(item->text(NewName) == copies[size_t(i)]->newName(), qPrintable(row));
+            QVERIFY2(item->text(Status) == statusText(plan.shownInPreview(i)), qPrintable(row));
+            refused += plan.shownInPreview(i) == HOutcome::Conflict;
+        }
+        QVERIFY(refused > 0);
+        QVERIFY(refused < count / 2);
     }
 
     void filterAndPreview()
