@@ -251,7 +251,13 @@ void FileListRows::announceShownRows()
         return;
     const QModelIndex last = m_list->indexAt(QPoint(area.left(), area.bottom()));
     const int lastRow = last.isValid() ? last.row() : count() - 1;
+    // Told to the view alone: the list hears its model's signal too and sorts
+    // the rows named in it, which makes the sort keys of all 100,000 rows
+    // (40 ms after every step) and moves rows the user did not ask to move.
     QAbstractItemModel *model = m_list->model();
-    emit model->dataChanged(model->index(first.row(), 0),
-                            model->index(lastRow, FileColumnCount - 1));
+    if (!QMetaObject::invokeMethod(m_list, "dataChanged", Qt::DirectConnection,
+                                   Q_ARG(QModelIndex, model->index(first.row(), 0)),
+                                   Q_ARG(QModelIndex, model->index(lastRow, FileColumnCount - 1)),
+                                   Q_ARG(QList<int>, QList<int>())))
+        m_list->viewport()->update();
 }

@@ -575,6 +575,24 @@ private slots:
         QVERIFY(refused < count / 2);
     }
 
+    // A preview changes the texts of the sort column, and the rows stay where
+    // they are: moving rows the user did not move would change what a
+    // numbering makes of them (and sorting 100,000 rows took the window 40 ms).
+    void previewKeepsRowsInPlace()
+    {
+        TestTree tree;
+        QVERIFY(makeFiles(tree));
+        start(tree.path(), 0, {replaceRule(QStringLiteral("f0"), QStringLiteral("z"))});
+        fileList()->sortByColumn(NewName, Qt::AscendingOrder);
+        const QStringList before = shownRows();
+        click("previewRename");
+        QCOMPARE(shownRows(), before);
+        QCOMPARE(fileList()->topLevelItem(0)->text(NewName), QStringLiteral("z00.txt"));
+        // A click on the header sorts by the new texts.
+        fileList()->sortByColumn(NewName, Qt::AscendingOrder);
+        QCOMPARE(fileList()->topLevelItem(0)->text(NewName), QStringLiteral("f100.txt"));
+    }
+
     void filterAndPreview()
     {
         TestTree tree;
