@@ -46,10 +46,12 @@ long peakKiB()
 RenameController *g_controller = nullptr;
 
 // Until the step a click started on its own thread has ended and shown its rows.
+// The window's thread sleeps until an event comes, as in the application's own
+// loop: spinning would take a processor (and the heap's lock) from the step.
 void waitForSteps()
 {
     while (g_controller && (g_controller->isBusy() || g_controller->isDue()))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // A step and the paint it causes.
