@@ -484,7 +484,7 @@ void RenameController::execute()
         startPreview(true);
 }
 
-void RenameController::confirmAndExecute(const std::shared_ptr<PreviewJob> &job)
+void RenameController::confirmAndExecute(std::shared_ptr<PreviewJob> job)
 {
     // The box names the counts of the plan that is then executed: the rows
     // show that very plan.

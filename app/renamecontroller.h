@@ -126,7 +126,9 @@ private:
     // serve the next preview (keepCopies) while no entry moved; otherwise
     // they go, with those a search made.
     void dropLastPreview(bool keepCopies = false);
-    void confirmAndExecute(const std::shared_ptr<PreviewJob> &job);
+    // Holds the job while the box is open: whatever happens meanwhile, the
+    // plan the box names stays alive with its copies.
+    void confirmAndExecute(std::shared_ptr<PreviewJob> job);
     void showExecution(PreviewJob &job, double seconds);
 
     // Undoes the journals one after the other; the rows show each entry's
