@@ -33,8 +33,13 @@ template <typename Work> void inTwoHalves(size_t count, const Work &work)
     }
     std::unique_ptr<QThread> other(QThread::create(work, half, count));
     other->start();
+    // A thread the system would not make leaves its half to this one.
+    const bool started = other->isRunning() || other->isFinished();
     work(size_t(0), half);
-    other->wait();
+    if (started)
+        other->wait();
+    else
+        work(half, count);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <functional>
-
 #include <vector>
 
 #include "engine/record/houtcome.h"
