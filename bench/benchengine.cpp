@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include "bench/benchchain.h"
-#include "engine/journal/hjournal.h"
-#include "engine/system/hprocess.h"
-#include "engine/record/hrenameinfo.h"
-#include "engine/plan/hrenameplan.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/journal/hjournal.h"
+#include "engine/plan/hrenameplan.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hprocess.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -220,7 +220,8 @@ int timeBatch(const QString &dir, const QHash<QString, QString> &table)
 int usage()
 {
     std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
-                         " | chain DIR REPEAT six|three|one | preview DIR REPEAT three|one | plan DIR REPEAT"
+                         " | chain DIR REPEAT six|three|one | preview DIR REPEAT three|one"
+                         " | plan DIR REPEAT"
                          " | batch DIR N permute|prefix | config DIR FILE three|one|prefix:TEXT\n");
     return 2;
 }
@@ -255,8 +256,8 @@ int main(int argc, char *argv[])
         timeSearch(mgr, top, 1, &records);
         const int count = int(records.size());
         const QList<HBaseRule *> rules = args.at(3) == QLatin1String("three") ? threeRules()
-                                         : args.at(3) == QLatin1String("one")  ? oneRule()
-                                                                               : sixRules();
+                                         : args.at(3) == QLatin1String("one") ? oneRule()
+                                                                              : sixRules();
         HLend lend(mgr, rules, HRun::pointers(records));
         int changed = 0;
         const double best = timeRunRules(mgr, args.at(2).toInt(), &changed);
