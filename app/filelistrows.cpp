@@ -120,10 +120,8 @@ int FileListRows::applyNameFilter(const QString &text)
     // Each row remembers what the filter last made of it, so that only the rows
     // that change ask the view (which keeps a persistent index per hidden row).
     const QModelIndex root;
-    const int rows = count();
-    std::vector<QFileTreeItem *> items(size_t(rows), nullptr);
-    for (int i = 0; i < rows; ++i)
-        items[size_t(i)] = fileRowOf(m_list->topLevelItem(i));
+    const std::vector<QFileTreeItem *> items = fileRows();
+    const int rows = int(items.size());
     const std::vector<char> hidden = matchNameFilter(items, text);
     int shown = 0;
     for (int i = 0; i < rows; ++i) {
@@ -157,9 +155,7 @@ std::vector<char> FileListRows::matchNameFilter(const std::vector<QFileTreeItem 
 void FileListRows::showResults(const QList<HRenameInfo *> &results,
                                const std::function<Shown(qsizetype row)> &shownAt)
 {
-    std::vector<QFileTreeItem *> items(size_t(count()), nullptr);
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i] = fileRowOf(m_list->topLevelItem(int(i)));
+    const std::vector<QFileTreeItem *> items = fileRows();
     // 100,000 rows take their new names, outcome and sort keys in one pass.
     inTwoHalves(items.size(), [&items, &results, &shownAt](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
@@ -179,6 +175,14 @@ void FileListRows::showResults(const QList<HRenameInfo *> &results,
         }
     });
     m_rankSoon.start();
+}
+
+std::vector<QFileTreeItem *> FileListRows::fileRows() const
+{
+    std::vector<QFileTreeItem *> items(size_t(count()), nullptr);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = fileRowOf(m_list->topLevelItem(int(i)));
+    return items;
 }
 
 QList<HRenameInfo *> FileListRows::records() const
@@ -222,20 +226,16 @@ void FileListRows::recordsMoved()
 
 void FileListRows::rankTextsElsewhere()
 {
-    const int rows = count();
-    if (rows == 0)
+    const std::vector<QFileTreeItem *> items = fileRows();
+    if (items.empty())
         return;
     // Copies of the texts (shared, not duplicated): the records stay the window's.
     std::vector<SortRanks::Texts> texts;
-    texts.reserve(size_t(rows));
-    std::vector<QFileTreeItem *> items;
-    items.reserve(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        QFileTreeItem *item = fileRowOf(m_list->topLevelItem(i));
+    texts.reserve(items.size());
+    for (QFileTreeItem *item : items) {
         const HRenameInfo *info = item ? item->getRenameInfo() : nullptr;
         if (!info)
             return; // not a list of records alone: the rows rank themselves
-        items.push_back(item);
         texts.push_back(
             {info->oldPath(), info->oldName(), info->newPath(), info->newName(), info->topPath()});
     }

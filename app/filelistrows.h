@@ -65,6 +65,9 @@ private:
     // after they changed. Gathering them takes 20 ms for 100,000 rows: an
     // event of its own.
     void rankTextsElsewhere();
+    // The file rows, row for row (null for any other row), gathered here so
+    // that work on other threads never asks the view.
+    std::vector<QFileTreeItem *> fileRows() const;
     // Which rows the filter `text` hides, row for row.
     static std::vector<char> matchNameFilter(const std::vector<QFileTreeItem *> &items,
                                              const QString &text);
