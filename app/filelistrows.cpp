@@ -1,7 +1,6 @@
 #include "app/filelistrows.h"
 
 #include <QHeaderView>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <functional>
@@ -11,6 +10,7 @@
 
 #include "app/qfiletreeitem.h"
 #include "app/sortranks.h"
+#include "app/twohalves.h"
 #include "engine/record/hrenameinfo.h"
 
 namespace {
@@ -19,27 +19,6 @@ QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
 {
     return item && item->type() == QFileTreeItem::FileRowType ? static_cast<QFileTreeItem *>(item)
                                                               : nullptr;
-}
-
-// Runs work(from, to) over the rows [0, count): a long list in two halves, one
-// on another thread, while the window's thread does the other and waits. The
-// work touches only its own rows and nothing else changes them meanwhile.
-template <typename Work> void inTwoHalves(size_t count, const Work &work)
-{
-    const size_t half = count / 2;
-    if (half < 10000 || QThread::idealThreadCount() < 2) {
-        work(size_t(0), count);
-        return;
-    }
-    std::unique_ptr<QThread> other(QThread::create(work, half, count));
-    other->start();
-    // A thread the system would not make leaves its half to this one.
-    const bool started = other->isRunning() || other->isFinished();
-    work(size_t(0), half);
-    if (started)
-        other->wait();
-    else
-        work(half, count);
 }
 
 } // namespace

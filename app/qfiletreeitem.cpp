@@ -338,7 +338,8 @@ void QFileTreeItem::makeSortKeys(const QTreeWidget *tree, int column)
     texts.reserve(rows.size());
     for (const QFileTreeItem *row : rows)
         texts.push_back(row->cellText(column));
-    const std::vector<qint32> ranks = SortRanks::rankTexts(texts);
+    // A click before the ranking elsewhere was done: the window waits for this.
+    const std::vector<qint32> ranks = SortRanks::rankTexts(texts, {}, true);
     for (size_t j = 0; j < rows.size(); ++j) {
         rows[j]->m_key = ranks[j];
         rows[j]->m_keyColumn = column;
