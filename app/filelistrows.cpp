@@ -10,8 +10,8 @@
 
 #include "app/qfiletreeitem.h"
 #include "app/sortranks.h"
-#include "app/twohalves.h"
 #include "engine/record/hrenameinfo.h"
+#include "engine/system/htwohalves.h"
 
 namespace {
 

@@ -339,7 +339,7 @@ void QFileTreeItem::makeSortKeys(const QTreeWidget *tree, int column)
     for (const QFileTreeItem *row : rows)
         texts.push_back(row->cellText(column));
     // A click before the ranking elsewhere was done: the window waits for this.
-    const std::vector<qint32> ranks = SortRanks::rankTexts(texts, {}, true);
+    const std::vector<qint32> ranks = HNaturalOrder::rankTexts(texts, {}, true);
     for (size_t j = 0; j < rows.size(); ++j) {
         rows[j]->m_key = ranks[j];
         rows[j]->m_keyColumn = column;

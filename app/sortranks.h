@@ -32,13 +32,6 @@ public:
     // The work stops early once no row holds the table any more.
     static std::shared_ptr<const SortRanks> start(std::vector<Texts> texts);
 
-    // Each text's rank in the collation order, equal texts equal ranks; empty
-    // when `stop` said so (asked now and then). With `twoThreads`, a long list
-    // is ranked in two halves at once, for a window that waits for it.
-    static std::vector<qint32> rankTexts(const std::vector<QString> &texts,
-                                         const std::function<bool()> &stop = {},
-                                         bool twoThreads = false);
-
     // Until every table started is done (or dropped).
     static void waitForAll();
 

@@ -1,3 +1,4 @@
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -5,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hnaturalorder.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "tests/testtree.h"
@@ -58,6 +60,7 @@ private slots:
     void topProblem();
     void nameFilter_data();
     void nameFilter();
+    void ranksAsTheCollatorOrders();
 };
 
 void TestSearch::orderAndSelection_data()
@@ -270,6 +273,56 @@ void TestSearch::nameFilter()
             kept << row;
     }
     QTEST(kept, "kept");
+}
+
+// The ranks come from ICU's keys, made apart from QCollator: every pair of
+// texts must stand as QCollator orders them, in one list long enough for
+// two threads and on one thread alike.
+void TestSearch::ranksAsTheCollatorOrders()
+{
+    const QStringList distinct{
+        QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
+        QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_10.jpg"), QStringLiteral("img_3.jpg"),
+        QStringLiteral("9.txt"), QStringLiteral("100.txt"), QStringLiteral("０９.txt"),
+        QStringLiteral("会议纪要 9.pdf"), QStringLiteral("会议纪要 12.pdf"),
+        QStringLiteral("会议纪要"), QStringLiteral("报价单"), QStringLiteral("張三"),
+        QStringLiteral("张三"), QStringLiteral("résumé"), QStringLiteral("resume"),
+        QStringLiteral("re\u0301sume\u0301"), QStringLiteral("Résumé"), QStringLiteral("_x"),
+        // One letter with two marks, in either order and composed: one text.
+        QStringLiteral("a\u0302\u0323"), QStringLiteral("a\u0323\u0302"), QStringLiteral("\u1EAD"),
+        QStringLiteral("a\u0323\u0302b"), QStringLiteral("-x"), QStringLiteral(" x"),
+        QStringLiteral("x y"), QStringLiteral("xy"), QStringLiteral("\U0001F600.png"),
+        QString(QChar(0xFFFD)) + QStringLiteral("x"),
+        // The same first eight bytes of a key, then apart.
+        QStringLiteral("abcdefghij1"), QStringLiteral("abcdefghij2"), QStringLiteral("abcdefghijk"),
+        // Longer than a key's first buffer.
+        QString(300, QLatin1Char('z')) + QLatin1Char('1'),
+        QString(300, QLatin1Char('z')) + QLatin1Char('2'), QString(200, QChar(0x4E2D))};
+    std::vector<QString> texts;
+    for (int i = 0; i < 24000; ++i)
+        texts.push_back(distinct.at((i * 7919) % distinct.size()));
+    const std::vector<qint32> together = HNaturalOrder::rankTexts(texts, {}, true);
+    QCOMPARE(HNaturalOrder::rankTexts(texts), together);
+    QCOMPARE(together.size(), texts.size());
+    QHash<QString, qint32> rankOf;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto known = rankOf.constFind(texts[i]);
+        if (known != rankOf.constEnd())
+            QCOMPARE(together[i], *known); // equal texts, equal ranks
+        else
+            rankOf.insert(texts[i], together[i]);
+    }
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    const auto sign = [](int v) {
+        return (v > 0) - (v < 0);
+    };
+    for (const QString &a : distinct) {
+        for (const QString &b : distinct) {
+            QVERIFY2(sign(rankOf.value(a) - rankOf.value(b)) == sign(collator.compare(a, b)),
+                     qPrintable(QStringLiteral("%1 | %2").arg(a.left(20), b.left(20))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

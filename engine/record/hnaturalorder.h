@@ -4,6 +4,9 @@
 #include <QCollator>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 // The order a file manager shows names in: the user's language, digit runs
 // compared as numbers (IMG_2 before IMG_10), letter case only where nothing
 // else differs.
@@ -16,6 +19,12 @@ const QCollator &collator();
 // Subdirectories as the list shows them ("/2020/05"; "" for the top), part by
 // part: the top first, a directory before the directories below it.
 int comparePaths(const QString &a, const QString &b);
+
+// Each text's rank in this order, equal texts equal ranks; empty when `stop`
+// said so (asked now and then). With `twoThreads`, a long list is ranked in
+// two halves at once, for a caller that waits for it.
+std::vector<qint32> rankTexts(const std::vector<QString> &texts,
+                              const std::function<bool()> &stop = {}, bool twoThreads = false);
 
 } // namespace HNaturalOrder
 

@@ -1,6 +1,5 @@
 #include "engine/run/hrun.h"
 
-#include <QCollatorSortKey>
 #include <QFileInfo>
 #include <QHash>
 
@@ -145,9 +144,8 @@ HRecords HRun::takeRecords(HRuleMgr &mgr)
 
 void HRun::sortAsShown(HRecords &records)
 {
-    // The subdirectories are few: each gets its rank once. The names get their
-    // collation keys once, so that sorting compares bytes.
-    const QCollator &order = HNaturalOrder::collator();
+    // The subdirectories are few: each gets its rank once. The names are
+    // ranked once, so that sorting compares numbers.
     QHash<QString, int> dirRank;
     std::vector<QString> dirs;
     for (const auto &record : records) {
@@ -162,21 +160,24 @@ void HRun::sortAsShown(HRecords &records)
     for (size_t i = 0; i < dirs.size(); ++i)
         dirRank[dirs[i]] = int(i);
 
+    std::vector<QString> names;
+    names.reserve(records.size());
+    for (const auto &record : records)
+        names.push_back(record->oldName());
+    const std::vector<qint32> nameRank = HNaturalOrder::rankTexts(names);
     struct Keyed
     {
         int dir;
-        QCollatorSortKey name;
+        qint32 name;
         HRenameInfo *record;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(records.size());
-    for (auto &record : records) {
-        const int dir = dirRank.value(record->oldPath());
-        keyed.push_back({dir, order.sortKey(record->oldName()), record.release()});
-    }
+    for (size_t i = 0; i < records.size(); ++i)
+        keyed.push_back({dirRank.value(records[i]->oldPath()), nameRank[i], records[i].release()});
     // Stable: names the collation holds equal keep the walk's order.
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return a.dir != b.dir ? a.dir < b.dir : a.name.compare(b.name) < 0;
+        return a.dir != b.dir ? a.dir < b.dir : a.name < b.name;
     });
     for (size_t i = 0; i < keyed.size(); ++i)
         records[i].reset(keyed[i].record);

@@ -362,57 +362,6 @@ private slots:
         }
     }
 
-    // The ranks come from ICU's keys, made apart from QCollator: every pair of
-    // texts must stand as QCollator orders them, in one list long enough for
-    // two threads and on one thread alike.
-    void ranksAsTheCollatorOrders()
-    {
-        const QStringList distinct{
-            QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
-            QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_10.jpg"), QStringLiteral("img_3.jpg"),
-            QStringLiteral("9.txt"), QStringLiteral("100.txt"), QStringLiteral("０９.txt"),
-            QStringLiteral("会议纪要 9.pdf"), QStringLiteral("会议纪要 12.pdf"),
-            QStringLiteral("会议纪要"), QStringLiteral("报价单"), QStringLiteral("張三"),
-            QStringLiteral("张三"), QStringLiteral("résumé"), QStringLiteral("resume"),
-            QStringLiteral("re\u0301sume\u0301"), QStringLiteral("Résumé"), QStringLiteral("_x"),
-            // One letter with two marks, in either order and composed: one text.
-            QStringLiteral("a\u0302\u0323"), QStringLiteral("a\u0323\u0302"),
-            QStringLiteral("\u1EAD"), QStringLiteral("a\u0323\u0302b"), QStringLiteral("-x"),
-            QStringLiteral(" x"), QStringLiteral("x y"), QStringLiteral("xy"),
-            QStringLiteral("\U0001F600.png"), QString(QChar(0xFFFD)) + QStringLiteral("x"),
-            // The same first eight bytes of a key, then apart.
-            QStringLiteral("abcdefghij1"), QStringLiteral("abcdefghij2"),
-            QStringLiteral("abcdefghijk"),
-            // Longer than a key's first buffer.
-            QString(300, QLatin1Char('z')) + QLatin1Char('1'),
-            QString(300, QLatin1Char('z')) + QLatin1Char('2'), QString(200, QChar(0x4E2D))};
-        std::vector<QString> texts;
-        for (int i = 0; i < 24000; ++i)
-            texts.push_back(distinct.at((i * 7919) % distinct.size()));
-        const std::vector<qint32> together = SortRanks::rankTexts(texts, {}, true);
-        QCOMPARE(SortRanks::rankTexts(texts), together);
-        QCOMPARE(together.size(), texts.size());
-        QHash<QString, qint32> rankOf;
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const auto known = rankOf.constFind(texts[i]);
-            if (known != rankOf.constEnd())
-                QCOMPARE(together[i], *known); // equal texts, equal ranks
-            else
-                rankOf.insert(texts[i], together[i]);
-        }
-        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-        collator.setNumericMode(true);
-        const auto sign = [](int v) {
-            return (v > 0) - (v < 0);
-        };
-        for (const QString &a : distinct) {
-            for (const QString &b : distinct) {
-                QVERIFY2(sign(rankOf.value(a) - rankOf.value(b)) == sign(collator.compare(a, b)),
-                         qPrintable(QStringLiteral("%1 | %2").arg(a.left(20), b.left(20))));
-            }
-        }
-    }
-
     // Ranks made for the texts a search found must not sort the new names a
     // preview gave, nor those an undo took back.
     void sortByNewTextsAfterPreview()
