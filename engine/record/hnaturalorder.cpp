@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <unicode/ucol.h>
+#include <unicode/uvernum.h>
 
 #include "engine/system/htwohalves.h"
 
@@ -35,6 +37,23 @@ const UCollator *icuCollator()
         return c;
     }();
     return made;
+}
+
+using OwnCollator = std::unique_ptr<UCollator, void (*)(UCollator *)>;
+
+// ICU lets threads share a collator's data, not the collator: each thread
+// ranks with its own copy.
+OwnCollator copyOf(const UCollator *shared)
+{
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    OwnCollator copy(ucol_clone(shared, &status), ucol_close);
+#else
+    OwnCollator copy(ucol_safeClone(shared, nullptr, nullptr, &status), ucol_close);
+#endif
+    if (U_FAILURE(status))
+        copy.reset();
+    return copy;
 }
 
 // A key's first eight bytes as a number, and where the rest goes on; most
@@ -181,8 +200,11 @@ int comparePaths(const QString &a, const QString &b)
 std::vector<qint32> rankTexts(const std::vector<QString> &texts, const std::function<bool()> &stop,
                               bool twoThreads)
 {
-    const UCollator *collator = icuCollator();
-    if (!collator)
+    const UCollator *shared = icuCollator();
+    OwnCollator collators[2] = {shared ? copyOf(shared) : OwnCollator(nullptr, ucol_close),
+                                shared && twoThreads ? copyOf(shared)
+                                                     : OwnCollator(nullptr, ucol_close)};
+    if (!collators[0] || (twoThreads && !collators[1]))
         return rankWithQCollator(texts, stop);
     // Each half has its keys made and sorted apart, then one merge orders them:
     // the keys' bytes are in one buffer per half, so the halves share no heap
@@ -192,7 +214,7 @@ std::vector<qint32> rankTexts(const std::vector<QString> &texts, const std::func
     bool done[2] = {true, true};
     const auto half = [&](size_t from, size_t to) {
         const int h = from == 0 ? 0 : 1;
-        done[h] = sortedKeys(collator, texts, from, to, stop, bytes[h], keys[h]);
+        done[h] = sortedKeys(collators[h].get(), texts, from, to, stop, bytes[h], keys[h]);
     };
     if (twoThreads)
         inTwoHalves(texts.size(), half);
