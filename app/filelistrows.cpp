@@ -57,12 +57,22 @@ int FileListRows::count() const
 
 void FileListRows::clear()
 {
-    // Before the search, so that the old records are gone before the new ones come.
     m_list->setUpdatesEnabled(false);
     m_list->clear();
 }
 
-int FileListRows::fill(HRecords found, const QString &filter)
+FileListRows::NewRows FileListRows::makeRows(HRecords found)
+{
+    NewRows rows;
+    rows.reserve(found.size());
+    for (auto &info : found) {
+        rows.push_back(std::make_unique<QFileTreeItem>());
+        rows.back()->setRenameInfo(info.release(), true);
+    }
+    return rows;
+}
+
+int FileListRows::fill(NewRows made, const QString &filter)
 {
     QTreeWidget *list = m_list;
     // One batch insert with sorting off; sorting again once is far cheaper than
@@ -71,12 +81,9 @@ int FileListRows::fill(HRecords found, const QString &filter)
     // sorts them anew.
     list->setSortingEnabled(false);
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(found.size()));
-    for (auto &info : found) {
-        auto *row = new QFileTreeItem;
-        row->setRenameInfo(info.release(), true);
-        rows.append(row);
-    }
+    rows.reserve(qsizetype(made.size()));
+    for (auto &row : made)
+        rows.append(row.release());
     list->addTopLevelItems(rows);
     {
         std::optional<QFileTreeItem::KeepOrder> keep;

@@ -6,13 +6,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "app/qfiletreeitem.h"
 #include "engine/record/houtcome.h"
 #include "engine/run/hrun.h"
 
 class HRenameInfo;
-class QFileTreeItem;
 class QTreeWidget;
 
 // The rows of the file list, addressed by row number: one row per record, in
@@ -24,10 +25,15 @@ public:
 
     int count() const;
 
+    // Rows for a search's records in its order, each owning its record. Made on
+    // the search's thread: 100,000 of them took the window's thread 60 ms.
+    using NewRows = std::vector<std::unique_ptr<QFileTreeItem>>;
+    static NewRows makeRows(HRecords found);
+
     // Removes every row; the view stops painting until the next fill.
     void clear();
     // The rows of a search, filtered by `filter`; returns how many stay visible.
-    int fill(HRecords found, const QString &filter);
+    int fill(NewRows rows, const QString &filter);
     // Returns how many rows stay visible.
     int applyNameFilter(const QString &text);
 

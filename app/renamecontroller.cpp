@@ -307,7 +307,7 @@ void RenameController::search(const HRenamePath &settings)
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
     if (top.isEmpty() || !why.isEmpty()) {
-        replaceRows(HRecords());
+        replaceRows(FileListRows::NewRows());
         ++m_generation;
         if (!why.isEmpty())
             emit problem(why);
@@ -315,7 +315,7 @@ void RenameController::search(const HRenamePath &settings)
             emit status(QStringLiteral("查找：找到 0 项，显示 0 项（0.00 秒）"));
         return;
     }
-    auto found = std::make_shared<HRecords>();
+    auto found = std::make_shared<FileListRows::NewRows>();
     auto searched = std::make_shared<HRenamePath>(); // the top as the search spelled it
     auto unreached = std::make_shared<QStringList>();
     auto spare = std::make_shared<RecordCopies>();
@@ -324,11 +324,13 @@ void RenameController::search(const HRenamePath &settings)
         [wanted, found, searched, unreached, spare] {
             HRuleMgr searcher;
             searcher.renamePath = wanted;
-            *found = HRun::search(searcher);
+            HRecords records = HRun::search(searcher);
             *searched = searcher.renamePath;
             *unreached = searcher.unreadable;
-            readFacts(*found);
-            copyForPreview(*found, *spare);
+            readFacts(records);
+            copyForPreview(records, *spare);
+            if (!HTask::stopRequested())
+                *found = FileListRows::makeRows(std::move(records));
         },
         [this, found, searched, unreached, spare](bool cancelled) {
             // A search cut short would list some of the entries only.
@@ -379,13 +381,13 @@ void RenameController::copyForPreview(const HRecords &found, RecordCopies &copie
         copies = RecordCopies(HRun::pointers(found));
 }
 
-int RenameController::replaceRows(HRecords found, std::shared_ptr<RecordCopies> copies)
+int RenameController::replaceRows(FileListRows::NewRows rows, std::shared_ptr<RecordCopies> copies)
 {
     m_files->clear();
     forgetExecutedRows();
     m_moves.clear();
     dropLastPreview();
-    const int shown = m_files->fill(std::move(found), m_filterText);
+    const int shown = m_files->fill(std::move(rows), m_filterText);
     if (copies && !copies->sources.empty())
         m_spareCopies = std::move(copies);
     return shown;

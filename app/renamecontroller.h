@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/filelistrows.h"
 #include "engine/record/hrenamepath.h"
 #include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
 #include "engine/run/htask.h"
 
-class FileListRows;
 class HJournal;
 class HRuleMgr;
 class RuleListRows;
@@ -139,7 +139,7 @@ private:
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.
     // `copies` of the new records, if made, serve the first preview.
-    int replaceRows(HRecords found, std::shared_ptr<RecordCopies> copies = nullptr);
+    int replaceRows(FileListRows::NewRows rows, std::shared_ptr<RecordCopies> copies = nullptr);
     // On a step's thread, before the records become rows.
     static void readFacts(const HRecords &records);
     // Copies of what a search found for the first preview, made on its thread.

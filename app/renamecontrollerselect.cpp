@@ -23,16 +23,18 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
     }
     all += paths;
     const HRenameTarget target = settings.target();
-    auto found = std::make_shared<HRecords>();
+    auto found = std::make_shared<FileListRows::NewRows>();
     auto leftOut = std::make_shared<QStringList>();
     auto spare = std::make_shared<RecordCopies>();
     // One look at each path: a step like a search, on the same thread.
     start(
         HTaskStep::Search, true,
         [all, target, found, leftOut, spare] {
-            *found = HRun::select(all, target, leftOut.get());
-            readFacts(*found);
-            copyForPreview(*found, *spare);
+            HRecords records = HRun::select(all, target, leftOut.get());
+            readFacts(records);
+            copyForPreview(records, *spare);
+            if (!HTask::stopRequested())
+                *found = FileListRows::makeRows(std::move(records));
         },
         [this, found, leftOut, spare](bool cancelled) {
             if (cancelled) {
