@@ -31,7 +31,8 @@ list(APPEND ZELVANE_ENGINE_SOURCES ${rules})
 # photos and Qt Gui's image reader the size in an image header
 # (rules/hcapturetime.cpp), TagLib the tags and length of audio files
 # (rules/hmusictags.cpp), OpenCC converts Simplified and Traditional Chinese
-# (rules/hopencc.cpp). Nothing else includes their headers.
+# (rules/hopencc.cpp), ICU's collation keys rank texts in the natural order
+# (engine/record/hnaturalorder.cpp). Nothing else includes their headers.
 find_package(exiv2 REQUIRED CONFIG)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 if(NOT TARGET zelvane_taglib)
@@ -57,7 +58,8 @@ if(NOT TARGET zelvane_opencc)
         INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_OPENCC_INCLUDE_DIR}
         INTERFACE_LINK_LIBRARIES ${ZELVANE_OPENCC_LIBRARY})
 endif()
-set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc ICU::i18n ICU::uc)
 
 # The pinyin readings of the text conversion rule: the npm package pinyin,
 # fetched with npm at build time (or ZELVANE_PINYIN_PACKAGE, the same tarball
