@@ -398,7 +398,10 @@ void RenameController::filter(const QString &text)
     m_filterText = text;
     if (isLocked())
         return; // the search or execution shows it once it ends
-    m_files->applyNameFilter(text);
+    const int shown = m_files->applyNameFilter(text);
+    // The search's count of shown rows is stale now.
+    if (const int rows = m_files->count())
+        emit status(QStringLiteral("名称过滤：显示 %1 项，共 %2 项").arg(shown).arg(rows));
     changed();
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,6 +110,10 @@ private:
     void setFilter(const QString &text)
     {
         window->findChild<QLineEdit *>(QStringLiteral("filterText"))->setText(text);
+    }
+    QString statusLine()
+    {
+        return window->findChild<QLabel *>(QStringLiteral("statusSummary"))->text();
     }
     QStringList shownRows()
     {
@@ -540,8 +545,11 @@ private slots:
             shown += match;
         }
         QVERIFY(filter == QStringLiteral("none") ? shown == 0 : shown > 0);
+        // The status bar no longer says what the search showed.
+        QCOMPARE(statusLine(), QStringLiteral("名称过滤：显示 %1 项，共 24000 项").arg(shown));
         setFilter(QString());
         QCOMPARE(shownRows().size(), 24000);
+        QCOMPARE(statusLine(), QStringLiteral("名称过滤：显示 24000 项，共 24000 项"));
     }
 
     // A long list takes a preview's names and outcomes on two threads: every
