@@ -13,6 +13,14 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/system/htwohalves.h"
 
+// A hint to the processor, in the loop itself: a function holding nothing
+// else would count as having no effect and its calls be dropped.
+#if defined(__GNUC__)
+#define ZELVANE_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define ZELVANE_PREFETCH(address) static_cast<void>(address)
+#endif
+
 namespace {
 
 QFileTreeItem *fileRowOf(QTreeWidgetItem *item)
@@ -106,36 +114,78 @@ int FileListRows::applyNameFilter(const QString &text)
     // Each row remembers what the filter last made of it, so that only the rows
     // that change ask the view (which keeps a persistent index per hidden row).
     const QModelIndex root;
-    const std::vector<QFileTreeItem *> items = fileRows();
-    const int rows = int(items.size());
-    const std::vector<char> hidden = matchNameFilter(items, text);
+    const int rows = count();
+    std::vector<QTreeWidgetItem *> items(size_t(rows), nullptr);
+    for (int i = 0; i < rows; ++i)
+        items[size_t(i)] = m_list->topLevelItem(i);
+    const std::vector<FilterChange> changes = matchNameFilter(items, text);
     int shown = 0;
     for (int i = 0; i < rows; ++i) {
-        QFileTreeItem *row = items[size_t(i)];
-        const bool hide = hidden[size_t(i)];
-        shown += !hide;
-        if (row ? row->filteredOut != hide : m_list->isRowHidden(i, root) != hide)
-            m_list->setRowHidden(i, root, hide);
-        if (row)
-            row->filteredOut = hide;
+        switch (changes[size_t(i)]) {
+        case FilterChange::StaysShown:
+            ++shown;
+            break;
+        case FilterChange::StaysHidden:
+            break;
+        case FilterChange::Hides:
+            m_list->setRowHidden(i, root, true);
+            break;
+        case FilterChange::Shows:
+            ++shown;
+            m_list->setRowHidden(i, root, false);
+            break;
+        case FilterChange::NotFiltered:
+            ++shown;
+            if (m_list->isRowHidden(i, root))
+                m_list->setRowHidden(i, root, false);
+            break;
+        }
     }
     return shown;
 }
 
-std::vector<char> FileListRows::matchNameFilter(const std::vector<QFileTreeItem *> &items,
-                                                const QString &text)
+std::vector<FileListRows::FilterChange>
+FileListRows::matchNameFilter(const std::vector<QTreeWidgetItem *> &items, const QString &text)
 {
-    // Reading 100,000 records' texts is most of the filter's time. Each half
-    // has its own matcher, as a compiled expression is not made to be shared.
-    std::vector<char> hidden(items.size(), 0);
-    inTwoHalves(items.size(), [&items, &hidden, &text](size_t from, size_t to) {
+    // Reading 100,000 records' texts is most of the filter's time, and after a
+    // sort the rows lie scattered in memory: every look into a row is done
+    // here, on two threads, so that the window's thread touches only the rows
+    // that change. Each half has its own matcher, as a compiled expression is
+    // not made to be shared.
+    std::vector<FilterChange> changes(items.size(), FilterChange::NotFiltered);
+    inTwoHalves(items.size(), [&items, &changes, &text](size_t from, size_t to) {
         const HRun::NameFilter filter(text);
         for (size_t i = from; i < to; ++i) {
-            const HRenameInfo *info = items[i] ? items[i]->getRenameInfo() : nullptr;
-            hidden[i] = info && !filter.matches(*info);
+            // Each row is reached through the one before it: item, record,
+            // texts, at scattered places once the rows were sorted. Asking
+            // for each some rows ahead lets the waits overlap (the match took
+            // half the time).
+            if (i + 24 < to)
+                ZELVANE_PREFETCH(items[i + 24]);
+            if (i + 16 < to) {
+                if (const QFileTreeItem *ahead = fileRowOf(items[i + 16]))
+                    ZELVANE_PREFETCH(ahead->getRenameInfo());
+            }
+            if (i + 8 < to) {
+                const QFileTreeItem *ahead = fileRowOf(items[i + 8]);
+                if (const HRenameInfo *info = ahead ? ahead->getRenameInfo() : nullptr) {
+                    ZELVANE_PREFETCH(info->oldNameText().constData());
+                    ZELVANE_PREFETCH(info->newPathText().constData());
+                }
+            }
+            QFileTreeItem *row = fileRowOf(items[i]);
+            const HRenameInfo *info = row ? row->getRenameInfo() : nullptr;
+            if (!row)
+                continue;
+            const bool hide = info && !filter.matches(*info);
+            if (hide != row->filteredOut)
+                changes[i] = hide ? FilterChange::Hides : FilterChange::Shows;
+            else
+                changes[i] = hide ? FilterChange::StaysHidden : FilterChange::StaysShown;
+            row->filteredOut = hide;
         }
     });
-    return hidden;
+    return changes;
 }
 
 void FileListRows::showResults(const QList<HRenameInfo *> &results,

@@ -74,9 +74,18 @@ private:
     // The file rows, row for row (null for any other row), gathered here so
     // that work on other threads never asks the view.
     std::vector<QFileTreeItem *> fileRows() const;
-    // Which rows the filter `text` hides, row for row.
-    static std::vector<char> matchNameFilter(const std::vector<QFileTreeItem *> &items,
-                                             const QString &text);
+    // What the filter `text` makes of each row, row for row; a file row's
+    // `filteredOut` takes the new state. Any other row is never filtered.
+    enum class FilterChange : char
+    {
+        StaysShown,
+        StaysHidden,
+        Hides,
+        Shows,
+        NotFiltered
+    };
+    static std::vector<FilterChange> matchNameFilter(const std::vector<QTreeWidgetItem *> &items,
+                                                     const QString &text);
 
     QTreeWidget *m_list;
     QTimer m_rankSoon;
