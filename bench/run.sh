@@ -213,8 +213,10 @@ if [ -x "$WINDOW" ]; then
             END { print s, m }' <<<"$best_steps")
         # Moving and deleting half the rows at once has no target; it must
         # only stay far from quadratic.
+        # A sort may wait for the texts to be ranked, where the others never do.
         case $kind in
         move | delete) row "window: $kind, slowest step" "$ms ms" "-" "-" "-" "($step)" ;;
+        sort) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 150" "$(verdict "$ms" 150 "<") ($step)" ;;
         *) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 100" "$(verdict "$ms" 100 "<") ($step)" ;;
         esac
     done
