@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <charconv>
 
 namespace {
 
@@ -29,16 +30,32 @@ void appendEncoded(QByteArray &out, const QByteArray &bytes)
         out += "%2D"; // "-" alone stands for no name
         return;
     }
+    // Written through a pointer into room for the worst case: the journal of
+    // a large execution holds hundreds of thousands of names.
+    const qsizetype at = out.size();
+    out.resize(at + 3 * bytes.size());
+    char *to = out.data() + at;
     for (const char ch : bytes) {
         const uchar c = uchar(ch);
         if (isPlain(c)) {
-            out += ch;
+            *to++ = ch;
         } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            *to++ = '%';
+            *to++ = hex[c >> 4];
+            *to++ = hex[c & 15];
         }
     }
+    out.truncate(to - out.constData());
+}
+
+// Decimal digits, at least `width` of them, without a QByteArray for each.
+template <typename Number> void appendNumber(QByteArray &out, Number value, int width = 0)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (qsizetype size = end - digits; size < width; ++size)
+        out += '0';
+    out.append(digits, end - digits);
 }
 
 int hexValue(char c)
@@ -131,9 +148,9 @@ void appendBirth(QByteArray &out, const HEntryStamp &stamp)
         out += '-';
         return;
     }
-    out += QByteArray::number(stamp.birthSeconds);
+    appendNumber(out, stamp.birthSeconds);
     out += '.';
-    out += QByteArray::number(stamp.birthNanoseconds).rightJustified(9, '0');
+    appendNumber(out, stamp.birthNanoseconds, 9);
 }
 
 bool toNumber(const QByteArray &field, quint64 *value)
@@ -511,11 +528,11 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
             lastDir = &step.dir;
         }
         text += step.isDir ? "step d " : "step f ";
-        text += QByteArray::number(step.stamp.device);
+        appendNumber(text, step.stamp.device);
         text += ' ';
-        text += QByteArray::number(step.stamp.inode);
+        appendNumber(text, step.stamp.inode);
         text += ' ';
-        text += QByteArray::number(step.stamp.type);
+        appendNumber(text, step.stamp.type);
         text += ' ';
         appendBirth(text, step.stamp);
         text += ' ';
@@ -598,7 +615,7 @@ void HJournal::markDone(qsizetype step)
     if (!m_file)
         return;
     m_pending += "done ";
-    m_pending += QByteArray::number(step);
+    appendNumber(m_pending, step);
     m_pending += '\n';
     ++m_doneCount;
     if (m_pending.size() >= kMarkBuffer)
