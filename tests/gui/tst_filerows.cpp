@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -552,6 +553,80 @@ private slots:
         QCOMPARE(statusLine(), QStringLiteral("名称过滤：显示 24000 项，共 24000 项"));
     }
 
+    void deleteFromLongList_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("current");
+        // Each deletes enough rows far enough from the end to take the list
+        // apart rather than have the model move the rows after each one.
+        QTest::newRow("the top half: the current row goes below it")
+            << QString() << 0 << 11999 << 5000;
+        QTest::newRow("a block in the middle: the current row goes above it")
+            << QString() << 6000 << 17999 << 17999;
+        QTest::newRow("filtered: hidden rows in the block stay, and stay hidden")
+            << QStringLiteral("7") << 0 << 15999 << -1;
+    }
+    // What the model's own removal would leave, at a fraction of its time.
+    void deleteFromLongList()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, current);
+        start(longList(), 0, {});
+        fileList()->sortByColumn(Name, Qt::DescendingOrder);
+        setFilter(filter);
+        const int count = fileList()->topLevelItemCount();
+        QStringList expected;
+        QStringList hiddenKept;
+        QString currentKey;
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            if (i >= first && i <= last && !item->isHidden())
+                continue;
+            expected << rowKey(item);
+            if (item->isHidden())
+                hiddenKept << rowKey(item);
+        }
+        if (current >= 0) {
+            fileList()->setCurrentItem(fileList()->topLevelItem(current), 0,
+                                       QItemSelectionModel::NoUpdate);
+            currentKey = rowKey(fileList()->topLevelItem(first > 0 ? first - 1 : last + 1));
+        }
+        QAbstractItemModel *model = fileList()->model();
+        fileList()->selectionModel()->select(
+            QItemSelection(model->index(first, 0), model->index(last, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        click("deleteFileItem");
+
+        QStringList rows;
+        QStringList hidden;
+        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            rows << rowKey(item);
+            if (item->isHidden())
+                hidden << rowKey(item);
+        }
+        QCOMPARE(rows, expected);
+        QCOMPARE(hidden, hiddenKept);
+        QVERIFY(fileList()->isSortingEnabled());
+        QCOMPARE(fileList()->header()->sortIndicatorSection(), int(Name));
+        QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        if (current >= 0)
+            QCOMPARE(rowKey(fileList()->currentItem()), currentKey);
+        QCOMPARE(statusLine(), QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
+                                   .arg(count - expected.size())
+                                   .arg(expected.size())
+                                   .arg(expected.size() - hiddenKept.size()));
+        // The list goes on: a new filter and a sort see the kept rows.
+        setFilter(QString());
+        QCOMPARE(shownRows().size(), expected.size());
+        fileList()->sortByColumn(Name, Qt::AscendingOrder);
+        QCOMPARE(fileList()->topLevelItemCount(), expected.size());
+    }
+
     // A long list takes a preview's names and outcomes on two threads: every
     // row must show what the engine makes of its own record, refusals too.
     void previewLongList()
@@ -599,6 +674,25 @@ private slots:
         // A click on the header sorts by the new texts.
         fileList()->sortByColumn(NewName, Qt::AscendingOrder);
         QCOMPARE(fileList()->topLevelItem(0)->text(NewName), QStringLiteral("f100.txt"));
+    }
+
+    // A row the filter hid when a move took it along, shown again by the
+    // filter, must not hide itself when a later move takes it again.
+    void movedRowFollowsTheFilter()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        start(tree.path(), 0, {});
+        setFilter(QStringLiteral("a.txt;c.txt"));
+        QCOMPARE(shownRows(), (QStringList{"/|a.txt", "/|c.txt"}));
+        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
+        click("moveDownFileItem"); // past the hidden b.txt
+        QCOMPARE(fileList()->indexOfTopLevelItem(row(QStringLiteral("/|a.txt"))), 1);
+        setFilter(QString());
+        QCOMPARE(shownRows(), (QStringList{"/|b.txt", "/|a.txt", "/|c.txt"}));
+        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
+        click("moveUpFileItem"); // b.txt is taken along again
+        QCOMPARE(shownRows(), (QStringList{"/|a.txt", "/|b.txt", "/|c.txt"}));
     }
 
     void filterAndPreview()
