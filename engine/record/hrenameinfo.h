@@ -58,13 +58,13 @@ public:
     void setNewPath(const QString &path) { m_newPath = path; }
     QString newName() const { return m_newName; }
     void setNewName(const QString &name) { m_newName = name; }
-    // Why a rule of the chain left the name as it was for want of something
-    // it needs ("没有拍摄时间"); empty otherwise. Shown with the row's status.
-    QString note() const { return m_note; }
     // The texts the name filter reads, without a copy: a loop over many
     // records asks the memory for them some records ahead.
     const QString &oldNameText() const { return m_oldName; }
     const QString &newPathText() const { return m_newPath; }
+    // Why a rule of the chain left the name as it was for want of something
+    // it needs ("没有拍摄时间"); empty otherwise. Shown with the row's status.
+    QString note() const { return m_note; }
     void setNote(const QString &note) { m_note = note; }
     // Whether the list shows the row (the name filter hides some): a rule that
     // goes by the rows the user sees counts only these. Every rule step carries it.
