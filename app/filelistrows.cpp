@@ -8,18 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/prefetch.h"
 #include "app/qfiletreeitem.h"
 #include "app/sortranks.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/system/htwohalves.h"
-
-// A hint to the processor, in the loop itself: a function holding nothing
-// else would count as having no effect and its calls be dropped.
-#if defined(__GNUC__)
-#define ZELVANE_PREFETCH(address) __builtin_prefetch(address)
-#else
-#define ZELVANE_PREFETCH(address) static_cast<void>(address)
-#endif
 
 namespace {
 
