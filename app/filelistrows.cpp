@@ -167,9 +167,9 @@ FileListRows::matchNameFilter(const std::vector<QTreeWidgetItem *> &items, const
                 }
             }
             QFileTreeItem *row = fileRowOf(items[i]);
-            const HRenameInfo *info = row ? row->getRenameInfo() : nullptr;
             if (!row)
                 continue;
+            const HRenameInfo *info = row->getRenameInfo();
             const bool hide = info && !filter.matches(*info);
             if (hide != row->filteredOut)
                 changes[i] = hide ? FilterChange::Hides : FilterChange::Shows;

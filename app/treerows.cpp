@@ -54,7 +54,10 @@ void moveRow(QTreeWidget *tree, int from, int to)
     const bool hidden = item->isHidden();
     tree->takeTopLevelItem(from);
     tree->insertTopLevelItem(to, item);
-    item->setHidden(hidden);
+    // setHidden finds the item's row by a search through the list: only
+    // where the state is not already right.
+    if (hidden || tree->isRowHidden(to, QModelIndex()))
+        item->setHidden(hidden);
 }
 
 // All rows out at once, the blocks' rows deleted, the others back in their
@@ -78,9 +81,12 @@ int rebuildWithout(QTreeWidget *tree, const std::vector<Block> &blocks)
         if (currentRow >= b.first && currentRow <= b.last)
             nextCurrent = b.first > 0 ? b.first - 1 : (b.last + 1 < count ? b.last + 1 : -1);
     }
-    std::vector<char> hidden(size_t(count), 0);
-    for (int row = 0; row < count; ++row)
-        hidden[size_t(row)] = !gone[size_t(row)] && tree->isRowHidden(row, root);
+    std::vector<char> keptHidden;
+    keptHidden.reserve(size_t(count - deleted));
+    for (int row = 0; row < count; ++row) {
+        if (!gone[size_t(row)])
+            keptHidden.push_back(tree->isRowHidden(row, root));
+    }
     QTreeWidgetItem *current = nextCurrent >= 0 ? tree->topLevelItem(nextCurrent) : nullptr;
     const int scrolled = tree->verticalScrollBar()->value();
     const bool sorting = tree->isSortingEnabled();
@@ -90,15 +96,11 @@ int rebuildWithout(QTreeWidget *tree, const std::vector<Block> &blocks)
     const QList<QTreeWidgetItem *> all = tree->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem *> kept;
     kept.reserve(count - deleted);
-    std::vector<char> keptHidden;
-    keptHidden.reserve(size_t(count - deleted));
     for (int row = 0; row < count; ++row) {
-        if (gone[size_t(row)]) {
+        if (gone[size_t(row)])
             delete all.at(row);
-            continue;
-        }
-        keptHidden.push_back(hidden[size_t(row)]);
-        kept.append(all.at(row));
+        else
+            kept.append(all.at(row));
     }
     tree->addTopLevelItems(kept);
     // The view forgot the rows' state; an item may bring back one of its own.
