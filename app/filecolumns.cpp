@@ -3,12 +3,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <vector>
 
-#include "app/qfiletreeitem.h"
+#include "app/filelistmodel.h"
 #include "engine/record/houtcome.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool isNameColumn(int column)
 
 } // namespace
 
-FileColumns::FileColumns(QTreeWidget *list) : QObject(list), m_list(list)
+FileColumns::FileColumns(QTreeView *list) : QObject(list), m_list(list)
 {
     m_list->setTextElideMode(Qt::ElideMiddle);
     // Every row's directory is the top directory, which the field above shows.
@@ -116,7 +116,7 @@ void FileColumns::showMenu(const QPoint &at)
     menu->setObjectName(QStringLiteral("columnMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int column = 0; column < header->count(); ++column) {
-        QAction *action = menu->addAction(m_list->headerItem()->text(column));
+        QAction *action = menu->addAction(m_list->model()->headerData(column, Qt::Horizontal).toString());
         action->setCheckable(true);
         action->setChecked(!header->isSectionHidden(column));
         // One column stays, or the header would be gone with its menu.

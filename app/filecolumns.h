@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-class QTreeWidget;
+class QTreeView;
 
 // The widths and the visibility of the file list's columns. The names get the
 // room the other columns leave, so that the status column stays in sight; a
@@ -14,7 +14,7 @@ class FileColumns : public QObject
     Q_OBJECT
 
 public:
-    explicit FileColumns(QTreeWidget *list);
+    explicit FileColumns(QTreeView *list);
 
     // For a list no saved state speaks of: the sizes, the times, the depth and
     // the status as wide as their widest texts can be, the names fitted.
@@ -29,7 +29,7 @@ private:
     // What the column needs: its header and the widest text it can hold.
     int naturalWidth(int column) const;
 
-    QTreeWidget *m_list;
+    QTreeView *m_list;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,11 +22,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "app/aboutmedlg.h"
 #include "app/filecolumns.h"
-#include "app/filelistrows.h"
+#include "app/filelistmodel.h"
 #include "app/presetmenu.h"
-#include "app/qfiletreeitem.h"
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
 #include "app/treerows.h"
@@ -49,11 +51,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->setupUi(this);
     // The first column exists before the header texts add the others, so it
     // missed the default width the rest were given.
-    for (QTreeWidget *tree : std::initializer_list<QTreeWidget *>{ui->fileList, ui->ruleList})
-        tree->header()->resizeSection(0, tree->header()->defaultSectionSize());
-    // Every row is one line of the same font: without this the view measures all
-    // ten cells of a row again each time one of them changes.
-    ui->fileList->setUniformRowHeights(true);
+    ui->ruleList->header()->resizeSection(0, ui->ruleList->header()->defaultSectionSize());
+    files = new FileListModel(this);
+    files->setBase(ui->fileList->palette().color(QPalette::Base));
+    ui->fileList->setModel(files);
     // Fitting a column to its contents lays out the texts of the rows in sight
     // and of this many more, not of all 100,000.
     ui->fileList->header()->setResizeContentsPrecision(100);
@@ -90,9 +91,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     buildRuleMenu();
     bindKeys();
 
-    files = std::make_unique<FileListRows>(ui->fileList);
     rules = std::make_unique<RuleListRows>(ui->ruleList);
-    controller = new RenameController(this, files.get(), rules.get());
+    controller = new RenameController(this, files, rules.get());
     connect(controller, &RenameController::status, this, [this](const QString &text) {
         showStatus(text, false);
         // Each step ran the chain: what a rule says of its last run may have changed.
@@ -108,6 +108,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(cancelTask, &QPushButton::clicked, controller, &RenameController::cancelTask);
     connect(controller, &RenameController::progress, this, &MainWindow::showProgress);
     connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
+    // New rows come in the order of the path column (HRun::search).
+    connect(controller, &RenameController::rowsReplaced, this, [this] {
+        if (ui->fileList->header()->sortIndicatorSection() < 0)
+            ui->fileList->header()->setSortIndicator(ColPath, Qt::AscendingOrder);
+        else
+            files->sort(ui->fileList->header()->sortIndicatorSection(),
+                        ui->fileList->header()->sortIndicatorOrder());
+    });
     presets = new PresetMenu(ui->ruleSets, rules.get(), this);
     connect(presets, &PresetMenu::status, this,
             [this](const QString &text) { showStatus(text, false); });
@@ -135,7 +143,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // Another order of the rows is no longer the order of the last execution,
     // and numbers the rows anew.
-    connect(ui->fileList->header(), &QHeaderView::sortIndicatorChanged, controller, [this] {
+    connect(files, &FileListModel::orderChanged, controller, [this] {
         controller->forgetExecutedRows();
         controller->changed();
     });
@@ -432,12 +440,22 @@ void MainWindow::on_pathDepth_valueChanged(int)
         on_findFile_clicked();
 }
 
+std::vector<int> MainWindow::selectedFileRows() const
+{
+    std::vector<int> rows;
+    const QItemSelection selection = ui->fileList->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 void MainWindow::moveFileRows(int by)
 {
-    if (TreeRows::moveSelected(ui->fileList, by)) {
-        controller->forgetExecutedRows();
-        controller->changed();
-    }
+    // The user's order from now on: the header sorts by no column until clicked.
+    if (files->moveRowsBy(selectedFileRows(), by))
+        ui->fileList->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -452,16 +470,36 @@ void MainWindow::on_moveDownFileItem_clicked()
 
 void MainWindow::on_deleteFileItem_clicked()
 {
-    const int deleted = TreeRows::deleteSelected(ui->fileList);
+    // The current row goes to the row above its block (below, for a block at
+    // the top), as a view does when its model removes rows.
+    const std::vector<int> rows = selectedFileRows();
+    const QModelIndex current = ui->fileList->currentIndex();
+    QPersistentModelIndex next;
+    if (current.isValid() && std::find(rows.begin(), rows.end(), current.row()) != rows.end()) {
+        std::vector<char> gone(size_t(files->shownCount()), 0);
+        for (const int row : rows)
+            gone[size_t(row)] = 1;
+        int above = current.row();
+        while (above >= 0 && gone[size_t(above)])
+            --above;
+        int below = current.row();
+        while (below < int(gone.size()) && gone[size_t(below)])
+            ++below;
+        const int row = above >= 0 ? above : (below < int(gone.size()) ? below : -1);
+        if (row >= 0)
+            next = files->index(row, current.column());
+    }
+    const int deleted = files->removeRowsAt(rows);
     if (deleted == 0)
         return;
+    if (next.isValid())
+        ui->fileList->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
     controller->forgetExecutedRows();
     controller->changed();
-    const QList<bool> visible = files->visibleRows();
     showStatus(QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
                    .arg(deleted)
-                   .arg(visible.size())
-                   .arg(visible.count(true)),
+                   .arg(files->count())
+                   .arg(files->shownCount()),
                false);
 }
 

@@ -8,11 +8,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "engine/record/hrenamepath.h"
 
 class FileColumns;
-class FileListRows;
+class FileListModel;
 class PresetMenu;
 class RenameController;
 class RuleListRows;
@@ -87,6 +88,8 @@ private:
     void showBusy(bool busy, bool locked);
     void showProgress(bool visible, const QString &text, qsizetype done, qsizetype total);
     HRenamePath searchSettings() const;
+    // The file list's selected rows, by view row.
+    std::vector<int> selectedFileRows() const;
     void moveFileRows(int by);
     // The entries at paths become the rows, joining the rows there when adding.
     void select(const QStringList &paths, bool adding);
@@ -96,7 +99,7 @@ private:
     Ui::MainWindow *ui = nullptr;
     QMenu *aboutMenu = nullptr;
     QMenu *ruleMenu = nullptr;
-    std::unique_ptr<FileListRows> files;
+    FileListModel *files = nullptr;
     std::unique_ptr<RuleListRows> rules;
     RenameController *controller = nullptr;
     PresetMenu *presets = nullptr;

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "app/askyesno.h"
-#include "app/filelistrows.h"
+#include "app/filelistmodel.h"
 #include "app/recordcopies.h"
 #include "app/rulelistrows.h"
 #include "engine/chain/hbaserule.h"
@@ -85,7 +85,7 @@ struct RenameController::PreviewJob
     HRecordMoves::Execution moved;
 };
 
-RenameController::RenameController(QWidget *window, FileListRows *files, RuleListRows *rules)
+RenameController::RenameController(QWidget *window, FileListModel *files, RuleListRows *rules)
     : QObject(window), m_window(window), m_files(files), m_rules(rules)
 {
     HRuleMgr::createInstance(0);
@@ -210,7 +210,7 @@ void RenameController::previewByItself()
         m_files->setOutcome(i, HOutcome::Original, QString());
     }
     m_files->recordsMoved();
-    m_files->announceShownRows();
+    m_files->announceChanged();
     dropLastPreview(true);
 }
 
@@ -307,7 +307,7 @@ void RenameController::search(const HRenamePath &settings)
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
     if (top.isEmpty() || !why.isEmpty()) {
-        replaceRows(FileListRows::NewRows());
+        replaceRows(FileListModel::Rows());
         ++m_generation;
         if (!why.isEmpty())
             emit problem(why);
@@ -315,7 +315,7 @@ void RenameController::search(const HRenamePath &settings)
             emit status(QStringLiteral("查找：找到 0 项，显示 0 项（0.00 秒）"));
         return;
     }
-    auto found = std::make_shared<FileListRows::NewRows>();
+    auto found = std::make_shared<FileListModel::Rows>();
     auto searched = std::make_shared<HRenamePath>(); // the top as the search spelled it
     auto unreached = std::make_shared<QStringList>();
     auto spare = std::make_shared<RecordCopies>();
@@ -330,7 +330,7 @@ void RenameController::search(const HRenamePath &settings)
             readFacts(records);
             copyForPreview(records, *spare);
             if (!HTask::stopRequested())
-                *found = FileListRows::makeRows(std::move(records));
+                *found = FileListModel::makeRows(std::move(records));
         },
         [this, found, searched, unreached, spare](bool cancelled) {
             // A search cut short would list some of the entries only.
@@ -381,15 +381,15 @@ void RenameController::copyForPreview(const HRecords &found, RecordCopies &copie
         copies = RecordCopies(HRun::pointers(found));
 }
 
-int RenameController::replaceRows(FileListRows::NewRows rows, std::shared_ptr<RecordCopies> copies)
+int RenameController::replaceRows(FileListModel::Rows rows, std::shared_ptr<RecordCopies> copies)
 {
-    m_files->clear();
     forgetExecutedRows();
     m_moves.clear();
     dropLastPreview();
-    const int shown = m_files->fill(std::move(rows), m_filterText);
+    const int shown = m_files->replace(std::move(rows), m_filterText);
     if (copies && !copies->sources.empty())
         m_spareCopies = std::move(copies);
+    emit rowsReplaced();
     return shown;
 }
 
@@ -461,10 +461,10 @@ void RenameController::showPreview(PreviewJob &job, double secs)
     // a rule left as they were for want of something (a photo without its time).
     m_files->showResults(job.copies.pointers, [&plan](qsizetype row) {
         const HOutcome shown = plan.shownInPreview(row);
-        return FileListRows::Shown{shown,
+        return FileListModel::Shown{shown,
                                    shown == HOutcome::Preview ? QString() : plan.reason(row)};
     });
-    m_files->announceShownRows();
+    m_files->announceChanged();
     // The result stands for the rules as they are (same generation).
     for (size_t r = 0; r < job.rules.size(); ++r)
         job.originals[r]->takeRunResults(*job.rules[r]);
@@ -537,7 +537,7 @@ void RenameController::showExecution(PreviewJob &job, double secs)
     const HExecuted &executed = job.journal;
     // The rows go on showing old and new names; the next step starts from the new.
     m_moves.executed(executed.journal, std::move(job.moved));
-    m_files->announceShownRows();
+    m_files->announceChanged();
     if (!executed.journal.isEmpty()) {
         m_lastJournal = executed.journal;
         m_journalRows.assign(executed.rows.begin(), executed.rows.end());
@@ -691,7 +691,7 @@ void RenameController::undoJournals(QStringList paths, std::shared_ptr<HJournal>
                 for (const auto &[s, outcome, why] : job->outcomes)
                     m_files->setOutcome(m_journalRows[size_t(s)], outcome, why);
             }
-            m_files->announceShownRows();
+            m_files->announceChanged();
             dropLastPreview();
             ++m_generation;
             const HUndo::Counts &counts = job->counts;

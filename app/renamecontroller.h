@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/filelistrows.h"
+#include "app/filelistmodel.h"
 #include "engine/record/hrenamepath.h"
 #include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
@@ -36,7 +36,7 @@ class RenameController : public QObject
     Q_OBJECT
 
 public:
-    RenameController(QWidget *window, FileListRows *files, RuleListRows *rules);
+    RenameController(QWidget *window, FileListModel *files, RuleListRows *rules);
     ~RenameController() override;
 
     // Reads the configuration file: its rules become the rule list's rows;
@@ -92,6 +92,8 @@ signals:
     void progress(bool visible, const QString &text, qsizetype done, qsizetype total);
     // New rows or new names: the window fits its columns.
     void rowsChanged();
+    // A search or selection replaced the rows, in the search's order.
+    void rowsReplaced();
 
 private:
     struct PreviewJob;
@@ -139,7 +141,7 @@ private:
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.
     // `copies` of the new records, if made, serve the first preview.
-    int replaceRows(FileListRows::NewRows rows, std::shared_ptr<RecordCopies> copies = nullptr);
+    int replaceRows(FileListModel::Rows rows, std::shared_ptr<RecordCopies> copies = nullptr);
     // On a step's thread, before the records become rows.
     static void readFacts(const HRecords &records);
     // Copies of what a search found for the first preview, made on its thread.
@@ -148,7 +150,7 @@ private:
     void settleRecords();
 
     QWidget *m_window;
-    FileListRows *m_files;
+    FileListModel *m_files;
     RuleListRows *m_rules;
     // The last execution of this window: its journal and the row of each step.
     QString m_lastJournal;

@@ -2,7 +2,7 @@
 // line, a file manager's "open with", files dropped on the window).
 #include "app/renamecontroller.h"
 
-#include "app/filelistrows.h"
+#include "app/filelistmodel.h"
 #include "app/recordcopies.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -23,7 +23,7 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
     }
     all += paths;
     const HRenameTarget target = settings.target();
-    auto found = std::make_shared<FileListRows::NewRows>();
+    auto found = std::make_shared<FileListModel::Rows>();
     auto leftOut = std::make_shared<QStringList>();
     auto spare = std::make_shared<RecordCopies>();
     // One look at each path: a step like a search, on the same thread.
@@ -34,7 +34,7 @@ void RenameController::select(const QStringList &paths, const HRenamePath &setti
             readFacts(records);
             copyForPreview(records, *spare);
             if (!HTask::stopRequested())
-                *found = FileListRows::makeRows(std::move(records));
+                *found = FileListModel::makeRows(std::move(records));
         },
         [this, found, leftOut, spare](bool cancelled) {
             if (cancelled) {

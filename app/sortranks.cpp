@@ -6,32 +6,9 @@
 
 #include <algorithm>
 
-#include "app/qfiletreeitem.h"
 #include "engine/record/hnaturalorder.h"
-#include "engine/run/hrun.h"
-#include "engine/system/hfilesystem.h"
 
 namespace {
-
-// What the row shows in the column: the same text a row ranks by itself.
-QString shownText(int column, const SortRanks::Texts &t)
-{
-    switch (column) {
-    case ColPath:
-        return HFileSystem::shownName(HRun::shownPath(t.path));
-    case ColName:
-        return HFileSystem::shownName(t.name);
-    case ColNewPath:
-        return HFileSystem::shownName(HRun::shownPath(t.newPath));
-    case ColNewName:
-        return HFileSystem::shownName(t.newName);
-    default:
-        return HFileSystem::shownName(t.top);
-    }
-}
-
-// Most likely clicked first, first.
-constexpr int kOrder[] = {ColName, ColNewName, ColPath, ColNewPath, ColTop};
 
 // Ranking is worth its processor time only while nothing else wants it: a
 // preview started meanwhile, or the window's thread, must not wait for it.
@@ -49,10 +26,10 @@ QThreadPool &idlePool()
 
 } // namespace
 
-int SortRanks::slot(int column)
+int SortRanks::slot(int column) const
 {
     for (int s = 0; s < kColumns; ++s) {
-        if (kOrder[s] == column)
+        if (m_columns[size_t(s)] == column)
             return s;
     }
     return -1;
@@ -74,31 +51,34 @@ void SortRanks::waitForAll()
     idlePool().waitForDone();
 }
 
-std::shared_ptr<const SortRanks> SortRanks::start(std::vector<Texts> texts)
+std::shared_ptr<const SortRanks> SortRanks::start(std::vector<Column> columns)
 {
     auto made = std::make_shared<SortRanks>();
+    for (size_t s = 0; s < columns.size() && s < size_t(kColumns); ++s)
+        made->m_columns[s] = columns[s].column;
     std::weak_ptr<SortRanks> held = made;
-    idlePool().start([held, texts = std::move(texts)] {
+    idlePool().start([held, columns = std::move(columns)] {
         QThread::currentThread()->setPriority(QThread::IdlePriority);
-        for (int s = 0; s < kColumns; ++s) {
-            // Alive while a column is ranked; the rows read a column only once
+        for (size_t s = 0; s < columns.size() && s < size_t(kColumns); ++s) {
+            // Alive while a column is ranked; a sort reads a column only once
             // its flag says it is done.
             const auto table = held.lock();
-            // Once only `table` holds it, the rows have let go: nobody will ask.
+            // Once only `table` holds it, the list has let go: nobody will ask.
             const auto abandoned = [&table] {
                 return table.use_count() <= 1;
             };
             if (!table || abandoned())
                 return;
+            const Column &column = columns[s];
             std::vector<QString> shown;
-            shown.reserve(texts.size());
-            for (const Texts &t : texts)
-                shown.push_back(shownText(kOrder[s], t));
+            shown.reserve(column.raw.size());
+            for (const QString &raw : column.raw)
+                shown.push_back(column.shown(raw));
             std::vector<qint32> ranks = HNaturalOrder::rankTexts(shown, abandoned);
-            if (ranks.size() != texts.size())
+            if (ranks.size() != column.raw.size())
                 return;
-            table->m_ranks[size_t(s)] = std::move(ranks);
-            table->m_ready[size_t(s)].store(true, std::memory_order_release);
+            table->m_ranks[s] = std::move(ranks);
+            table->m_ready[s].store(true, std::memory_order_release);
         }
     });
     return made;

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,24 +12,23 @@
 // collation order, worked out on a pool thread right after the rows got their
 // texts (a search, a preview, records that moved), so that a click on the
 // header compares numbers instead of making 100,000 collation keys on the
-// window's thread. The rows share one table; a column counts once it is
-// ready, and until then the rows make their keys as before.
+// window's thread. A column counts once it is ready; until then a sort makes
+// its keys as before.
 class SortRanks
 {
 public:
-    // The texts of one row, as its record holds them.
-    struct Texts
+    // One column's texts, row for row, as the records hold them, and how the
+    // column shows such a text.
+    struct Column
     {
-        QString path;
-        QString name;
-        QString newPath;
-        QString newName;
-        QString top;
+        int column;
+        QString (*shown)(const QString &raw);
+        std::vector<QString> raw;
     };
 
-    // Starts the work; rows take `ranks` (row i its entry i) before asking it.
-    // The work stops early once no row holds the table any more.
-    static std::shared_ptr<const SortRanks> start(std::vector<Texts> texts);
+    // Starts the work, column after column; the work stops early once no one
+    // holds the table any more.
+    static std::shared_ptr<const SortRanks> start(std::vector<Column> columns);
 
     // Until every table started is done (or dropped).
     static void waitForAll();
@@ -41,8 +39,9 @@ public:
 
 private:
     static constexpr int kColumns = 5;
-    static int slot(int column);
+    int slot(int column) const;
 
+    std::array<int, kColumns> m_columns{-1, -1, -1, -1, -1};
     std::array<std::vector<qint32>, kColumns> m_ranks;
     std::array<std::atomic<bool>, kColumns> m_ready{};
 };

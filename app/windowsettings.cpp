@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "engine/chain/hsettingsplace.h"
 
@@ -20,17 +20,17 @@ const QString ruleColumnsKey = QStringLiteral("ruleList/columns");
 // A header's state holds its sections by number: one saved for another set of
 // columns would put widths and hidden states on the wrong ones.
 bool restoreHeader(const QSettings &settings, const QString &key, const QString &countKey,
-                   QTreeWidget *list)
+                   QTreeView *list)
 {
-    if (settings.value(countKey).toInt() != list->columnCount())
+    if (settings.value(countKey).toInt() != list->model()->columnCount())
         return false;
     return list->header()->restoreState(settings.value(key).toByteArray());
 }
 
 } // namespace
 
-WindowSettings::WindowSettings(QMainWindow *window, QSplitter *splitter, QTreeWidget *files,
-                               QTreeWidget *rules)
+WindowSettings::WindowSettings(QMainWindow *window, QSplitter *splitter, QTreeView *files,
+                               QTreeView *rules)
     : m_window(window), m_splitter(splitter), m_files(files), m_rules(rules)
 {
 }
@@ -60,7 +60,7 @@ void WindowSettings::save() const
     settings.setValue(geometryKey, m_window->saveGeometry());
     settings.setValue(splitterKey, m_splitter->saveState());
     settings.setValue(filesKey, m_files->header()->saveState());
-    settings.setValue(fileColumnsKey, m_files->columnCount());
+    settings.setValue(fileColumnsKey, m_files->model()->columnCount());
     settings.setValue(rulesKey, m_rules->header()->saveState());
-    settings.setValue(ruleColumnsKey, m_rules->columnCount());
+    settings.setValue(ruleColumnsKey, m_rules->model()->columnCount());
 }

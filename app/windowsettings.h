@@ -5,7 +5,7 @@
 
 class QMainWindow;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 
 // What the window remembers from one start to the next besides the search
 // settings and the rules (./quorlin.cfg, which belongs to the working
@@ -15,8 +15,8 @@ class QTreeWidget;
 class WindowSettings
 {
 public:
-    WindowSettings(QMainWindow *window, QSplitter *splitter, QTreeWidget *files,
-                   QTreeWidget *rules);
+    WindowSettings(QMainWindow *window, QSplitter *splitter, QTreeView *files,
+                   QTreeView *rules);
 
     static QString fileName();
 
@@ -28,8 +28,8 @@ public:
 private:
     QMainWindow *m_window;
     QSplitter *m_splitter;
-    QTreeWidget *m_files;
-    QTreeWidget *m_rules;
+    QTreeView *m_files;
+    QTreeView *m_rules;
 };
 
 #endif

@@ -23,12 +23,12 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <sys/resource.h>
 
 #include "app/mainwindow.h"
-#include "app/qfiletreeitem.h"
+#include "app/filelistmodel.h"
 #include "app/renamecontroller.h"
 #include "app/sortranks.h"
 #include "engine/system/hprocess.h"
@@ -118,7 +118,7 @@ double confirmed(QAbstractButton *button)
     return clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
-int views(MainWindow &window, QTreeWidget *fileList)
+int views(MainWindow &window, QTreeView *fileList)
 {
     auto *filter = window.findChild<QLineEdit *>(QStringLiteral("filterText"));
     if (!filter)
@@ -139,7 +139,7 @@ int views(MainWindow &window, QTreeWidget *fileList)
                     moment.exec();
                     SortRanks::waitForAll();
                 }));
-    for (int column = 0; column < fileList->columnCount(); ++column) {
+    for (int column = 0; column < fileList->model()->columnCount(); ++column) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             // As a click on the header does.
             const double ms = timed([&] { header->setSortIndicator(column, order); });
@@ -152,7 +152,7 @@ int views(MainWindow &window, QTreeWidget *fileList)
     std::printf("filter-off %.1f\n", timed([&] { filter->setText(QString()); }));
 
     // Rows the user selected with Shift+click or Ctrl+A, moved and deleted.
-    const int rows = fileList->topLevelItemCount();
+    const int rows = fileList->model()->rowCount();
     const auto selectRows = [fileList](int first, int last) {
         QAbstractItemModel *model = fileList->model();
         fileList->selectionModel()->select(
@@ -203,7 +203,7 @@ int main(int argc, char *argv[])
         auto *findFile = window.findChild<QAbstractButton *>(QStringLiteral("findFile"));
         auto *preview = window.findChild<QAbstractButton *>(QStringLiteral("previewRename"));
         auto *execute = window.findChild<QAbstractButton *>(QStringLiteral("executeRename"));
-        auto *fileList = window.findChild<QTreeWidget *>(QStringLiteral("fileList"));
+        auto *fileList = window.findChild<QTreeView *>(QStringLiteral("fileList"));
         if (!topPath || !findFile || !preview || !execute || !fileList) {
             std::fprintf(stderr, "zelvane-bench-window: main window widgets not found\n");
             return 1;
@@ -212,7 +212,7 @@ int main(int argc, char *argv[])
         StallMeter stalls;
         searchMs = timedClick(findFile);
         stallMs[0] = stalls.take();
-        rows = fileList->topLevelItemCount();
+        rows = fileList->model()->rowCount();
         if (viewSteps)
             return views(window, fileList);
         previewMs = timedClick(preview);
@@ -222,7 +222,8 @@ int main(int argc, char *argv[])
         executeMs = confirmed(execute);
         stallMs[2] = stalls.take();
         for (int i = 0; i < rows; ++i)
-            renamed += fileList->topLevelItem(i)->text(9) == QStringLiteral("改名成功");
+            renamed += fileList->model()->index(i, ColStatus).data().toString() ==
+                       QStringLiteral("改名成功");
         auto *undo = window.findChild<QAbstractButton *>(QStringLiteral("undoRename"));
         undoMs = undo ? confirmed(undo) : -1;
         stallMs[3] = stalls.take();

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cmath>
@@ -21,9 +21,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/filelistrows.h"
 #include "app/mainwindow.h"
-#include "app/qfiletreeitem.h"
+#include "app/filelistmodel.h"
 #include "app/sortranks.h"
 #include "engine/chain/hrulemgr.h"
 #include "engine/plan/hrenameplan.h"
@@ -33,6 +32,7 @@
 #include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
 #include "rules/hreplacetextrule.h"
+#include "tests/gui/filerow.h"
 #include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
@@ -55,7 +55,7 @@ enum Column
 };
 
 // The rows' identity: subdirectory and name as the search showed them.
-QString rowKey(QTreeWidgetItem *item)
+QString rowKey(const FileRow &item)
 {
     return item->text(Path) + QLatin1Char('|') + item->text(Name);
 }
@@ -74,7 +74,16 @@ private:
     std::unique_ptr<QObject> answers;
     std::unique_ptr<TestTree> longTree;
 
-    QTreeWidget *fileList() { return window->findChild<QTreeWidget *>(QStringLiteral("fileList")); }
+    QTreeView *fileList() { return window->findChild<QTreeView *>(QStringLiteral("fileList")); }
+    FileListModel *files() { return qobject_cast<FileListModel *>(fileList()->model()); }
+    // Every entry of the list, those the filter keeps out of the view too.
+    int entryCount() { return files()->count(); }
+    FileRow entry(int index) { return FileRow(files(), index); }
+    // Makes the entry's row of the view current and selects it, as a click does.
+    void setCurrent(const FileRow &row)
+    {
+        fileList()->setCurrentIndex(files()->index(files()->rowOfIndex(row.index()), 0));
+    }
     // Clicks and waits until the step it started ended.
     void click(const char *name)
     {
@@ -119,20 +128,20 @@ private:
     QStringList shownRows()
     {
         QStringList keys;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
             if (!item->isHidden())
                 keys << rowKey(item);
         }
         return keys;
     }
-    QTreeWidgetItem *row(const QString &key)
+    FileRow row(const QString &key)
     {
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            if (rowKey(fileList()->topLevelItem(i)) == key)
-                return fileList()->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            if (rowKey(entry(i)) == key)
+                return entry(i);
         }
-        return nullptr;
+        return FileRow();
     }
     // 24,000 files in 24 folders, long enough for the list to share work
     // between two threads; made once for the tests that need it.
@@ -174,7 +183,7 @@ private:
 private slots:
     void initTestCase()
     {
-        FileListRows::setRankDelayMs(0);
+        FileListModel::setRankDelayMs(0);
         QVERIFY(workDir.isValid());
         startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(workDir.path()));
@@ -194,10 +203,10 @@ private slots:
         TestTree tree;
         QVERIFY(makeFiles(tree));
         start(tree.path(), 0, {});
-        QCOMPARE(fileList()->topLevelItemCount(), 400);
+        QCOMPARE(entryCount(), 400);
         // Far from the rows in sight and from those the column fit looks at.
-        QTreeWidgetItem *unseen = row(QStringLiteral("/d|f200.txt"));
-        QTreeWidgetItem *seen = row(QStringLiteral("/d|f000.txt"));
+        FileRow unseen = row(QStringLiteral("/d|f200.txt"));
+        FileRow seen = row(QStringLiteral("/d|f000.txt"));
         QVERIFY(unseen && seen);
         QCOMPARE(seen->text(Size), QStringLiteral("1"));
         QVERIFY(QFile::remove(tree.path(QStringLiteral("d/f200.txt"))));
@@ -212,8 +221,8 @@ private slots:
         QVERIFY(!unseen->text(Modified).isEmpty());
         QCOMPARE(unseen->text(Status), QStringLiteral("原始"));
         fileList()->sortByColumn(Size, Qt::AscendingOrder);
-        QCOMPARE(fileList()->topLevelItem(0), seen);
-        QCOMPARE(fileList()->topLevelItem(399)->text(Size), QStringLiteral("400"));
+        QCOMPARE(entry(0), seen);
+        QCOMPARE(entry(399)->text(Size), QStringLiteral("400"));
     }
 
     void bytesThatAreNoUtf8()
@@ -226,10 +235,10 @@ private slots:
         auto *prefix = new HAddTextRule;
         prefix->AddText = QStringLiteral("x");
         start(tree.path(), 0, {prefix});
-        QCOMPARE(fileList()->topLevelItemCount(), 2);
+        QCOMPARE(entryCount(), 2);
         QStringList tips;
         for (int i = 0; i < 2; ++i) {
-            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            FileRow item = entry(i);
             QCOMPARE(item->text(Name), QStringLiteral("bad\uFFFD\uFFFDutf8"));
             tips << item->data(Name, Qt::ToolTipRole).toString();
         }
@@ -239,7 +248,7 @@ private slots:
         QCOMPARE(tree.rawEntries(),
                  (QList<QByteArray>{"xbad\xef\xbf\xbd\xef\xbf\xbdutf8", "xbad\xff\xfeutf8"}));
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(fileList()->topLevelItem(i)->text(Status), QStringLiteral("改名成功"));
+            QCOMPARE(entry(i)->text(Status), QStringLiteral("改名成功"));
     }
 
     void entryRenamedBeforeShown()
@@ -253,7 +262,7 @@ private slots:
         start(tree.path(), 0, {prefix});
         execute();
         QVERIFY(tree.exists(QStringLiteral("d/p_f200.txt")));
-        QTreeWidgetItem *item = row(QStringLiteral("/d|f200.txt"));
+        FileRow item = row(QStringLiteral("/d|f200.txt"));
         QVERIFY(item);
         QCOMPARE(item->text(Status), QStringLiteral("改名成功"));
         QCOMPARE(item->text(Size), QStringLiteral("201"));
@@ -309,20 +318,20 @@ private slots:
                               base.addSecs(3600 * ((i * 5) % files.size()))));
         }
         start(tree.path(), 0, {});
-        QTreeWidget *list = fileList();
+        QTreeView *list = fileList();
         QVERIFY(list->isSortingEnabled());
 
         // The order before the click, and what each row's entry is on disk.
         QStringList before;
-        QHash<QString, QTreeWidgetItem *> items;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            before << rowKey(list->topLevelItem(i));
-            items.insert(before.last(), list->topLevelItem(i));
+        QHash<QString, FileRow> items;
+        for (int i = 0; i < entryCount(); ++i) {
+            before << rowKey(entry(i));
+            items.insert(before.last(), entry(i));
         }
         QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
         collator.setNumericMode(true);
-        const auto entry = [&](const QString &key) {
-            QTreeWidgetItem *item = items.value(key);
+        const auto onDisk = [&](const QString &key) {
+            const FileRow item = items.value(key);
             const QString dir =
                 item->text(Path) == QLatin1String("/") ? QString() : item->text(Path);
             return QFileInfo(tree.path() + dir + QLatin1Char('/') + item->text(Name));
@@ -331,11 +340,11 @@ private slots:
                                                                                const QString &b) {
             switch (column) {
             case Size:
-                return entry(a).size() < entry(b).size();
+                return onDisk(a).size() < onDisk(b).size();
             case Modified:
-                return entry(a).lastModified() < entry(b).lastModified();
+                return onDisk(a).lastModified() < onDisk(b).lastModified();
             case Created:
-                return entry(a).birthTime() < entry(b).birthTime();
+                return onDisk(a).birthTime() < onDisk(b).birthTime();
             case Depth:
                 return items.value(a)->text(Depth).toInt() < items.value(b)->text(Depth).toInt();
             default:
@@ -354,8 +363,8 @@ private slots:
             ranksMade();
         list->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QStringList after;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            after << rowKey(list->topLevelItem(i));
+        for (int i = 0; i < entryCount(); ++i)
+            after << rowKey(entry(i));
         QCOMPARE(after, expected);
         if (column == Name && ascending) {
             // Numbers in names count as numbers: IMG_2 before IMG_10, 9 before 100.
@@ -375,12 +384,12 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a1.txt", "b2.txt", "c3.txt"}));
         start(tree.path(), 0, {replaceRule(QStringLiteral("a1"), QStringLiteral("z9"))});
-        QTreeWidget *list = fileList();
-        const auto column = [list](int c) {
+        QTreeView *list = fileList();
+        const auto column = [this, list](int c) {
             list->sortByColumn(c, Qt::AscendingOrder);
             QStringList texts;
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                texts << list->topLevelItem(i)->text(c);
+            for (int i = 0; i < entryCount(); ++i)
+                texts << entry(i)->text(c);
             return texts;
         };
         ranksMade();
@@ -410,8 +419,8 @@ private slots:
         QVERIFY(tree.make({"sub 9/a.txt", "sub 10/a.txt", "Sub 2/a.txt", "b.txt"}));
         start(tree.path(), 0, {});
         QStringList shown;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
-            shown << fileList()->topLevelItem(i)->text(Path);
+        for (int i = 0; i < entryCount(); ++i)
+            shown << entry(i)->text(Path);
         QCOMPARE(shown, (QStringList{"/", "/Sub 2", "/sub 9", "/sub 10"}));
     }
 
@@ -422,7 +431,7 @@ private slots:
         QVERIFY(tree.make({"a.txt", "b.txt", "bb.txt"}));
         start(tree.path(), 0, {replaceRule(QStringLiteral("b"), QStringLiteral("a"))});
         const auto status = [this](const char *name) {
-            QTreeWidgetItem *item = row(QStringLiteral("/|") + QLatin1String(name));
+            FileRow item = row(QStringLiteral("/|") + QLatin1String(name));
             const QBrush brush = item->foreground(Status);
             return QStringList{
                 item->text(Status),
@@ -430,9 +439,9 @@ private slots:
                 item->toolTip(Status).isEmpty() ? QStringLiteral("-") : QStringLiteral("why")};
         };
         const QColor base = fileList()->palette().color(QPalette::Base);
-        const QString red = QFileTreeItem::statusColour(HOutcome::Conflict, base).name();
-        const QString black = QFileTreeItem::statusColour(HOutcome::Renamed, base).name();
-        const QString yellow = QFileTreeItem::statusColour(HOutcome::Unchanged, base).name();
+        const QString red = FileListModel::statusColour(HOutcome::Conflict, base).name();
+        const QString black = FileListModel::statusColour(HOutcome::Renamed, base).name();
+        const QString yellow = FileListModel::statusColour(HOutcome::Unchanged, base).name();
         QCOMPARE(status("b.txt"), (QStringList{"原始", "-", "-"}));
 
         click("previewRename");
@@ -457,7 +466,7 @@ private slots:
         QCOMPARE(status("aa.txt"), (QStringList{"预览", "-", "-"}));
         // A reason and a colour go with the status they explained: with a.txt
         // gone from disk and list, b.txt may take its name.
-        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
+        setCurrent(row(QStringLiteral("/|a.txt")));
         click("deleteFileItem");
         QVERIFY(!row(QStringLiteral("/|a.txt")));
         QVERIFY(QFile::remove(tree.path(QStringLiteral("a.txt"))));
@@ -492,7 +501,7 @@ private slots:
         QFETCH(QColor, base);
         QFETCH(int, outcome);
         QFETCH(QString, family);
-        const QColor colour = QFileTreeItem::statusColour(HOutcome(outcome), base);
+        const QColor colour = FileListModel::statusColour(HOutcome(outcome), base);
         if (family == QLatin1String("-")) {
             QVERIFY(!colour.isValid());
             return;
@@ -535,13 +544,13 @@ private slots:
     {
         QFETCH(QString, filter);
         start(longList(), 0, {});
-        QCOMPARE(fileList()->topLevelItemCount(), 24000);
+        QCOMPARE(entryCount(), 24000);
         setFilter(filter);
         const HRun::NameFilter expected(filter);
         int shown = 0;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            auto *item = static_cast<QFileTreeItem *>(fileList()->topLevelItem(i));
-            const bool match = expected.matches(*item->getRenameInfo());
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
+            const bool match = expected.matches(*item.record());
             QVERIFY2(item->isHidden() != match, qPrintable(rowKey(item)));
             shown += match;
         }
@@ -556,19 +565,16 @@ private slots:
     void deleteFromLongList_data()
     {
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("first"); // rows of the view
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("current");
-        // Each deletes enough rows far enough from the end to take the list
-        // apart rather than have the model move the rows after each one.
         QTest::newRow("the top half: the current row goes below it")
             << QString() << 0 << 11999 << 5000;
         QTest::newRow("a block in the middle: the current row goes above it")
             << QString() << 6000 << 17999 << 17999;
-        QTest::newRow("filtered: hidden rows in the block stay, and stay hidden")
-            << QStringLiteral("7") << 0 << 15999 << -1;
+        QTest::newRow("filtered: the entries kept out of the view stay, and stay out")
+            << QStringLiteral("7") << 0 << 2999 << -1;
     }
-    // What the model's own removal would leave, at a fraction of its time.
     void deleteFromLongList()
     {
         QFETCH(QString, filter);
@@ -578,24 +584,26 @@ private slots:
         start(longList(), 0, {});
         fileList()->sortByColumn(Name, Qt::DescendingOrder);
         setFilter(filter);
-        const int count = fileList()->topLevelItemCount();
+        QVERIFY(last < files()->shownCount());
+        const int count = entryCount();
         QStringList expected;
         QStringList hiddenKept;
         QString currentKey;
         for (int i = 0; i < count; ++i) {
-            QTreeWidgetItem *item = fileList()->topLevelItem(i);
-            if (i >= first && i <= last && !item->isHidden())
+            const FileRow item = entry(i);
+            const int shownAt = files()->rowOfIndex(i);
+            if (shownAt >= first && shownAt <= last)
                 continue;
             expected << rowKey(item);
             if (item->isHidden())
                 hiddenKept << rowKey(item);
         }
-        if (current >= 0) {
-            fileList()->setCurrentItem(fileList()->topLevelItem(current), 0,
-                                       QItemSelectionModel::NoUpdate);
-            currentKey = rowKey(fileList()->topLevelItem(first > 0 ? first - 1 : last + 1));
-        }
         QAbstractItemModel *model = fileList()->model();
+        if (current >= 0) {
+            fileList()->selectionModel()->setCurrentIndex(model->index(current, 0),
+                                                          QItemSelectionModel::NoUpdate);
+            currentKey = rowKey(entry(files()->indexOfRow(first > 0 ? first - 1 : last + 1)));
+        }
         fileList()->selectionModel()->select(
             QItemSelection(model->index(first, 0), model->index(last, 0)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -603,8 +611,8 @@ private slots:
 
         QStringList rows;
         QStringList hidden;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
             rows << rowKey(item);
             if (item->isHidden())
                 hidden << rowKey(item);
@@ -614,8 +622,12 @@ private slots:
         QVERIFY(fileList()->isSortingEnabled());
         QCOMPARE(fileList()->header()->sortIndicatorSection(), int(Name));
         QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
-        if (current >= 0)
-            QCOMPARE(rowKey(fileList()->currentItem()), currentKey);
+        if (current >= 0) {
+            const QModelIndex now = fileList()->currentIndex();
+            QVERIFY(now.isValid());
+            QCOMPARE(rowKey(entry(files()->indexOfRow(now.row()))), currentKey);
+        }
+        QVERIFY(fileList()->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(statusLine(), QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
                                    .arg(count - expected.size())
                                    .arg(expected.size())
@@ -624,7 +636,7 @@ private slots:
         setFilter(QString());
         QCOMPARE(shownRows().size(), expected.size());
         fileList()->sortByColumn(Name, Qt::AscendingOrder);
-        QCOMPARE(fileList()->topLevelItemCount(), expected.size());
+        QCOMPARE(entryCount(), expected.size());
     }
 
     // A long list takes a preview's names and outcomes on two threads: every
@@ -635,12 +647,11 @@ private slots:
         start(longList(), 0, {replaceRule(QStringLiteral("f1"), QStringLiteral("f"))});
         fileList()->sortByColumn(Name, Qt::DescendingOrder);
         click("previewRename");
-        const int count = fileList()->topLevelItemCount();
+        const int count = entryCount();
         QCOMPARE(count, 24000);
         HRecords copies;
         for (int i = 0; i < count; ++i) {
-            auto *item = static_cast<QFileTreeItem *>(fileList()->topLevelItem(i));
-            copies.push_back(std::make_unique<HRenameInfo>(*item->getRenameInfo()));
+            copies.push_back(std::make_unique<HRenameInfo>(*entry(i).record()));
         }
         HRuleMgr mgr;
         std::unique_ptr<HBaseRule> rule(replaceRule(QStringLiteral("f1"), QStringLiteral("f")));
@@ -648,7 +659,7 @@ private slots:
             HRun::preview(mgr, {rule.get()}, HRun::pointers(copies), QList<bool>(count, true));
         int refused = 0;
         for (int i = 0; i < count; ++i) {
-            QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            FileRow item = entry(i);
             const QString row = QStringLiteral("row %1: %2").arg(i).arg(rowKey(item));
             QVERIFY2(item->text(NewName) == copies[size_t(i)]->newName(), qPrintable(row));
             QVERIFY2(item->text(Status) == statusText(plan.shownInPreview(i)), qPrintable(row));
@@ -670,10 +681,10 @@ private slots:
         const QStringList before = shownRows();
         click("previewRename");
         QCOMPARE(shownRows(), before);
-        QCOMPARE(fileList()->topLevelItem(0)->text(NewName), QStringLiteral("z00.txt"));
+        QCOMPARE(entry(0)->text(NewName), QStringLiteral("z00.txt"));
         // A click on the header sorts by the new texts.
         fileList()->sortByColumn(NewName, Qt::AscendingOrder);
-        QCOMPARE(fileList()->topLevelItem(0)->text(NewName), QStringLiteral("f100.txt"));
+        QCOMPARE(entry(0)->text(NewName), QStringLiteral("f100.txt"));
     }
 
     // A row the filter hid when a move took it along, shown again by the
@@ -685,14 +696,14 @@ private slots:
         start(tree.path(), 0, {});
         setFilter(QStringLiteral("a.txt;c.txt"));
         QCOMPARE(shownRows(), (QStringList{"/|a.txt", "/|c.txt"}));
-        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
-        click("moveDownFileItem"); // past the hidden b.txt
-        QCOMPARE(fileList()->indexOfTopLevelItem(row(QStringLiteral("/|a.txt"))), 1);
+        setCurrent(row(QStringLiteral("/|a.txt")));
+        click("moveDownFileItem"); // past c.txt, the next row shown
+        QCOMPARE(shownRows(), (QStringList{"/|c.txt", "/|a.txt"}));
         setFilter(QString());
-        QCOMPARE(shownRows(), (QStringList{"/|b.txt", "/|a.txt", "/|c.txt"}));
-        fileList()->setCurrentItem(row(QStringLiteral("/|a.txt")));
-        click("moveUpFileItem"); // b.txt is taken along again
-        QCOMPARE(shownRows(), (QStringList{"/|a.txt", "/|b.txt", "/|c.txt"}));
+        QCOMPARE(shownRows(), (QStringList{"/|c.txt", "/|a.txt", "/|b.txt"}));
+        setCurrent(row(QStringLiteral("/|a.txt")));
+        click("moveUpFileItem");
+        QCOMPARE(shownRows(), (QStringList{"/|a.txt", "/|c.txt", "/|b.txt"}));
     }
 
     void filterAndPreview()
@@ -700,7 +711,7 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"alpha/x.txt", "beta/x.txt", "delta/x.txt"}));
         start(tree.path(), 1, {replaceRule(QStringLiteral("beta"), QStringLiteral("gamma"))});
-        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        QCOMPARE(entryCount(), 3);
 
         // Before the preview no row holds "gamma": all are hidden.
         setFilter(QStringLiteral("gamma"));
@@ -717,12 +728,14 @@ private slots:
         setFilter(QStringLiteral("gamma"));
         QCOMPARE(shownRows(), QStringList{"/beta|"});
 
-        // The shown row moved past a hidden one: both keep their state.
-        QTreeWidgetItem *beta = row(QStringLiteral("/beta|"));
-        fileList()->setCurrentItem(beta);
-        const int at = fileList()->indexOfTopLevelItem(beta);
-        click(at > 0 ? "moveUpFileItem" : "moveDownFileItem");
-        QVERIFY(fileList()->indexOfTopLevelItem(beta) != at);
+        // The one row shown has no shown row to pass: it stays, and the
+        // others stay out of the view.
+        const FileRow beta = row(QStringLiteral("/beta|"));
+        setCurrent(beta);
+        const int at = beta.index();
+        click("moveUpFileItem");
+        click("moveDownFileItem");
+        QCOMPARE(beta.index(), at);
         QCOMPARE(shownRows(), QStringList{"/beta|"});
 
         // Only the shown row is renamed.

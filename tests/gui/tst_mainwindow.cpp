@@ -34,6 +34,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
@@ -42,7 +43,7 @@
 
 #include "app/mainwindow.h"
 #include "app/presetsdlg.h"
-#include "app/qfiletreeitem.h"
+#include "app/filelistmodel.h"
 #include "app/qruletreeitem.h"
 #include "app/qttranslation.h"
 #include "app/rulelistview.h"
@@ -57,6 +58,7 @@
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
+#include "tests/gui/filerow.h"
 #include "tests/gui/windowidle.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
@@ -113,12 +115,21 @@ private:
             qWarning("no child %s", name);
         return w;
     }
-    QTreeWidget *fileList() { return child<QTreeWidget>("fileList"); }
+    QTreeView *fileList() { return child<QTreeView>("fileList"); }
+    FileListModel *files() { return qobject_cast<FileListModel *>(fileList()->model()); }
+    // Every entry of the list, those the filter keeps out of the view too.
+    int entryCount() { return files()->count(); }
+    FileRow entry(int index) { return FileRow(files(), index); }
+    // Makes a row of the view current and selects it, as a click does; -1: none.
+    void setCurrentRow(int row)
+    {
+        fileList()->setCurrentIndex(row >= 0 ? files()->index(row, 0) : QModelIndex());
+    }
     QTreeWidget *ruleList() { return child<QTreeWidget>("ruleList"); }
     // The colour the list gives an outcome's word on its own background.
     QColor colourOf(HOutcome outcome)
     {
-        return QFileTreeItem::statusColour(outcome, fileList()->palette().color(QPalette::Base));
+        return FileListModel::statusColour(outcome, fileList()->palette().color(QPalette::Base));
     }
     // Clicks and waits until the step it started ended.
     void click(const char *name)
@@ -147,9 +158,8 @@ private:
     QStringList rows(bool visibleOnly = false)
     {
         QStringList result;
-        QTreeWidget *list = fileList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = list->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
             if (visibleOnly && item->isHidden())
                 continue;
             result << QStringList{item->text(0), item->text(1), item->text(2), item->text(3),
@@ -161,8 +171,8 @@ private:
     QStringList column(int col)
     {
         QStringList result;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
-            result << fileList()->topLevelItem(i)->text(col);
+        for (int i = 0; i < entryCount(); ++i)
+            result << entry(i)->text(col);
         return result;
     }
     // Clicks a column's entry in the header's context menu; false when the
@@ -234,8 +244,8 @@ private:
     QStringList oldNewStatus()
     {
         QStringList result;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow row = entry(i);
             result << row->text(0) + QLatin1Char('/') + row->text(1) + QLatin1String(" > ") +
                           row->text(2) + QLatin1Char('/') + row->text(3) + QLatin1Char(' ') +
                           row->text(9);
@@ -459,8 +469,8 @@ private slots:
         // prefix, then (numbered) the row's place counted from 1.
         auto check = [this, &tree](bool numbered, const char *after) {
             idle();
-            for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem *item = fileList()->topLevelItem(i);
+            for (int i = 0; i < entryCount(); ++i) {
+                const FileRow item = entry(i);
                 const QString old = item->text(1);
                 QString made = item->text(3);
                 QString digits;
@@ -495,7 +505,7 @@ private slots:
         check(true, "sorted by name");
         select({1});
         click("deleteFileItem");
-        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        QCOMPARE(entryCount(), 3);
         check(true, "a row deleted");
 
         execute(QStringLiteral("是"));
@@ -566,9 +576,9 @@ private slots:
         // Every row says where its entry is; nothing under a temporary name.
         const QStringList status = column(9);
         QVERIFY(status.contains(QStringLiteral("已取消")));
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            const QString old = fileList()->topLevelItem(i)->text(1);
-            const QString now = fileList()->topLevelItem(i)->text(3);
+        for (int i = 0; i < entryCount(); ++i) {
+            const QString old = entry(i)->text(1);
+            const QString now = entry(i)->text(3);
             const QString where = status.at(i) == QStringLiteral("改名成功") ? now : old;
             QVERIFY2(status.at(i) == QStringLiteral("改名成功") ||
                          status.at(i) == QStringLiteral("已取消"),
@@ -620,7 +630,7 @@ private slots:
         if (statusLine().contains(QStringLiteral("已取消")))
             QCOMPARE(column(1), QStringList{"x.txt"});
         else
-            QCOMPARE(fileList()->topLevelItemCount(), 3000 + 50);
+            QCOMPARE(entryCount(), 3000 + 50);
     }
 
     void initTestCase()
@@ -665,9 +675,9 @@ private slots:
 
         const QStringList fileHeaders{"子目录",   "文件名",   "新子目录", "新文件名", "大小",
                                       "修改时间", "创建时间", "目录",     "深度",     "状态"};
-        QCOMPARE(fileList()->columnCount(), fileHeaders.size());
+        QCOMPARE(fileList()->model()->columnCount(), fileHeaders.size());
         for (int c = 0; c < fileHeaders.size(); ++c)
-            QCOMPARE(fileList()->headerItem()->text(c), fileHeaders.at(c));
+            QCOMPARE(fileList()->model()->headerData(c, Qt::Horizontal).toString(), fileHeaders.at(c));
         QVERIFY(fileList()->isSortingEnabled());
         QCOMPARE(fileList()->header()->defaultSectionSize(), 200);
         QCOMPARE(fileList()->header()->minimumSectionSize(), 80);
@@ -754,9 +764,9 @@ private slots:
         for (const auto &record : HRun::search(mgr))
             engineOrder << HRun::shownPath(record->oldPath()) + '|' + record->oldName();
         QStringList windowOrder;
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
-            windowOrder << fileList()->topLevelItem(i)->text(0) + '|' +
-                               fileList()->topLevelItem(i)->text(1);
+        for (int i = 0; i < entryCount(); ++i)
+            windowOrder << entry(i)->text(0) + '|' +
+                               entry(i)->text(1);
         QCOMPARE(windowOrder, engineOrder);
         for (const QString &top : column(7))
             QCOMPARE(top, tree.path());
@@ -770,8 +780,8 @@ private slots:
         const QDateTime modified(QDate(2021, 4, 8), QTime(13, 5, 9));
         QVERIFY(tree.file(QStringLiteral("x.txt"), "12345", modified));
         search(tree.path());
-        QCOMPARE(fileList()->topLevelItemCount(), 1);
-        QTreeWidgetItem *row = fileList()->topLevelItem(0);
+        QCOMPARE(entryCount(), 1);
+        FileRow row = entry(0);
         QCOMPARE(row->text(4), QStringLiteral("5"));
         QCOMPARE(row->text(5), QStringLiteral("2021-04-08 13:05:09"));
         const QDateTime born = QFileInfo(tree.path("x.txt")).fileTime(QFileDevice::FileBirthTime);
@@ -789,7 +799,7 @@ private slots:
         child<QLineEdit>("topPath")->setText(top);
         child<QCheckBox>("limitDepth")->setChecked(true); // depth 0: no limit yet
         idle();
-        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        QCOMPARE(entryCount(), 3);
         child<QSpinBox>("pathDepth")->setValue(2);
         idle();
         QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
@@ -799,7 +809,7 @@ private slots:
         QCOMPARE(path.pathDepth, 2);
         child<QCheckBox>("limitDepth")->setChecked(false);
         idle();
-        QCOMPARE(fileList()->topLevelItemCount(), 3);
+        QCOMPARE(entryCount(), 3);
         child<QComboBox>("renameTarget")->setCurrentIndex(1);
         idle();
         QCOMPARE(column(0), (QStringList{"/a", "/a/b"}));
@@ -822,11 +832,11 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"x.txt"}));
         search(tree.path());
-        QCOMPARE(fileList()->topLevelItemCount(), 1);
+        QCOMPARE(entryCount(), 1);
         const QColor normal = child<QLabel>("statusSummary")->palette().color(QPalette::WindowText);
         const QString path = top == QLatin1String("FILE") ? tree.path("x.txt") : top;
         search(path);
-        QCOMPARE(fileList()->topLevelItemCount(), 0);
+        QCOMPARE(entryCount(), 0);
         // A directory that cannot be searched says so, in red; the next search
         // that runs speaks in the usual colour again.
         const QString message = statusLine();
@@ -926,10 +936,7 @@ private slots:
         QVERIFY(tree.make({"a/f", "b/f", "c/f"}));
         search(tree.path());
         QCOMPARE(column(0), (QStringList{"/a", "/b", "/c"}));
-        if (current >= 0)
-            fileList()->setCurrentItem(fileList()->topLevelItem(current));
-        else
-            fileList()->setCurrentItem(nullptr);
+        setCurrentRow(current);
         click(button.toLatin1().constData());
         QCoreApplication::processEvents(); // a pending re-sort would run here
         QStringList order = column(0);
@@ -954,7 +961,7 @@ private slots:
                 b->click();
         });
         click(button.toLatin1().constData());
-        QCOMPARE(fileList()->topLevelItemCount(), 0);
+        QCOMPARE(entryCount(), 0);
         QCOMPARE(ruleList()->topLevelItemCount(), 0);
         QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
         QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
@@ -998,7 +1005,7 @@ private slots:
                 click("previewRename");
             QCOMPARE(column(9), QStringList(2, QStringLiteral("不需改名")));
             for (int i = 0; i < 2; ++i) {
-                const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+                const FileRow row = entry(i);
                 QCOMPARE(row->toolTip(9), QStringLiteral("没有拍摄时间"));
                 QCOMPARE(row->foreground(9).color(), colourOf(HOutcome::Unchanged));
             }
@@ -1063,10 +1070,10 @@ private slots:
         execute(QStringLiteral("是"));
         QCOMPARE(tree.entries(), onDisk);
         QCOMPARE(column(9), (QStringList{"预览", "不需改名", "预览"}));
-        QTreeWidgetItem *done = fileList()->topLevelItem(1);
+        FileRow done = entry(1);
         QCOMPARE(done->foreground(9).color(), colourOf(HOutcome::Unchanged));
         QCOMPARE(done->foreground(9).style(), Qt::SolidPattern);
-        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).style(), Qt::NoBrush);
+        QCOMPARE(entry(0)->foreground(9).style(), Qt::NoBrush);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -1100,7 +1107,7 @@ private slots:
         click("previewRename");
         QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[1]行"});
         QCOMPARE(column(9), (QStringList{"预览", "不需改名", "不需改名"}));
-        QCOMPARE(fileList()->topLevelItem(1)->toolTip(9), QStringLiteral("列表中没有对应的名称"));
+        QCOMPARE(entry(1)->toolTip(9), QStringLiteral("列表中没有对应的名称"));
     }
 
     void addRuleThroughMenu_data()
@@ -1284,7 +1291,7 @@ private slots:
         QString name = QStringLiteral("abc.txt");
         for (const QString &b : expected)
             name.replace(b, QStringLiteral("x"));
-        QCOMPARE(fileList()->topLevelItem(0)->text(3), name);
+        QCOMPARE(entry(0)->text(3), name);
     }
 
     void previewWritesEveryRow()
@@ -1321,10 +1328,10 @@ private slots:
         addReplaceRule(QStringLiteral("a.>c."));
         click("previewRename");
         QCOMPARE(column(9), (QStringList{"名称冲突", "预览", "预览"}));
-        QCOMPARE(fileList()->topLevelItem(0)->foreground(9).color(), colourOf(HOutcome::Conflict));
-        QVERIFY2(fileList()->topLevelItem(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
-                 qPrintable(fileList()->topLevelItem(0)->toolTip(9)));
-        QVERIFY(fileList()->topLevelItem(1)->toolTip(9).isEmpty());
+        QCOMPARE(entry(0)->foreground(9).color(), colourOf(HOutcome::Conflict));
+        QVERIFY2(entry(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
+                 qPrintable(entry(0)->toolTip(9)));
+        QVERIFY(entry(1)->toolTip(9).isEmpty());
         QVERIFY(statusLine().startsWith(
             QStringLiteral("预览：0 项将改名，2 项不需改名，1 项名称冲突或无效")));
 
@@ -1335,7 +1342,7 @@ private slots:
         addReplaceRule(QStringLiteral("a.>z."));
         click("previewRename");
         QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
-        QVERIFY(fileList()->topLevelItem(0)->toolTip(9).isEmpty());
+        QVERIFY(entry(0)->toolTip(9).isEmpty());
         execute(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"改名成功", "不需改名", "不需改名"}));
         QCOMPARE(tree.entries(), (QStringList{"b.txt", "c.txt", "z.txt"}));
@@ -1414,8 +1421,8 @@ private slots:
         for (int i = 0; i < statuses.size(); ++i) {
             // A red row says why in its tooltip, and only a red one.
             const bool red = colours.value(statuses.at(i)) == colourOf(HOutcome::Failed);
-            QCOMPARE(fileList()->topLevelItem(i)->toolTip(9).isEmpty(), !red);
-            const QBrush brush = fileList()->topLevelItem(i)->foreground(9);
+            QCOMPARE(entry(i)->toolTip(9).isEmpty(), !red);
+            const QBrush brush = entry(i)->foreground(9);
             if (colours.contains(statuses.at(i))) {
                 QCOMPARE(brush.color(), colours.value(statuses.at(i)));
                 QCOMPARE(brush.style(), Qt::SolidPattern);
@@ -1426,8 +1433,8 @@ private slots:
         // The rows keep the names found on disk; a new search shows the new ones.
         QCOMPARE(column(1), [&] {
             QStringList names;
-            for (int i = 0; i < fileList()->topLevelItemCount(); ++i)
-                names << fileList()->topLevelItem(i)->text(1);
+            for (int i = 0; i < entryCount(); ++i)
+                names << entry(i)->text(1);
             return names;
         }());
         QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
@@ -1557,7 +1564,7 @@ private slots:
         QCOMPARE(tree.entries(), after);
         if (answer == QLatin1String("是")) {
             for (int i = 0; i < 2; ++i) {
-                const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+                const FileRow row = entry(i);
                 QCOMPARE(row->foreground(9).color(), colourOf(HOutcome::Undone));
                 QVERIFY(row->toolTip(9).isEmpty());
             }
@@ -1576,7 +1583,7 @@ private slots:
         QVERIFY(tree.file("b_2.txt", "newcomer"));
         undo(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"已撤销", "撤销失败"}));
-        const QTreeWidgetItem *failed = fileList()->topLevelItem(1);
+        const FileRow failed = entry(1);
         QCOMPARE(failed->foreground(9).color(), colourOf(HOutcome::UndoFailed));
         QCOMPARE(failed->toolTip(9), QStringLiteral("原名称“b_2.txt”已被另一个条目占用"));
         QCOMPARE(tree.read("b_2.txt"), QByteArray("newcomer"));
@@ -1683,12 +1690,17 @@ private slots:
         TestTree tree;
         QVERIFY(tree.make({"a/x", "b/y", "c/z"}));
         search(tree.path());
-        child<QLineEdit>("filterText")->setText(QStringLiteral("z"));
-        fileList()->setCurrentItem(fileList()->topLevelItem(2)); // /c, the one shown
+        child<QLineEdit>("filterText")->setText(QStringLiteral("x;z"));
+        QCOMPARE(rows(true), (QStringList{"/a|x|/a|x|2", "/c|z|/c|z|2"}));
+        setCurrentRow(1); // /c
         click("moveUpFileItem");
-        // It changes places with /b, which the filter hides and which stays hidden.
-        QCOMPARE(column(0), (QStringList{"/a", "/c", "/b"}));
-        QCOMPARE(rows(true), QStringList{"/c|z|/c|z|2"});
+        // It changes places with /a, the row shown above it; /b, which the
+        // filter keeps out, stays out.
+        QCOMPARE(rows(true), (QStringList{"/c|z|/c|z|2", "/a|x|/a|x|2"}));
+        QCOMPARE(column(0), (QStringList{"/b", "/c", "/a"}));
+        // Up again: it is the first row shown, and stays.
+        click("moveUpFileItem");
+        QCOMPARE(column(0), (QStringList{"/b", "/c", "/a"}));
     }
 
     void backslashIsPartOfTheTopPath()
@@ -1793,7 +1805,7 @@ private slots:
         QCOMPARE(path.limitDepth, limit);
         QCOMPARE(path.pathDepth, depth);
         QCOMPARE(path.filterText, filter);
-        QCOMPARE(fileList()->topLevelItemCount(), 0);
+        QCOMPARE(entryCount(), 0);
 
         // Closing again unchanged writes the same file.
         QVERIFY(window->close());
@@ -2184,8 +2196,8 @@ private slots:
             QCOMPARE(fileList()->textElideMode(), Qt::ElideMiddle);
         }
         // The whole name is the cell's tooltip, cut or not.
-        for (int i = 0; i < fileList()->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *row = fileList()->topLevelItem(i);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow row = entry(i);
             QCOMPARE(row->toolTip(col), row->text(col));
         }
     }
@@ -2202,9 +2214,9 @@ private slots:
         // menu would be gone.
         for (int c = 1; c < FileColumnCount; ++c) {
             if (!header->isSectionHidden(c))
-                QVERIFY(toggleColumn(fileList()->headerItem()->text(c)));
+                QVERIFY(toggleColumn(fileList()->model()->headerData(c, Qt::Horizontal).toString()));
         }
-        QVERIFY(!toggleColumn(fileList()->headerItem()->text(0)));
+        QVERIFY(!toggleColumn(fileList()->model()->headerData(0, Qt::Horizontal).toString()));
         QVERIFY(!header->isSectionHidden(0));
         QCOMPARE(header->hiddenSectionCount(), FileColumnCount - 1);
     }
@@ -2330,7 +2342,7 @@ private slots:
         addReplaceRule(QStringLiteral("y>2"));
         if (executedFirst)
             execute(QStringLiteral("是"));
-        fileList()->setCurrentItem(fileList()->topLevelItem(1));
+        setCurrentRow(1);
         ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
         QVERIFY(tree.file("d.txt")); // only a new search lists it
 
@@ -2462,13 +2474,13 @@ private slots:
         select(selected);
         QStringList chosen;
         for (int row : selected)
-            chosen << fileList()->topLevelItem(row)->text(1);
+            chosen << entry(row)->text(1);
         click(button.toLatin1().constData());
         QCOMPARE(column(1).join(QLatin1Char(' ')), expected);
         // The same rows stay selected, for the next step.
         QStringList still;
-        for (QTreeWidgetItem *item : fileList()->selectedItems())
-            still << item->text(1);
+        for (const QModelIndex &index : fileList()->selectionModel()->selectedRows(1))
+            still << index.data().toString();
         still.sort();
         QCOMPARE(still, chosen);
     }
@@ -2534,7 +2546,7 @@ private slots:
         QVERIFY(tree.make({"a.txt"}));
         search(tree.path());
         click("previewRename");
-        QCOMPARE(fileList()->topLevelItem(0)->text(3), newName);
+        QCOMPARE(entry(0)->text(3), newName);
     }
 
     void dropFromElsewhereIsRefused_data()

@@ -1,0 +1,673 @@
+#include "app/filelistmodel.h"
+
+#include <QBrush>
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "app/prefetch.h"
+#include "app/sortranks.h"
+#include "engine/record/hnaturalorder.h"
+#include "engine/record/hrenameinfo.h"
+#include "engine/system/hfilesystem.h"
+#include "engine/system/htwohalves.h"
+
+namespace {
+
+using Row = FileListModel::Row;
+
+// "yyyy-MM-dd hh:mm:ss", as QDateTime::toString gives it, without parsing the
+// format again for each row; an invalid time shows as empty text.
+QString timeText(qint64 msecs)
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecs);
+    const QDate d = time.date();
+    const QTime t = time.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    char buf[20];
+    auto put = [&buf](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = ' ';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+bool renamedAway(HOutcome outcome)
+{
+    return outcome == HOutcome::Renamed || outcome == HOutcome::Unchanged;
+}
+
+// Read when first asked for and then kept by the record. An entry that an
+// execution renamed before its row was ever shown is read where it is now,
+// once: the record keeps that too.
+HEntryFacts shownFacts(const Row &row)
+{
+    HRenameInfo *info = row.record.get();
+    if (!info)
+        return HEntryFacts();
+    const HEntryFacts &facts = info->facts();
+    if (facts.found || !renamedAway(row.outcome))
+        return facts;
+    const HEntryFacts moved = HFileSystem::factsOf(
+        HFileSystem::encodeName(joinPath(info->topPath(), info->newPath(), info->newName())));
+    if (moved.found)
+        info->setFacts(moved);
+    return moved;
+}
+
+// A size or time the entry no longer has sorts before every other.
+constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+
+// The status column sorts by what the user has to look at: refusals and
+// failures first (ascending), then rows not tried, then the rest; rows of one
+// outcome stay together.
+qint64 statusRank(HOutcome outcome)
+{
+    qint64 group = 2;
+    switch (outcome) {
+    case HOutcome::Conflict:
+    case HOutcome::Invalid:
+    case HOutcome::Failed:
+    case HOutcome::UndoFailed:
+        group = 0;
+        break;
+    case HOutcome::Cancelled:
+        group = 1;
+        break;
+    default:
+        break;
+    }
+    return group * kOutcomeCount + int(outcome);
+}
+
+QString shownName(const QString &raw)
+{
+    return HFileSystem::shownName(raw);
+}
+
+QString shownDir(const QString &raw)
+{
+    return HFileSystem::shownName(HRun::shownPath(raw));
+}
+
+// What a column is: its title; for a column of names or paths, the text as
+// the record holds it and as the cell shows it (sorted by the shown text's
+// rank, with a tooltip that spells out bytes that are no UTF-8); for any other,
+// its text and its number to sort by.
+struct ColumnSpec
+{
+    const char *title;
+    QString (*raw)(const HRenameInfo &);
+    QString (*shown)(const QString &raw);
+    QString (*text)(const Row &);
+    qint64 (*number)(const Row &);
+    Qt::Alignment alignment;
+};
+
+const ColumnSpec kColumns[FileColumnCount] = {
+    {"子目录", [](const HRenameInfo &r) { return r.oldPath(); }, shownDir, nullptr, nullptr,
+     Qt::AlignLeft},
+    {"文件名", [](const HRenameInfo &r) { return r.oldName(); }, shownName, nullptr, nullptr,
+     Qt::AlignLeft},
+    {"新子目录", [](const HRenameInfo &r) { return r.newPath(); }, shownDir, nullptr, nullptr,
+     Qt::AlignLeft},
+    {"新文件名", [](const HRenameInfo &r) { return r.newName(); }, shownName, nullptr, nullptr,
+     Qt::AlignLeft},
+    {"大小", nullptr, nullptr,
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found ? QString::number(facts.size) : QString();
+     },
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found ? qint64(facts.size) : kNone;
+     },
+     Qt::AlignLeft},
+    {"修改时间", nullptr, nullptr,
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found && facts.hasModified ? timeText(facts.modifiedMs) : QString();
+     },
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found && facts.hasModified ? facts.modifiedMs : kNone;
+     },
+     Qt::AlignLeft},
+    {"创建时间", nullptr, nullptr,
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found && facts.hasBirth ? timeText(facts.birthMs) : QString();
+     },
+     [](const Row &row) {
+         const HEntryFacts facts = shownFacts(row);
+         return facts.found && facts.hasBirth ? facts.birthMs : kNone;
+     },
+     Qt::AlignLeft},
+    {"目录", [](const HRenameInfo &r) { return r.topPath(); }, shownName, nullptr, nullptr,
+     Qt::AlignLeft},
+    {"深度", nullptr, nullptr,
+     [](const Row &row) {
+         return row.record ? QString::number(row.record->depth()) : QString();
+     },
+     [](const Row &row) { return row.record ? qint64(row.record->depth()) : qint64(0); },
+     Qt::AlignLeft},
+    {"状态", nullptr, nullptr, [](const Row &row) { return statusText(row.outcome); },
+     [](const Row &row) { return statusRank(row.outcome); }, Qt::AlignLeft},
+};
+
+// The text columns in the order a user most likely clicks them: ranked first.
+constexpr int kRankOrder[] = {ColName, ColNewName, ColPath, ColNewPath, ColTop};
+
+QString cellText(const Row &row, int column)
+{
+    const ColumnSpec &spec = kColumns[column];
+    if (spec.raw)
+        return row.record ? spec.shown(spec.raw(*row.record)) : QString();
+    return spec.text(row);
+}
+
+// Freeing what stood for 100,000 rows takes the window's thread too long:
+// a pool thread does it.
+template <typename T> void freeElsewhere(T &&bulk)
+{
+    auto gone = std::make_shared<std::decay_t<T>>(std::move(bulk));
+    QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
+}
+
+} // namespace
+
+// A user looks at new rows a moment before clicking a header; a step the user
+// starts right away (a preview after a search) goes first.
+int FileListModel::s_rankDelayMs = 400;
+
+FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_rankSoon.setSingleShot(true);
+    m_rankSoon.setInterval(s_rankDelayMs);
+    m_rankSoon.callOnTimeout([this] {
+        m_rankDue = m_rankHeld;
+        if (!m_rankHeld)
+            rankTextsElsewhere();
+    });
+}
+
+FileListModel::~FileListModel() = default;
+
+void FileListModel::setRankDelayMs(int ms)
+{
+    s_rankDelayMs = ms;
+}
+
+void FileListModel::holdRanking(bool hold)
+{
+    m_rankHeld = hold;
+    if (!hold && m_rankDue)
+        m_rankSoon.start();
+}
+
+FileListModel::Rows FileListModel::makeRows(HRecords found)
+{
+    Rows rows(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        rows[i].record = std::move(found[i]);
+    return rows;
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FileColumnCount;
+}
+
+int FileListModel::rowOfIndex(int index) const
+{
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), index);
+    return at != m_shown.end() && *at == index ? int(at - m_shown.begin()) : -1;
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FileColumnCount)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(kColumns[section].title);
+    return QVariant();
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_shown.size()))
+        return QVariant();
+    return entryData(m_shown[size_t(index.row())], index.column(), role);
+}
+
+QVariant FileListModel::entryData(int entry, int column, int role) const
+{
+    if (entry < 0 || size_t(entry) >= m_rows.size() || column < 0 || column >= FileColumnCount)
+        return QVariant();
+    const Row &row = m_rows[size_t(entry)];
+    const ColumnSpec &spec = kColumns[column];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, column);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(spec.alignment | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (column == ColStatus) {
+            const QColor colour = statusColour(row.outcome, m_base);
+            if (colour.isValid())
+                return QBrush(colour, Qt::SolidPattern);
+        }
+        break;
+    case Qt::ToolTipRole:
+        if (column == ColStatus)
+            return row.reason.isEmpty() ? QVariant() : HFileSystem::escapedName(row.reason);
+        if (spec.raw && row.record) {
+            // A name too long for its column shows its middle elided; the
+            // tooltip is made only for the cell the pointer rests on. It
+            // gives the bytes of a name that is no UTF-8 as \xFF.
+            const QString raw = spec.raw(*row.record);
+            if (HFileSystem::hasRawBytes(raw))
+                return HFileSystem::escapedName(raw);
+            const QString text = spec.shown(raw);
+            if (!text.isEmpty())
+                return text;
+        }
+        break;
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QColor FileListModel::statusColour(HOutcome outcome, const QColor &base)
+{
+    Qt::GlobalColor wanted = Qt::black;
+    if (!statusColor(outcome, &wanted))
+        return QColor();
+    // Asked at every paint of a row in view: the few pairs are worked out once.
+    static QHash<QPair<int, QRgb>, QColor> made;
+    const QPair<int, QRgb> key(int(outcome), base.rgb());
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    // The hue stays; the lightness moves away from the background's until the
+    // word reads at WCAG's contrast for text.
+    QColor colour(wanted);
+    const bool darkBase = luminance(base) < 0.18;
+    float hue = 0, saturation = 0, lightness = 0, alpha = 1;
+    colour.getHslF(&hue, &saturation, &lightness, &alpha);
+    const float step = darkBase ? 0.01f : -0.01f;
+    while (contrast(colour, base) < 4.5 && (darkBase ? lightness < 1.0f : lightness > 0.0f)) {
+        lightness = qBound(0.0f, lightness + step, 1.0f);
+        colour.setHslF(hue, saturation, lightness, alpha);
+    }
+    made.insert(key, colour);
+    return colour;
+}
+
+void FileListModel::rebuildShown()
+{
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].filteredOut)
+            m_shown.push_back(int(i));
+    }
+}
+
+int FileListModel::replace(Rows rows, const QString &filter)
+{
+    beginResetModel();
+    freeElsewhere(std::exchange(m_rows, std::move(rows)));
+    m_ranks.reset();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].rankRow = int(i);
+    // The rows come in the order the header starts with (HRun::search).
+    m_sortedColumn = ColPath;
+    m_sortedOrder = Qt::AscendingOrder;
+    if (!filter.isEmpty()) {
+        const HRun::NameFilter matcher(filter);
+        for (Row &row : m_rows)
+            row.filteredOut = row.record && !matcher.matches(*row.record);
+    }
+    rebuildShown();
+    endResetModel();
+    if (!m_rows.empty())
+        m_rankSoon.start();
+    return shownCount();
+}
+
+void FileListModel::rearrange(const std::vector<int> &order)
+{
+    emit layoutAboutToBeChanged();
+    // The persistent indexes (selection, current row) by entry, before.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<int> entryOf;
+    entryOf.reserve(size_t(from.size()));
+    for (const QModelIndex &index : from)
+        entryOf.push_back(index.row() < int(m_shown.size()) ? m_shown[size_t(index.row())] : -1);
+
+    std::vector<int> placeOf(m_rows.size(), -1);
+    Rows reordered;
+    reordered.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        placeOf[size_t(order[i])] = int(i);
+        reordered.push_back(std::move(m_rows[size_t(order[i])]));
+    }
+    // What is left of m_rows are the entries taken out.
+    freeElsewhere(std::exchange(m_rows, std::move(reordered)));
+    rebuildShown();
+    std::vector<int> rowOf(m_rows.size(), -1);
+    for (size_t r = 0; r < m_shown.size(); ++r)
+        rowOf[size_t(m_shown[r])] = int(r);
+
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int entry = entryOf[size_t(i)];
+        const int place = entry >= 0 ? placeOf[size_t(entry)] : -1;
+        const int row = place >= 0 ? rowOf[size_t(place)] : -1;
+        to.append(row >= 0 ? index(row, from.at(i).column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+}
+
+int FileListModel::applyNameFilter(const QString &text)
+{
+    // Reading 100,000 records' texts is most of the filter's time: the
+    // matching runs on two threads, each half with its own matcher, as a
+    // compiled expression is not made to be shared.
+    std::vector<char> hide(m_rows.size(), 0);
+    bool changes = false;
+    inTwoHalves(m_rows.size(), [this, &hide, &text](size_t from, size_t to) {
+        const HRun::NameFilter filter(text);
+        for (size_t i = from; i < to; ++i) {
+            // The records lie scattered in memory: asking for some ahead lets
+            // the waits overlap.
+            if (i + 8 < to) {
+                if (const HRenameInfo *ahead = m_rows[i + 8].record.get()) {
+                    ZELVANE_PREFETCH(ahead->oldNameText().constData());
+                    ZELVANE_PREFETCH(ahead->newPathText().constData());
+                }
+            }
+            if (i + 16 < to)
+                ZELVANE_PREFETCH(m_rows[i + 16].record.get());
+            const HRenameInfo *info = m_rows[i].record.get();
+            hide[i] = info && !filter.matches(*info);
+        }
+    });
+    for (size_t i = 0; i < m_rows.size() && !changes; ++i)
+        changes = bool(hide[i]) != m_rows[i].filteredOut;
+    if (!changes)
+        return shownCount();
+    // The same order with another set of rows shown; the view's rows stay
+    // those of before until the layout changes.
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].filteredOut = hide[i];
+    rearrange(order);
+    return shownCount();
+}
+
+QList<HRenameInfo *> FileListModel::records() const
+{
+    QList<HRenameInfo *> infos;
+    infos.reserve(qsizetype(m_rows.size()));
+    for (const Row &row : m_rows)
+        infos.append(row.record.get());
+    return infos;
+}
+
+QList<bool> FileListModel::visibleRows() const
+{
+    QList<bool> visible;
+    visible.reserve(qsizetype(m_rows.size()));
+    for (const Row &row : m_rows)
+        visible.append(!row.filteredOut);
+    return visible;
+}
+
+void FileListModel::setOutcome(int index, HOutcome outcome, const QString &reason)
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return;
+    Row &row = m_rows[size_t(index)];
+    row.outcome = outcome;
+    row.reason = reason;
+    if (m_sortedColumn == ColStatus)
+        m_sortedColumn = -1;
+}
+
+void FileListModel::showResults(const QList<HRenameInfo *> &results,
+                                const std::function<Shown(qsizetype index)> &shownAt)
+{
+    // 100,000 rows take their new names and outcome in one pass.
+    inTwoHalves(m_rows.size(), [this, &results, &shownAt](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            Row &row = m_rows[i];
+            const HRenameInfo *result = qsizetype(i) < results.size() ? results.at(i) : nullptr;
+            if (row.record && result) {
+                row.record->setNewPath(result->newPath());
+                row.record->setNewName(result->newName());
+                row.record->setNote(result->note());
+            }
+            const Shown shown = shownAt(qsizetype(i));
+            row.outcome = shown.outcome;
+            row.reason = shown.reason;
+        }
+    });
+    textsChanged();
+}
+
+void FileListModel::recordsMoved()
+{
+    textsChanged();
+}
+
+void FileListModel::textsChanged()
+{
+    // A sort by any column but the old names may now give another order.
+    m_ranks.reset();
+    if (m_sortedColumn != ColName)
+        m_sortedColumn = -1;
+    m_rankSoon.start();
+}
+
+void FileListModel::announceChanged()
+{
+    // Told once for every row: the view repaints the rows in sight only.
+    if (!m_shown.empty())
+        emit dataChanged(index(0, 0), index(int(m_shown.size()) - 1, FileColumnCount - 1));
+}
+
+std::vector<qint64> FileListModel::sortKeys(int column) const
+{
+    std::vector<qint64> keys(m_rows.size(), 0);
+    const ColumnSpec &spec = kColumns[column];
+    if (!spec.raw) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = spec.number(m_rows[i]);
+        return keys;
+    }
+    if (m_ranks && m_ranks->ready(column)) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = m_ranks->rank(column, m_rows[i].rankRow);
+        return keys;
+    }
+    std::vector<QString> texts;
+    texts.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        texts.push_back(cellText(row, column));
+    // A click before the ranking elsewhere was done: the window waits for this.
+    const std::vector<qint32> ranks = HNaturalOrder::rankTexts(texts, {}, true);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        keys[i] = ranks[i];
+    return keys;
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= FileColumnCount)
+        return; // the order stays the user's
+    if (column == m_sortedColumn && order == m_sortedOrder)
+        return;
+    const std::vector<qint64> keys = sortKeys(column);
+    std::vector<int> sorted(m_rows.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    // Rows of one key keep their order, either way.
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&keys](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
+    rearrange(sorted);
+    m_sortedColumn = column;
+    m_sortedOrder = order;
+    emit orderChanged();
+}
+
+namespace {
+
+struct Block
+{
+    int first;
+    int last;
+};
+
+// View rows as blocks of neighbours, top to bottom.
+std::vector<Block> blocksOf(std::vector<int> rows, int count)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<Block> blocks;
+    for (const int row : rows) {
+        if (row < 0 || row >= count)
+            continue;
+        if (!blocks.empty() && blocks.back().last == row - 1)
+            blocks.back().last = row;
+        else
+            blocks.push_back({row, row});
+    }
+    return blocks;
+}
+
+} // namespace
+
+bool FileListModel::moveRowsBy(const std::vector<int> &rows, int by)
+{
+    const int shown = shownCount();
+    std::vector<Block> blocks = blocksOf(rows, shown);
+    // A block at the end it moves towards stays; the others still move.
+    if (!blocks.empty() && by < 0 && blocks.front().first == 0)
+        blocks.erase(blocks.begin());
+    if (!blocks.empty() && by > 0 && blocks.back().last == shown - 1)
+        blocks.pop_back();
+    if (blocks.empty())
+        return false;
+    // A block moves by taking the shown row next to it to its other end: one
+    // rotation per block over the entries between, whose ranges never overlap
+    // (blocks never touch), so each keeps its places.
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (const Block &b : blocks) {
+        if (by < 0) {
+            const int neighbour = m_shown[size_t(b.first - 1)];
+            const int last = m_shown[size_t(b.last)];
+            std::rotate(order.begin() + neighbour, order.begin() + neighbour + 1,
+                        order.begin() + last + 1);
+        } else {
+            const int neighbour = m_shown[size_t(b.last + 1)];
+            const int first = m_shown[size_t(b.first)];
+            std::rotate(order.begin() + first, order.begin() + neighbour,
+                        order.begin() + neighbour + 1);
+        }
+    }
+    rearrange(order);
+    m_sortedColumn = -1;
+    emit orderChanged();
+    return true;
+}
+
+int FileListModel::removeRowsAt(const std::vector<int> &rows)
+{
+    std::vector<char> gone(m_rows.size(), 0);
+    int removed = 0;
+    for (const Block &b : blocksOf(rows, shownCount())) {
+        for (int r = b.first; r <= b.last; ++r)
+            gone[size_t(m_shown[size_t(r)])] = 1;
+        removed += b.last - b.first + 1;
+    }
+    if (removed == 0)
+        return 0;
+    std::vector<int> order;
+    order.reserve(m_rows.size() - size_t(removed));
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!gone[i])
+            order.push_back(int(i));
+    }
+    rearrange(order);
+    return removed;
+}
+
+void FileListModel::rankTextsElsewhere()
+{
+    if (m_rows.empty())
+        return;
+    // Copies of the texts (shared, not duplicated): the records stay the window's.
+    std::vector<SortRanks::Column> columns;
+    for (const int column : kRankOrder) {
+        const ColumnSpec &spec = kColumns[column];
+        SortRanks::Column texts{column, spec.shown, {}};
+        texts.raw.reserve(m_rows.size());
+        for (Row &row : m_rows) {
+            if (!row.record)
+                return; // not a list of records alone: a sort ranks them when asked
+            texts.raw.push_back(spec.raw(*row.record));
+        }
+        columns.push_back(std::move(texts));
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].rankRow = int(i);
+    m_ranks = SortRanks::start(std::move(columns));
+}

@@ -1,0 +1,63 @@
+#ifndef ZELVANE_TESTS_GUI_FILEROW_H
+#define ZELVANE_TESTS_GUI_FILEROW_H
+
+#include <QBrush>
+#include <QString>
+#include <QVariant>
+
+#include "app/filelistmodel.h"
+
+class HRenameInfo;
+
+// One entry of the file list, followed through sorts and moves by its record:
+// what it shows in each column, whether the filter keeps it out of the view.
+class FileRow
+{
+public:
+    FileRow() = default;
+    FileRow(const FileListModel *model, int index)
+        : m_model(model), m_record(index >= 0 && index < model->count() ? model->record(index)
+                                                                         : nullptr)
+    {
+    }
+
+    const FileRow *operator->() const { return this; }
+    explicit operator bool() const { return m_record != nullptr; }
+    bool operator==(const FileRow &other) const { return m_record == other.m_record; }
+    bool operator!=(const FileRow &other) const { return m_record != other.m_record; }
+
+    int index() const
+    {
+        for (int i = 0; m_model && i < m_model->count(); ++i) {
+            if (m_model->record(i) == m_record)
+                return i;
+        }
+        return -1;
+    }
+    const HRenameInfo *record() const { return m_record; }
+    QVariant data(int column, int role) const
+    {
+        return m_model ? m_model->entryData(index(), column, role) : QVariant();
+    }
+    QString text(int column) const { return data(column, Qt::DisplayRole).toString(); }
+    QString toolTip(int column) const { return data(column, Qt::ToolTipRole).toString(); }
+    QBrush foreground(int column) const
+    {
+        return qvariant_cast<QBrush>(data(column, Qt::ForegroundRole));
+    }
+    // Filtered out: not one of the view's rows.
+    bool isHidden() const { return m_model && m_model->rowOfIndex(index()) < 0; }
+
+private:
+    const FileListModel *m_model = nullptr;
+    const HRenameInfo *m_record = nullptr;
+};
+
+namespace QTest {
+inline char *toString(const FileRow &row)
+{
+    return qstrdup(qPrintable(row.text(0) + QLatin1Char('|') + row.text(1)));
+}
+} // namespace QTest
+
+#endif
