@@ -55,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     files = new FileListModel(this);
     files->setBase(ui->fileList->palette().color(QPalette::Base));
     ui->fileList->setModel(files);
+    ui->fileList->installEventFilter(this);
     // Fitting a column to its contents lays out the texts of the rows in sight
     // and of this many more, not of all 100,000.
     ui->fileList->header()->setResizeContentsPrecision(100);
@@ -300,6 +301,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
     controller->saveConfig(searchSettings());
     remembered->save();
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The status words are coloured for the list's background (a dark theme
+    // chosen while the window is open).
+    if (watched == ui->fileList && event->type() == QEvent::PaletteChange)
+        files->setBase(ui->fileList->palette().color(QPalette::Base));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 
 #include "app/askyesno.h"
 #include "app/filelistmodel.h"
+#include "app/freeelsewhere.h"
 #include "app/recordcopies.h"
 #include "app/rulelistrows.h"
 #include "engine/chain/hbaserule.h"
@@ -54,13 +55,6 @@ using Outcomes = std::vector<std::tuple<qsizetype, HOutcome, QString>>;
 // A progress bar and its cancel button appear only for a step that lasts.
 constexpr int kProgressDelayMs = 300;
 
-// Freeing what stood for 100,000 rows takes the window's thread too long:
-// a pool thread does it.
-template <typename T> void freeElsewhere(T &&bulk)
-{
-    auto gone = std::make_shared<std::decay_t<T>>(std::move(bulk));
-    QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
-}
 
 } // namespace
 

@@ -474,6 +474,25 @@ private slots:
         QCOMPARE(status("b.txt"), (QStringList{"预览", "-", "-"}));
     }
 
+    // A palette changed while the window is open (a dark theme chosen): the
+    // status words are coloured for the new background.
+    void statusColourFollowsThePalette()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        start(tree.path(), 0, {replaceRule(QStringLiteral("b"), QStringLiteral("a"))});
+        click("previewRename");
+        const FileRow refused = row(QStringLiteral("/|b.txt"));
+        QCOMPARE(refused->text(Status), statusText(HOutcome::Conflict));
+        QPalette dark = window->palette();
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        window->setPalette(dark);
+        const QColor base = fileList()->palette().color(QPalette::Base);
+        QCOMPARE(base, QColor(0x1e, 0x1e, 0x1e));
+        QCOMPARE(refused->foreground(Status).color(),
+                 FileListModel::statusColour(HOutcome::Conflict, base));
+    }
+
     void statusColoursReadable_data()
     {
         QTest::addColumn<QColor>("base");
@@ -667,6 +686,45 @@ private slots:
         }
         QVERIFY(refused > 0);
         QVERIFY(refused < count / 2);
+    }
+
+    // Rows moved or deleted while a preview runs: its results stand for rows
+    // that changed places and must not land on other rows.
+    void previewEndsAfterRowsChanged_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("moved") << QStringLiteral("moveDownFileItem");
+        QTest::newRow("deleted") << QStringLiteral("deleteFileItem");
+    }
+    void previewEndsAfterRowsChanged()
+    {
+        QFETCH(QString, button);
+        auto *prefix = new HAddTextRule;
+        prefix->AddText = QStringLiteral("p_");
+        start(longList(), 0, {prefix});
+        QAbstractItemModel *model = fileList()->model();
+        fileList()->selectionModel()->select(
+            QItemSelection(model->index(100, 0), model->index(12000, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->findChild<QToolButton *>(QStringLiteral("previewRename"))->click();
+        window->findChild<QToolButton *>(button)->click();
+        QVERIFY(waitIdle(window.get()));
+        // The preview that ended after the change shows nothing, or its own
+        // names; never another row's.
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
+            const QString name = item->text(Name);
+            QVERIFY2(item->text(NewName) == name ||
+                         item->text(NewName) == QStringLiteral("p_") + name,
+                     qPrintable(rowKey(item)));
+        }
+        click("previewRename");
+        QVERIFY(entryCount() > 0);
+        for (int i = 0; i < entryCount(); ++i) {
+            const FileRow item = entry(i);
+            QVERIFY2(item->text(NewName) == QStringLiteral("p_") + item->text(Name),
+                     qPrintable(rowKey(item)));
+        }
     }
 
     // A preview changes the texts of the sort column, and the rows stay where
