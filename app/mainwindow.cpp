@@ -504,13 +504,7 @@ void MainWindow::on_deleteFileItem_clicked()
         return;
     if (next.isValid())
         ui->fileList->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
-    controller->forgetExecutedRows();
-    controller->changed();
-    showStatus(QStringLiteral("删除条目：去掉 %1 项，还有 %2 项，显示 %3 项")
-                   .arg(deleted)
-                   .arg(files->count())
-                   .arg(files->shownCount()),
-               false);
+    controller->rowsDeleted(deleted);
 }
 
 void MainWindow::on_moveUp_clicked()

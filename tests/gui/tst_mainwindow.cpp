@@ -452,8 +452,44 @@ private slots:
         }
         idle();
         QCOMPARE(column(3), column(1));
-        // Without rules the rows show what was found.
+        // Without rules the rows show what was found, and so does the status
+        // bar: no preview line of rules that are gone.
         QCOMPARE(column(9), QStringList(3, QStringLiteral("原始")));
+        QVERIFY2(statusLine().startsWith(QStringLiteral("名称过滤：显示 ")), qPrintable(statusLine()));
+    }
+
+    // The status bar says what the last step did, from the moment it starts.
+    void statusFollowsEachStep()
+    {
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt", "c.txt"}));
+        search(tree.path());
+        const QString searched = statusLine();
+        QVERIFY2(searched.startsWith(QStringLiteral("查找：找到 3 项，显示 3 项")),
+                 qPrintable(searched));
+        child<QCheckBox>("livePreview")->setChecked(true);
+        addPrefixRule(QStringLiteral("x_"));
+        idle();
+        QVERIFY2(statusLine().startsWith(QStringLiteral("预览：3 项将改名")), qPrintable(statusLine()));
+        auto *controller = window->findChild<RenameController *>();
+        QSignalSpy said(controller, &RenameController::status);
+        execute(QStringLiteral("是"));
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.first().first().toString(), QStringLiteral("执行：进行中…"));
+        QVERIFY2(statusLine().startsWith(QStringLiteral("执行：改名成功 3 项")), qPrintable(statusLine()));
+        said.clear();
+        undo(QStringLiteral("是"));
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.first().first().toString(), QStringLiteral("撤销：进行中…"));
+        QVERIFY2(statusLine().startsWith(QStringLiteral("撤销：已撤销 3 项")), qPrintable(statusLine()));
+        // The last rule deleted: the rows are as found, and the status says
+        // what the search said of them.
+        ruleList()->setCurrentItem(ruleList()->topLevelItem(0));
+        click("deleteRule");
+        idle();
+        QCOMPARE(column(9), QStringList(3, QStringLiteral("原始")));
+        QCOMPARE(statusLine(), searched);
     }
 
     // A live preview works on copies of the rows' records that it keeps from

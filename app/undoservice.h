@@ -1,0 +1,116 @@
+#ifndef ZELVANE_APP_UNDOSERVICE_H
+#define ZELVANE_APP_UNDOSERVICE_H
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "app/confirmations.h"
+#include "app/filelistmodel.h"
+#include "app/recordcopies.h"
+#include "app/renamesteps.h"
+#include "app/steprunner.h"
+#include "engine/journal/hundo.h"
+#include "engine/run/hrecordmoves.h"
+
+class HJournal;
+class HRenameInfo;
+
+// What an undo of one journal did.
+struct UndoResult
+{
+    // False: the journal could not be read or held, and `error` says why.
+    bool held = false;
+    QString error;
+    HUndo::Counts counts;
+    qsizetype steps = 0;
+    // Per step of the journal.
+    Outcomes outcomes;
+};
+
+// Takes one execution back from its journal, on the step's thread; the rows'
+// records settle and follow their entries back on copies, which the rows take
+// once the step ended.
+class UndoStep
+{
+public:
+    UndoStep(QString path, std::shared_ptr<HJournal> loaded, const QList<HRenameInfo *> &rows,
+             HRecordMoves moves);
+    UndoResult run();
+
+    const QString &path() const { return m_path; }
+    RecordCopies &copies() { return m_copies; }
+    HRecordMoves &moves() { return m_moves; }
+
+private:
+    QString m_path;
+    std::shared_ptr<HJournal> m_journal;
+    RecordCopies m_copies;
+    HRecordMoves m_moves;
+};
+
+// Takes executions back: the latest that can be undone (after a
+// confirmation), those that died half-way (offered once the window is up),
+// several journals one after the other. Knows which rows of the list the last
+// execution of this window renamed, step for step, so that they show each
+// entry's outcome while they are still the rows of that execution. Runs each
+// undo as a step of the runner; what the rows and the preview need from it
+// goes through its host.
+class UndoService : public QObject
+{
+    Q_OBJECT
+
+public:
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // Where the rows' entries are, for the undo to settle and move them;
+        // given back once it ended.
+        virtual HRecordMoves takeMoves() = 0;
+        virtual void giveMoves(HRecordMoves moves) = 0;
+        // The rows took what an undo did: the last preview stands for nothing.
+        virtual void rowsUndone() = 0;
+        virtual bool ask(Confirmations::Question question, const QString &text) = 0;
+    };
+
+    UndoService(StepRunner &runner, FileListModel *files, Host &host, QObject *parent = nullptr);
+
+    // The latest journal that can be undone, empty when none.
+    static QString latestUndoable();
+
+    void undoLatest();
+    void offerUnfinished();
+    // Tells whether something can be undone.
+    void update();
+
+    // An execution of the rows just ended.
+    void executed(const HExecuted &executed);
+    // The rows no longer stand for the last execution's entries.
+    void forgetRows() { m_rows.clear(); }
+
+signals:
+    void status(const QString &text);
+    void available(bool available);
+    void rowsChanged();
+
+private:
+    // Undoes the journals one after the other; the first may come loaded.
+    void undoJournals(QStringList paths, std::shared_ptr<HJournal> loaded = nullptr);
+    void showUndone(UndoStep &step, const UndoResult &result, double seconds);
+    // The rows of the journal's steps, step for step, while the rows are
+    // still those of that execution; null otherwise.
+    const std::vector<int> *rowsOf(const QString &journal, qsizetype steps) const;
+
+    StepRunner &m_runner;
+    FileListModel *m_files;
+    Host &m_host;
+    QString m_last;
+    std::vector<int> m_rows;
+};
+
+#endif
