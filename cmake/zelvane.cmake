@@ -66,7 +66,8 @@ set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc ICU
 # at hand for a build without the registry), checked against the integrity it
 # was reviewed with and turned into share/zelvane/pinyin.tab of the build tree
 # by tools/make-pinyin-table. The engine finds it there in tests; installed, it
-# lies beside the programs in ../share/zelvane.
+# lies beside the programs in ../share/zelvane. The engine depends on it, so
+# every program and test that links the engine has it.
 set(ZELVANE_PINYIN_NPM pinyin@3.1.0)
 set(ZELVANE_PINYIN_INTEGRITY
     "sha512-U+COtcFr2eRztdE9is+2EQCrrkTiSncizW/d58lhzINvjhCAWUOoIsaEL1DDX8GZrT5FoW69fi2dtWHjQlk/fw==")
@@ -101,6 +102,7 @@ function(zelvane_pinyin_table engine)
         COMMENT "Making the pinyin table"
         VERBATIM)
     add_custom_target(zelvane-pinyin-table ALL DEPENDS ${table})
+    add_dependencies(${engine} zelvane-pinyin-table)
     target_compile_definitions(${engine} PRIVATE ZELVANE_BUILD_DATA_DIR="${dir}")
     set(ZELVANE_PINYIN_TABLE ${table} PARENT_SCOPE)
 endfunction()
