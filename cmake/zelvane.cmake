@@ -64,16 +64,27 @@ set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc ICU
 # The pinyin readings of the text conversion rule: the npm package pinyin,
 # fetched with npm at build time (or ZELVANE_PINYIN_PACKAGE, the same tarball
 # at hand for a build without the registry), checked against the integrity it
-# was reviewed with and turned into share/zelvane/pinyin.tab of the build tree
-# by tools/make-pinyin-table. The engine finds it there in tests; installed, it
-# lies beside the programs in ../share/zelvane.
+# was reviewed with and turned, together with the customary reading of each
+# character from Unihan (Debian's unicode-data), into share/zelvane/pinyin.tab
+# of the build tree by tools/make-pinyin-table. The engine finds it there in
+# tests; installed, it lies beside the programs in ../share/zelvane. The engine
+# depends on it, so every program and test that links the engine has it.
 set(ZELVANE_PINYIN_NPM pinyin@3.1.0)
 set(ZELVANE_PINYIN_INTEGRITY
     "sha512-U+COtcFr2eRztdE9is+2EQCrrkTiSncizW/d58lhzINvjhCAWUOoIsaEL1DDX8GZrT5FoW69fi2dtWHjQlk/fw==")
 set(ZELVANE_PINYIN_PACKAGE "" CACHE FILEPATH
     "The npm tarball of ${ZELVANE_PINYIN_NPM}; empty: fetched with npm pack")
+set(ZELVANE_UNIHAN_DIR /usr/share/unicode CACHE PATH
+    "Where Unicode's Unihan_Readings.txt.bz2 and Unihan_Variants.txt.bz2 lie (Debian: unicode-data)")
 function(zelvane_pinyin_table engine)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(unihan ${ZELVANE_UNIHAN_DIR}/Unihan_Readings.txt.bz2 ${ZELVANE_UNIHAN_DIR}/Unihan_Variants.txt.bz2)
+    foreach(file ${unihan})
+        if(NOT EXISTS ${file})
+            message(FATAL_ERROR "${file} is missing: it gives the pinyin table the customary "
+                "reading of each character (Debian: unicode-data; tools/install-deps)")
+        endif()
+    endforeach()
     set(dir ${CMAKE_BINARY_DIR}/share/zelvane)
     set(table ${dir}/pinyin.tab)
     if(ZELVANE_PINYIN_PACKAGE)
@@ -96,11 +107,12 @@ function(zelvane_pinyin_table engine)
     add_custom_command(OUTPUT ${table}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
         COMMAND ${Python3_EXECUTABLE} ${ZELVANE_ROOT}/tools/make-pinyin-table ${package}
-            ${ZELVANE_PINYIN_INTEGRITY} ${table}
-        DEPENDS ${package} ${ZELVANE_ROOT}/tools/make-pinyin-table
+            ${ZELVANE_PINYIN_INTEGRITY} ${ZELVANE_UNIHAN_DIR} ${table}
+        DEPENDS ${package} ${unihan} ${ZELVANE_ROOT}/tools/make-pinyin-table
         COMMENT "Making the pinyin table"
         VERBATIM)
     add_custom_target(zelvane-pinyin-table ALL DEPENDS ${table})
+    add_dependencies(${engine} zelvane-pinyin-table)
     target_compile_definitions(${engine} PRIVATE ZELVANE_BUILD_DATA_DIR="${dir}")
     set(ZELVANE_PINYIN_TABLE ${table} PARENT_SCOPE)
 endfunction()

@@ -84,23 +84,29 @@ bool HPinyinTable::load(const QString &fileName)
         const QStringView line = all.mid(at, end - at);
         at = end + 1;
         if (header) {
-            if (line != QLatin1String("zelvane-pinyin 1"))
+            // Version 1 has no customary column; its rows read as before.
+            if (line != QLatin1String("zelvane-pinyin 1") &&
+                line != QLatin1String("zelvane-pinyin 2"))
                 return false;
             header = false;
             continue;
         }
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (line.startsWith(QLatin1Char('#')) || tab <= 0)
+        if (line.startsWith(QLatin1Char('#')))
             continue;
-        const QStringView key = line.left(tab);
-        const QList<QStringView> syllables =
-            line.mid(tab + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QList<QStringView> columns = line.split(QLatin1Char('\t'));
+        const QStringView key = columns.first();
+        if (columns.size() < 2 || key.isEmpty())
+            continue;
+        const QList<QStringView> syllables = columns.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QList<uint> codePoints = key.toUcs4();
         if (syllables.size() != codePoints.size() ||
             !std::all_of(syllables.cbegin(), syllables.cend(), isSyllable))
             continue;
         if (codePoints.size() == 1) {
-            m_chars.insert(char32_t(codePoints.first()), syllableId(syllables.first().toString()));
+            // A lone character is read as its customary reading where the row has one.
+            const QStringView reading =
+                columns.size() > 2 && isSyllable(columns.at(2)) ? columns.at(2) : syllables.first();
+            m_chars.insert(char32_t(codePoints.first()), syllableId(reading.toString()));
             continue;
         }
         words.push_back({m_wordText.size(), size_t(key.size()), quint32(m_readings.size())});

@@ -11,7 +11,9 @@
 #include <vector>
 
 // The pinyin readings of characters and words, as the build writes them
-// (tools/make-pinyin-table): one entry a line, "行\thang2", "长大\tzhang3 da4".
+// (tools/make-pinyin-table): one entry a line, "行\thang2\txing2", "长大\tzhang3 da4".
+// A character's third column, where there is one, is the reading it takes
+// alone (Unihan's customary one); tables without that column read the second.
 // A syllable is kept as lower-case ASCII with ü as v and the tone as a digit
 // (5: neutral), and is named by its number in syllable().
 class HPinyinTable

@@ -2,6 +2,7 @@
 // accents and the composed form, with the data it needs present and missing.
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +86,7 @@ private slots:
     void chinese();
     void pinyinWords_data();
     void pinyinWords();
+    void pinyinAccuracy();
     void pinyinSettings_data();
     void pinyinSettings();
     void width_data();
@@ -98,6 +100,8 @@ private slots:
     void missingPinyinTable();
     void missingOpenCCConfig();
     void tableFileChecked();
+    void tableColumns_data();
+    void tableColumns();
 };
 
 void TestConvertText::init()
@@ -255,6 +259,51 @@ void TestConvertText::pinyinWords_data()
                                                          << "he"
                                                          << "hē"
                                                          << "he1";
+
+    const auto row = [](const char *name, const QString &word, const QString &plain,
+                        const QString &marks, const QString &numbers) {
+        QTest::newRow(name) << word << plain << marks << numbers;
+    };
+    // A lone character reads as Unihan's kMandarin, not the npm data's first reading.
+    row("着 alone: zhe, not zháo", "着", "zhe", "zhe", "zhe5");
+    row("朝 alone: cháo, not zhāo", "朝", "chao", "cháo", "chao2");
+    row("看着: zhe after a verb, in no word of the data", "看着", "kanzhe", "kànzhe", "kan4zhe5");
+    row("〇 has no kMandarin: the npm data's líng", "二〇二四", "erlingersi", "èrlíngèrsì",
+        "er4ling2er4si4");
+    row("行人: xíng, the word's own reading", "行人", "xingren", "xíngrén", "xing2ren2");
+    row("帧: zhēn in every word (统读), where kMandarin says zhèng", "帧", "zhen", "zhēn", "zhen1");
+    // The 1985 审音表 reads 片 piàn; piān only before 儿.
+    row("照片: piàn, not piān", "照片", "zhaopian", "zhàopiàn", "zhao4pian4");
+    row("相片: piàn", "相片", "xiangpian", "xiàngpiàn", "xiang4pian4");
+    row("影片: piàn", "影片", "yingpian", "yǐngpiàn", "ying3pian4");
+    row("动画片: piàn", "动画片", "donghuapian", "dònghuàpiàn", "dong4hua4pian4");
+    row("片儿 keeps piān", "片儿", "pianer", "piāner", "pian1er5");
+    // The correction list: words the data lacks that their characters' customary
+    // readings would get wrong.
+    row("弹琴: tán, not the bullet's dàn", "弹琴", "tanqin", "tánqín", "tan2qin2");
+    row("弹奏: tán", "弹奏", "tanzou", "tánzòu", "tan2zou4");
+    row("弹簧: tán", "弹簧", "tanhuang", "tánhuáng", "tan2huang2");
+    row("弹钢琴: tán before a word the data knows", "弹钢琴", "tangangqin", "tángāngqín",
+        "tan2gang1qin2");
+    row("弹吉他: tán", "弹吉他", "tanjita", "tánjítā", "tan2ji2ta1");
+    row("行长: háng", "行长", "hangzhang", "hángzhǎng", "hang2zhang3");
+    row("排行榜: háng", "排行榜", "paihangbang", "páihángbǎng", "pai2hang2bang3");
+    row("着急: zháo", "着急", "zhaoji", "zháojí", "zhao2ji2");
+    row("着火: zháo", "着火", "zhaohuo", "zháohuǒ", "zhao2huo3");
+    row("着陆: zhuó", "着陆", "zhuolu", "zhuólù", "zhuo2lu4");
+    row("着想: zhuó", "着想", "zhuoxiang", "zhuóxiǎng", "zhuo2xiang3");
+    row("朝鲜: cháo, and xiǎn, not xiān", "朝鲜", "chaoxian", "cháoxiǎn", "chao2xian3");
+    row("蚌埠: bèng", "蚌埠", "bengbu", "bèngbù", "beng4bu4");
+    row("六安: lù", "六安", "luan", "lùān", "lu4an1");
+    row("乐清: yuè", "乐清", "yueqing", "yuèqīng", "yue4qing1");
+    row("朝阳区: cháo", "朝阳区", "chaoyangqu", "cháoyángqū", "chao2yang2qu1");
+    row("尉迟: yù", "尉迟恭", "yuchigong", "yùchígōng", "yu4chi2gong1");
+    row("还款: huán", "还款", "huankuan", "huánkuǎn", "huan2kuan3");
+    row("水浒传: zhuàn", "水浒传", "shuihuzhuan", "shuǐhǔzhuàn", "shui3hu3zhuan4");
+    row("盛饭: chéng", "盛饭", "chengfan", "chéngfàn", "cheng2fan4");
+    row("停泊: bó", "停泊", "tingbo", "tíngbó", "ting2bo2");
+    row("a correction in traditional characters: 彈琴", "彈琴", "tanqin", "tánqín", "tan2qin2");
+    row("a correction in traditional characters: 著急", "著急", "zhaoji", "zháojí", "zhao2ji2");
 }
 
 void TestConvertText::pinyinWords()
@@ -268,6 +317,39 @@ void TestConvertText::pinyinWords()
         const auto rule = ruleFrom({"Action=3", QStringLiteral("Tone=%1").arg(tone)});
         QCOMPARE(renamed(*rule, word), byTone[tone]);
     }
+}
+
+void TestConvertText::pinyinAccuracy()
+{
+    // Common words and names with their readings written by hand, many with
+    // characters of several readings: the share the rule reads right, tones
+    // aside as the rule writes by default.
+    QFile list(QFINDTESTDATA("data/pinyin-words.tsv"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const auto rule = ruleFrom({"Action=3", "Tone=2", "Separator= ", "HandleSuffix=1"});
+    const auto toneless = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[1-5]"))); };
+    int words = 0;
+    int withTones = 0;
+    QStringList misses;
+    const QStringList lines = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        QVERIFY2(columns.size() == 2, qPrintable(line));
+        ++words;
+        const QString read = renamed(*rule, columns.at(0));
+        if (read == columns.at(1))
+            ++withTones;
+        else if (toneless(read) != toneless(columns.at(1)))
+            misses << columns.at(0) + QLatin1Char(' ') + read;
+    }
+    QVERIFY(words >= 300);
+    const int right = words - int(misses.size());
+    qInfo("pinyin: %d of %d words read right (%.1f %%), %d with their tones (%.1f %%); missed: %s",
+          right, words, 100.0 * right / words, withTones, 100.0 * withTones / words,
+          qPrintable(misses.join(QLatin1String(", "))));
+    QVERIFY2(right * 100 >= words * 98, "under 98 % of the words read right");
 }
 
 void TestConvertText::pinyinSettings_data()
@@ -520,6 +602,55 @@ void TestConvertText::tableFileChecked()
     HPinyinTable::setSearchPaths({bad, built});
     const auto rule = ruleFrom({"Action=3"});
     QCOMPARE(renamed(*rule, "银行"), QStringLiteral("yinhang"));
+}
+
+void TestConvertText::tableColumns_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a lone character reads its third column, the customary reading")
+        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tzhe5\n") << "着"
+        << "zhe5";
+    QTest::newRow("a table without the column still loads")
+        << QByteArray("zelvane-pinyin 1\n着\tzhao2\n") << "着"
+        << "zhao2";
+    QTest::newRow("a row without the column keeps its reading")
+        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tzhe5\n急\tji2\n") << "急"
+        << "ji2";
+    QTest::newRow("a third column that is no syllable leaves the second")
+        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tZHE\n") << "着"
+        << "zhao2";
+    QTest::newRow("a word's reading wins over its characters' customary ones")
+        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tzhe5\n急\tji2\n着急\tzhao2 ji2\n")
+        << "着急"
+        << "zhao2 ji2";
+    QTest::newRow("an unknown version is no table")
+        << QByteArray("zelvane-pinyin 3\n着\tzhao2\n") << "着"
+        << "";
+}
+
+void TestConvertText::tableColumns()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("pinyin.tab")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(table);
+    f.close();
+    HPinyinTable pinyin;
+    pinyin.load(f.fileName());
+    QStringList read;
+    for (qsizetype at = 0; at < text.size();) {
+        const HPinyinTable::Match m = pinyin.match(text, at);
+        if (m.units == 0)
+            break;
+        for (int i = 0; i < m.count; ++i)
+            read << pinyin.syllable(m.syllables[i]);
+        at += m.units;
+    }
+    QTEST(read.join(QLatin1Char(' ')), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestConvertText)

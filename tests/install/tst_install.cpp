@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "zelvaneversion.h"
 
 namespace {
@@ -114,6 +116,33 @@ private slots:
                             "usr/share/nemo/actions/zelvane-rename.nemo_action",
                             "usr/share/zelvane/pinyin.tab",
                         }));
+    }
+
+    // The copyright file gives the licence of every source the pinyin table is
+    // made from, in the table's paragraph and in full.
+    void tableLicences_data()
+    {
+        QTest::addColumn<QString>("licence");
+        QTest::newRow("the npm package pinyin and its data sets") << "Expat";
+        QTest::newRow("Unihan's kMandarin") << "Unicode-DFS-2016";
+    }
+    void tableLicences()
+    {
+        QFETCH(QString, licence);
+        QFile f(installed("share/doc/zelvane/copyright"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QStringList paragraphs = text.split(QStringLiteral("\n\n"));
+        const auto table = std::find_if(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) {
+            return p.startsWith(QLatin1String("Files: usr/share/zelvane/pinyin.tab\n"));
+        });
+        QVERIFY(table != paragraphs.cend());
+        const QRegularExpression line(QStringLiteral("^License: (.*)$"),
+                                      QRegularExpression::MultilineOption);
+        QVERIFY(table->contains(line));
+        QVERIFY(line.match(*table).captured(1).split(QLatin1String(" and ")).contains(licence));
+        QVERIFY2(text.contains(QLatin1String("\nLicense: ") + licence + QLatin1String("\n ")),
+                 "the licence's text is missing");
     }
 
     void programs_data()
