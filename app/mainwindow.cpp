@@ -10,11 +10,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -26,10 +24,12 @@
 
 #include "app/aboutmedlg.h"
 #include "app/filecolumns.h"
+#include "app/filelistedit.h"
 #include "app/filelistmodel.h"
 #include "app/presetmenu.h"
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
+#include "app/statuspanel.h"
 #include "app/treerows.h"
 #include "app/windowsettings.h"
 #include "engine/chain/hrulekind.h"
@@ -52,39 +52,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The first column exists before the header texts add the others, so it
     // missed the default width the rest were given.
     ui->ruleList->header()->resizeSection(0, ui->ruleList->header()->defaultSectionSize());
-    files = new FileListModel(this);
-    files->setBase(ui->fileList->palette().color(QPalette::Base));
-    ui->fileList->setModel(files);
-    ui->fileList->installEventFilter(this);
-    // Fitting a column to its contents lays out the texts of the rows in sight
-    // and of this many more, not of all 100,000.
-    ui->fileList->header()->setResizeContentsPrecision(100);
-    // The order a search shows until the user clicks a header: the engine's
-    // (HRun::search), which zelvane-cli shows too.
-    ui->fileList->sortByColumn(ColPath, Qt::AscendingOrder);
-    columns = new FileColumns(ui->fileList);
+    setupFileList();
     // The file list takes what the window gains in height.
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 0);
-
-    statusSummary = new QLabel(this);
-    statusSummary->setObjectName(QStringLiteral("statusSummary"));
-    // A long summary is cut at the window's edge, not widening the window;
-    // the tooltip holds it whole.
-    statusSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addPermanentWidget(statusSummary, 1);
-    // A step that lasts shows how far it got, and can be stopped.
-    taskProgress = new QProgressBar(this);
-    taskProgress->setObjectName(QStringLiteral("taskProgress"));
-    taskProgress->setTextVisible(true);
-    taskProgress->setMaximumWidth(320);
-    taskProgress->hide();
-    statusBar()->addPermanentWidget(taskProgress);
-    cancelTask = new QPushButton(QStringLiteral("取消"), this);
-    cancelTask->setObjectName(QStringLiteral("cancelTask"));
-    cancelTask->setToolTip(QStringLiteral("停止正在进行的步骤（Esc）"));
-    cancelTask->hide();
-    statusBar()->addPermanentWidget(cancelTask);
+    status = new StatusPanel(statusBar());
 
     aboutMenu = new QMenu(this);
     aboutMenu->addAction(ui->aboutMe);
@@ -94,34 +66,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     rules = std::make_unique<RuleListRows>(ui->ruleList);
     controller = new RenameController(this, files, rules.get());
-    connect(controller, &RenameController::status, this, [this](const QString &text) {
-        showStatus(text, false);
-        // Each step ran the chain: what a rule says of its last run may have changed.
-        rules->refreshDescriptions();
-    });
-    connect(controller, &RenameController::problem, this,
-            [this](const QString &text) { showStatus(text, true); });
-    connect(controller, &RenameController::undoAvailable, this, [this](bool available) {
-        undoAvailable = available;
-        ui->undoRename->setEnabled(available && !controller->isLocked());
-    });
-    connect(controller, &RenameController::busyChanged, this, &MainWindow::showBusy);
-    connect(cancelTask, &QPushButton::clicked, controller, &RenameController::cancelTask);
-    connect(controller, &RenameController::progress, this, &MainWindow::showProgress);
-    connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
-    // New rows come in the order of the path column (HRun::search).
-    connect(controller, &RenameController::rowsReplaced, this, [this] {
-        if (ui->fileList->header()->sortIndicatorSection() < 0)
-            ui->fileList->header()->setSortIndicator(ColPath, Qt::AscendingOrder);
-        else
-            files->sort(ui->fileList->header()->sortIndicatorSection(),
-                        ui->fileList->header()->sortIndicatorOrder());
-    });
+    connectController();
     presets = new PresetMenu(ui->ruleSets, rules.get(), this);
     connect(presets, &PresetMenu::status, this,
-            [this](const QString &text) { showStatus(text, false); });
+            [this](const QString &text) { status->showStatus(text, false); });
     connect(presets, &PresetMenu::problem, this,
-            [this](const QString &text) { showStatus(text, true); });
+            [this](const QString &text) { status->showStatus(text, true); });
     // A chain loaded in place of an empty one inserts rows; in place of rules
     // it may leave none: either way the last preview is not of this chain.
     connect(presets, &PresetMenu::rulesReplaced, controller, &RenameController::changed);
@@ -141,14 +91,56 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     remembered = std::make_unique<WindowSettings>(this, ui->splitter, ui->fileList, ui->ruleList);
     columnDefaultsDue = !remembered->restore();
+    QTimer::singleShot(0, controller, &RenameController::offerUndoOfUnfinished);
+}
 
+void MainWindow::setupFileList()
+{
+    files = new FileListModel(this);
+    files->setBase(ui->fileList->palette().color(QPalette::Base));
+    ui->fileList->setModel(files);
+    ui->fileList->installEventFilter(this);
+    // Fitting a column to its contents lays out the texts of the rows in sight
+    // and of this many more, not of all 100,000.
+    ui->fileList->header()->setResizeContentsPrecision(100);
+    // The order a search shows until the user clicks a header: the engine's
+    // (HRun::search), which zelvane-cli shows too.
+    ui->fileList->sortByColumn(ColPath, Qt::AscendingOrder);
+    columns = new FileColumns(ui->fileList);
+}
+
+void MainWindow::connectController()
+{
+    connect(controller, &RenameController::status, this, [this](const QString &text) {
+        status->showStatus(text, false);
+        // Each step ran the chain: what a rule says of its last run may have changed.
+        rules->refreshDescriptions();
+    });
+    connect(controller, &RenameController::problem, this,
+            [this](const QString &text) { status->showStatus(text, true); });
+    connect(controller, &RenameController::undoAvailable, this, [this](bool available) {
+        undoAvailable = available;
+        ui->undoRename->setEnabled(available && !controller->isLocked());
+    });
+    connect(controller, &RenameController::busyChanged, this, &MainWindow::showBusy);
+    connect(status, &StatusPanel::cancelClicked, controller, &RenameController::cancelTask);
+    connect(controller, &RenameController::progress, status, &StatusPanel::showProgress);
+    connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
+    // New rows come in the order of the path column (HRun::search), seen from the top.
+    connect(controller, &RenameController::rowsReplaced, this, [this] {
+        QHeaderView *header = ui->fileList->header();
+        if (header->sortIndicatorSection() < 0)
+            header->setSortIndicator(ColPath, Qt::AscendingOrder);
+        else
+            files->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+        ui->fileList->scrollToTop();
+    });
     // Another order of the rows is no longer the order of the last execution,
     // and numbers the rows anew.
     connect(files, &FileListModel::orderChanged, controller, [this] {
         controller->forgetExecutedRows();
         controller->changed();
     });
-    QTimer::singleShot(0, controller, &RenameController::offerUndoOfUnfinished);
 }
 
 MainWindow::~MainWindow()
@@ -157,19 +149,6 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-void MainWindow::showStatus(const QString &text, bool problem)
-{
-    QPalette palette = this->palette();
-    if (problem) {
-        // Red that stays readable on a light window and on a dark one.
-        const bool dark = palette.color(QPalette::Window).lightness() < 128;
-        palette.setColor(QPalette::WindowText,
-                         dark ? QColor(0xff, 0x80, 0x80) : QColor(0xb0, 0, 0));
-    }
-    statusSummary->setPalette(palette);
-    statusSummary->setText(text);
-    statusSummary->setToolTip(text);
-}
 
 void MainWindow::buildRuleMenu()
 {
@@ -242,19 +221,6 @@ void MainWindow::showBusy(bool busy, bool locked)
     ui->fileList->header()->setSectionsClickable(free);
 }
 
-void MainWindow::showProgress(bool visible, const QString &text, qsizetype done, qsizetype total)
-{
-    taskProgress->setVisible(visible);
-    cancelTask->setVisible(visible);
-    if (!visible)
-        return;
-    // No total yet (a search): the bar only says that something goes on.
-    const int scale = total > 0 ? 1000 : 0;
-    taskProgress->setRange(0, scale);
-    taskProgress->setValue(total > 0 ? int(qMin(done, total) * 1000 / total) : 0);
-    taskProgress->setFormat(text);
-    taskProgress->setToolTip(text);
-}
 
 void MainWindow::showSearchSettings(const HRenamePath &settings)
 {
@@ -356,7 +322,7 @@ void MainWindow::openPaths(const QStringList &paths)
 
 void MainWindow::select(const QStringList &paths, bool adding)
 {
-    statusSummary->clear();
+    status->clear();
     if (!adding)
         selectionPaths.clear();
     selectionPaths += paths;
@@ -382,12 +348,12 @@ void MainWindow::openFolder(const QString &path)
 {
     const QFileInfo folder(path);
     if (!folder.isDir()) {
-        showStatus(QStringLiteral("不是目录：%1").arg(path), true);
+        status->showStatus(QStringLiteral("不是目录：%1").arg(path), true);
         return;
     }
     // A relative path means the caller's working directory, which is also ours;
     // the settings keep it absolute so that the next start finds it again.
-    statusSummary->clear();
+    status->clear();
     ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
     on_findFile_clicked();
 }
@@ -450,22 +416,17 @@ void MainWindow::on_pathDepth_valueChanged(int)
         on_findFile_clicked();
 }
 
-std::vector<int> MainWindow::selectedFileRows() const
-{
-    std::vector<int> rows;
-    const QItemSelection selection = ui->fileList->selectionModel()->selection();
-    for (const QItemSelectionRange &range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
-    }
-    return rows;
-}
+
 
 void MainWindow::moveFileRows(int by)
 {
-    // The user's order from now on: the header sorts by no column until clicked.
-    if (files->moveRowsBy(selectedFileRows(), by))
-        ui->fileList->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    FileListEdit::moveSelected(ui->fileList, files, by);
+}
+
+void MainWindow::on_deleteFileItem_clicked()
+{
+    if (const int deleted = FileListEdit::deleteSelected(ui->fileList, files))
+        controller->rowsDeleted(deleted);
 }
 
 void MainWindow::on_moveUpFileItem_clicked()
@@ -478,34 +439,6 @@ void MainWindow::on_moveDownFileItem_clicked()
     moveFileRows(1);
 }
 
-void MainWindow::on_deleteFileItem_clicked()
-{
-    // The current row goes to the row above its block (below, for a block at
-    // the top), as a view does when its model removes rows.
-    const std::vector<int> rows = selectedFileRows();
-    const QModelIndex current = ui->fileList->currentIndex();
-    QPersistentModelIndex next;
-    if (current.isValid() && std::find(rows.begin(), rows.end(), current.row()) != rows.end()) {
-        std::vector<char> gone(size_t(files->shownCount()), 0);
-        for (const int row : rows)
-            gone[size_t(row)] = 1;
-        int above = current.row();
-        while (above >= 0 && gone[size_t(above)])
-            --above;
-        int below = current.row();
-        while (below < int(gone.size()) && gone[size_t(below)])
-            ++below;
-        const int row = above >= 0 ? above : (below < int(gone.size()) ? below : -1);
-        if (row >= 0)
-            next = files->index(row, current.column());
-    }
-    const int deleted = files->removeRowsAt(rows);
-    if (deleted == 0)
-        return;
-    if (next.isValid())
-        ui->fileList->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
-    controller->rowsDeleted(deleted);
-}
 
 void MainWindow::on_moveUp_clicked()
 {

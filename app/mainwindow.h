@@ -17,11 +17,10 @@ class FileListModel;
 class PresetMenu;
 class RenameController;
 class RuleListRows;
+class StatusPanel;
 class WindowSettings;
 class QAbstractButton;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -84,13 +83,10 @@ private:
     void bindKey(QAbstractButton *button, const QList<QKeySequence> &keys, QWidget *scope);
     void editSelectedRule();
     void showSearchSettings(const HRenamePath &settings);
-    // A problem shows in red.
-    void showStatus(const QString &text, bool problem);
+    void setupFileList();
+    void connectController();
     void showBusy(bool busy, bool locked);
-    void showProgress(bool visible, const QString &text, qsizetype done, qsizetype total);
     HRenamePath searchSettings() const;
-    // The file list's selected rows, by view row.
-    std::vector<int> selectedFileRows() const;
     void moveFileRows(int by);
     // The entries at paths become the rows, joining the rows there when adding.
     void select(const QStringList &paths, bool adding);
@@ -110,11 +106,7 @@ private:
     QStringList selectionPaths;
     FileColumns *columns = nullptr;
     std::unique_ptr<WindowSettings> remembered;
-    // The summary of the last step: a permanent widget of the status bar, so
-    // that the status tips of menus and buttons do not wipe it.
-    QLabel *statusSummary = nullptr;
-    QProgressBar *taskProgress = nullptr;
-    QPushButton *cancelTask = nullptr;
+    StatusPanel *status = nullptr;
     bool undoAvailable = false;
     // Whether the first show must give the file list's columns their widths:
     // none were saved.

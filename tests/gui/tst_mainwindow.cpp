@@ -21,9 +21,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -456,6 +458,23 @@ private slots:
         // bar: no preview line of rules that are gone.
         QCOMPARE(column(9), QStringList(3, QStringLiteral("原始")));
         QVERIFY2(statusLine().startsWith(QStringLiteral("名称过滤：显示 ")), qPrintable(statusLine()));
+    }
+
+    // A new search shows its rows from the top, and the progress of a long
+    // step fits its bar on one line.
+    void searchShowsTheTopAndProgressFits()
+    {
+        TestTree tree;
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(tree.file(QStringLiteral("f%1.txt").arg(i)));
+        search(tree.path());
+        fileList()->scrollToBottom();
+        QVERIFY(fileList()->verticalScrollBar()->value() > 0);
+        click("findFile");
+        QCOMPARE(fileList()->verticalScrollBar()->value(), 0);
+        auto *bar = child<QProgressBar>("taskProgress");
+        const QString longest = QStringLiteral("改名 100000 / 100000");
+        QVERIFY(bar->minimumWidth() > bar->fontMetrics().horizontalAdvance(longest));
     }
 
     // The status bar says what the last step did, from the moment it starts.
