@@ -131,8 +131,14 @@ void UndoService::showUndone(UndoStep &step, const UndoResult &result, double se
         return;
     }
     if (const std::vector<int> *rows = rowsOf(step.path(), result.steps)) {
-        for (const auto &[s, outcome, why] : result.outcomes)
-            m_files->setOutcome((*rows)[size_t(s)], outcome, why);
+        for (const auto &[s, outcome, why] : result.outcomes) {
+            const int row = (*rows)[size_t(s)];
+            // An entry under its old name already needed nothing: a row the
+            // execution never renamed keeps saying so (已取消 stays 已取消).
+            if (outcome == HOutcome::Unchanged && m_files->outcome(row) != HOutcome::Renamed)
+                continue;
+            m_files->setOutcome(row, outcome, why);
+        }
     }
     m_files->announceChanged();
     m_host.rowsUndone();

@@ -241,7 +241,8 @@ int undo(const QString &named, bool force)
     const bool held = HUndo::undo(
         journal,
         [&](qsizetype s, HOutcome outcome, const QString &why) {
-            if (outcome == HOutcome::Undone || outcome == HOutcome::Cancelled)
+            if (outcome == HOutcome::Undone || outcome == HOutcome::Unchanged ||
+                outcome == HOutcome::Cancelled)
                 return;
             const HJournalStep &step = journal.steps()[size_t(s)];
             const QString full = HFileSystem::decodeName(step.dir + '/' + step.to);

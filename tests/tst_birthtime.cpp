@@ -205,7 +205,7 @@ void TestBirthTime::newcomerUnderTheInode()
     QVERIFY2(HUndo::undo(
                  loaded,
                  [&](qsizetype, HOutcome outcome, const QString &why) {
-                     if (outcome != HOutcome::Undone)
+                     if (outcome != HOutcome::Undone && outcome != HOutcome::Unchanged)
                          reasons << why;
                  },
                  &counts, &error),

@@ -194,12 +194,12 @@ void TestCancel::undoStopsAfterItsCycleAndResumes()
     QVERIFY(task.isCancelled());
     QVERIFY(counts.cancelled > 0);
     QCOMPARE(counts.failed, 0);
-    QCOMPARE(counts.undone + counts.cancelled, int(steps.size()));
+    QCOMPARE(counts.undone + counts.untouched + counts.cancelled, int(steps.size()));
     for (size_t s = 0; s < outcomes.size(); ++s) {
         const HJournalStep &step = steps[s];
         const QString from = QFile::decodeName(step.from);
         const QString to = QFile::decodeName(step.to);
-        if (outcomes[s] == HOutcome::Undone)
+        if (outcomes[s] == HOutcome::Undone || outcomes[s] == HOutcome::Unchanged)
             QVERIFY2(holds(tree, from, from), qPrintable(from));
         else
             QVERIFY2(holds(tree, to, from), qPrintable(from));

@@ -140,6 +140,9 @@ void TestCrash::killedHalfWay()
         return p.section('>', 0, 0) != p.section('>', 1);
     }));
     QCOMPARE(journal.steps().size(), renames);
+    // How many entries are away from their old names: none when killed while
+    // the journal was written, all when the execution ended.
+    qsizetype away = stopped ? 0 : qsizetype(renames);
     if (stopped && point != QLatin1String("writing")) {
         const QStringList killed = snapshot(tree.path());
         QVERIFY(killed != before);
@@ -159,7 +162,6 @@ void TestCrash::killedHalfWay()
             nameOf.insert(line.section(QStringLiteral(" #"), 1).section('=', 0, 0).toULongLong(),
                           name.section('/', -1));
         }
-        qsizetype away = 0;
         for (const HJournalStep &step : journal.steps())
             away += nameOf.value(step.stamp.inode) != QFile::decodeName(step.from);
         QCOMPARE(HUndo::movedCount(journal), away);
@@ -170,7 +172,9 @@ void TestCrash::killedHalfWay()
     QVERIFY2(HUndo::undo(journal, {}, &counts, &error), qPrintable(error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(counts.failed, 0);
-    QCOMPARE(counts.undone, int(renames));
+    // What the killed execution had renamed went back; the rest had its old name.
+    QCOMPARE(counts.undone, int(away));
+    QCOMPARE(counts.undone + counts.untouched, int(renames));
     QCOMPARE(snapshot(tree.path()), before);
     QVERIFY(HJournal::unfinished().isEmpty());
 }

@@ -191,7 +191,7 @@ bool undoLatest(int *undone, QStringList *reasons)
     const bool ok = HUndo::undo(
         journal,
         [reasons](qsizetype, HOutcome outcome, const QString &why) {
-            if (outcome != HOutcome::Undone)
+            if (outcome != HOutcome::Undone && outcome != HOutcome::Unchanged)
                 *reasons << why;
         },
         &counts, &error);

@@ -34,7 +34,7 @@ Undone undoJournal(const QString &path)
     u.held = HUndo::undo(
         journal,
         [&](qsizetype s, HOutcome outcome, const QString &why) {
-            if (outcome != HOutcome::Undone)
+            if (outcome != HOutcome::Undone && outcome != HOutcome::Unchanged)
                 u.failed << QFile::decodeName(journal.steps()[size_t(s)].to) + QLatin1String(": ") +
                                 why;
         },

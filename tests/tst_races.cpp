@@ -57,7 +57,7 @@ Undone undoRows(const QString &path)
     HUndo::undo(
         journal,
         [&](qsizetype s, HOutcome outcome, const QString &why) {
-            if (outcome != HOutcome::Undone)
+            if (outcome != HOutcome::Undone && outcome != HOutcome::Unchanged)
                 u.failed << QFile::decodeName(journal.steps()[size_t(s)].to) + QLatin1String(": ") +
                                 why;
         },

@@ -115,7 +115,7 @@ bool undoSaying(HJournal &journal, HUndo::Counts &counts, QStringList &reasons, 
     return HUndo::undo(
         journal,
         [&reasons](qsizetype, HOutcome outcome, const QString &why) {
-            if (outcome != HOutcome::Undone)
+            if (outcome != HOutcome::Undone && outcome != HOutcome::Unchanged)
                 reasons << why;
         },
         &counts, &error);

@@ -97,9 +97,9 @@ private:
         m_stayed[size_t(s)] = stayed;
     }
 
-    void undone(qsizetype s)
+    void undone(qsizetype s, HOutcome outcome = HOutcome::Undone)
     {
-        m_result[size_t(s)] = HOutcome::Undone;
+        m_result[size_t(s)] = outcome;
         m_why[size_t(s)].clear();
         m_stayed[size_t(s)] = false;
     }
@@ -159,7 +159,7 @@ private:
             }
         }
         if (where == step.from && !where.isEmpty()) {
-            undone(s); // never renamed, or back already
+            undone(s, HOutcome::Unchanged); // never renamed, or back already
             return;
         }
         if (where.isEmpty()) {
@@ -377,6 +377,7 @@ bool HUndo::undo(HJournal &journal,
     for (qsizetype s = 0; s < qsizetype(journal.steps().size()); ++s) {
         const HOutcome outcome = undoer.result(s);
         (outcome == HOutcome::Undone      ? c.undone
+         : outcome == HOutcome::Unchanged ? c.untouched
          : outcome == HOutcome::Cancelled ? c.cancelled
                                           : c.failed) += 1;
         if (done)

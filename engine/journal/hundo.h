@@ -20,14 +20,17 @@ namespace HUndo {
 
 struct Counts
 {
-    int undone = 0;
+    int undone = 0;    // moved back to its old name by this undo
+    int untouched = 0; // under its old name already: never renamed, or back before
     int failed = 0;
     int cancelled = 0; // not tried: the task was cancelled (HTask)
 };
 
-// done gets every step of the journal once, by its number: Undone,
-// UndoFailed with the reason, or Cancelled when the current task was cancelled
-// before the step's turn (the journal then stays undoable). False, with the reason and nothing
+// done gets every step of the journal once, by its number: Undone (moved
+// back now), Unchanged (its old name already: the execution never renamed
+// it, or an undo before took it back), UndoFailed with the reason, or
+// Cancelled when the current task was cancelled before the step's turn (the
+// journal then stays undoable). False, with the reason and nothing
 // touched, when the journal cannot be held (its execution still runs) or another execution or undo
 // runs on its tree (HTopLock); true otherwise, with error set when the journal could not be marked
 // as undone.

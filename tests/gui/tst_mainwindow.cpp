@@ -643,6 +643,14 @@ private slots:
         for (const QString &entry : tree.entries())
             QVERIFY2(!entry.startsWith(QLatin1String(".zelvane-")), qPrintable(entry));
         QVERIFY(statusLine().contains(QStringLiteral("已取消")));
+        const int renamed = int(status.count(QStringLiteral("改名成功")));
+        // The undo counts the entries it gave back, each run its own.
+        const auto undoneNow = [this] {
+            const QRegularExpression said(QStringLiteral("^撤销：已撤销 (\\d+) 项"));
+            const QRegularExpressionMatch match = said.match(statusLine());
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        int undone = 0;
 
         // The undo, itself stopped once where there is more than one entry to
         // take back, and then run to its end, restores the tree.
@@ -655,10 +663,21 @@ private slots:
             QVERIFY(g_cancelAnswered);
             QVERIFY2(statusLine().contains(QStringLiteral("已取消")), qPrintable(statusLine()));
             QVERIFY(tree.entries() != before);
+            undone = undoneNow();
+            QVERIFY2(undone >= 0 && undone < renamed, qPrintable(statusLine()));
         }
         undo(QStringLiteral("是"));
         g_cancelling = nullptr;
         QCOMPARE(tree.entries(), before);
+        QVERIFY2(undoneNow() >= 0, qPrintable(statusLine()));
+        QCOMPARE(undone + undoneNow(), renamed);
+        // Rows the execution never reached still say so.
+        const QStringList afterUndo = column(9);
+        for (int i = 0; i < afterUndo.size(); ++i) {
+            QCOMPARE(afterUndo.at(i), status.at(i) == QStringLiteral("改名成功")
+                                          ? QStringLiteral("已撤销")
+                                          : QStringLiteral("已取消"));
+        }
         for (const QString &name : std::as_const(names))
             QCOMPARE(tree.read(name), name.toUtf8());
     }
