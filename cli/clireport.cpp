@@ -182,6 +182,77 @@ QString summaryLine(const CliCounts &c, bool executed)
         .arg(refused);
 }
 
+namespace {
+
+void count(CliCounts &c, const HRenameInfo &info, HOutcome outcome)
+{
+    ++c.shown;
+    c.changed += ownNameChanges(info);
+    c.renamed += outcome == HOutcome::Renamed;
+    c.unchanged += outcome == HOutcome::Unchanged;
+    c.failed += outcome == HOutcome::Failed;
+    c.conflict += outcome == HOutcome::Conflict;
+    c.invalid += outcome == HOutcome::Invalid;
+    c.cancelled += outcome == HOutcome::Cancelled;
+}
+
+QJsonObject jsonRow(const HRenameInfo &info, const QString &from, const QString &to,
+                    HOutcome outcome, const QString &why)
+{
+    QJsonObject row{{QStringLiteral("type"),
+                     info.oldName().isEmpty() ? QStringLiteral("dir") : QStringLiteral("file")},
+                    {QStringLiteral("old"), HFileSystem::shownName(from)},
+                    {QStringLiteral("new"), HFileSystem::shownName(to)},
+                    {QStringLiteral("status"), outcomeKey(outcome)},
+                    {QStringLiteral("reason"), HFileSystem::shownName(why)}};
+    // JSON text is Unicode: the bytes of a name that is no UTF-8 go
+    // alongside, so that two such names stay apart.
+    if (HFileSystem::hasRawBytes(from) || HFileSystem::hasRawBytes(to)) {
+        row.insert(QStringLiteral("old_bytes"), percentBytes(from));
+        row.insert(QStringLiteral("new_bytes"), percentBytes(to));
+    }
+    return row;
+}
+
+void textLine(Output &output, bool executed, HOutcome outcome, const QString &from,
+              const QString &to, const QString &why)
+{
+    if (executed) {
+        if (why.isEmpty())
+            output.line({statusText(outcome), from, to});
+        else
+            output.line({statusText(outcome), from, to, why});
+    } else if (outcome != HOutcome::Preview) {
+        // Refused, or left as it is for want of something a rule needs.
+        output.line({from, to, statusText(outcome), why});
+    } else {
+        output.line({from, to});
+    }
+}
+
+QJsonObject jsonDocument(const CliCounts &c, bool executed, const QString &top,
+                         const QJsonArray &entries)
+{
+    QJsonObject summary{
+        {QStringLiteral("found"), c.found},       {QStringLiteral("hidden"), c.found - c.shown},
+        {QStringLiteral("shown"), c.shown},       {QStringLiteral("changed"), c.changed},
+        {QStringLiteral("conflict"), c.conflict}, {QStringLiteral("invalid"), c.invalid}};
+    if (executed) {
+        summary.insert(QStringLiteral("renamed"), c.renamed);
+        summary.insert(QStringLiteral("unchanged"), c.unchanged);
+        summary.insert(QStringLiteral("failed"), c.failed);
+        summary.insert(QStringLiteral("cancelled"), c.cancelled);
+    }
+    summary.insert(QStringLiteral("unreadable"), c.unreadable);
+    return QJsonObject{
+        {QStringLiteral("mode"), executed ? QStringLiteral("execute") : QStringLiteral("preview")},
+        {QStringLiteral("top"), HFileSystem::shownName(top)},
+        {QStringLiteral("entries"), entries},
+        {QStringLiteral("summary"), summary}};
+}
+
+} // namespace
+
 CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed, CliFormat format,
                       QIODevice *out)
 {
@@ -199,66 +270,18 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
         const QString from = CliRunner::relativeOld(info);
         const QString to = CliRunner::relativeNew(info);
         const HOutcome outcome = runner.outcome(i);
-        ++c.shown;
-        c.changed += ownNameChanges(info);
-        c.renamed += outcome == HOutcome::Renamed;
-        c.unchanged += outcome == HOutcome::Unchanged;
-        c.failed += outcome == HOutcome::Failed;
-        c.conflict += outcome == HOutcome::Conflict;
-        c.invalid += outcome == HOutcome::Invalid;
-        c.cancelled += outcome == HOutcome::Cancelled;
+        count(c, info, outcome);
         const QString why = runner.reason(i);
-        if (json) {
-            QJsonObject row{{QStringLiteral("type"), info.oldName().isEmpty()
-                                                         ? QStringLiteral("dir")
-                                                         : QStringLiteral("file")},
-                            {QStringLiteral("old"), HFileSystem::shownName(from)},
-                            {QStringLiteral("new"), HFileSystem::shownName(to)},
-                            {QStringLiteral("status"), outcomeKey(outcome)},
-                            {QStringLiteral("reason"), HFileSystem::shownName(why)}};
-            // JSON text is Unicode: the bytes of a name that is no UTF-8 go
-            // alongside, so that two such names stay apart.
-            if (HFileSystem::hasRawBytes(from) || HFileSystem::hasRawBytes(to)) {
-                row.insert(QStringLiteral("old_bytes"), percentBytes(from));
-                row.insert(QStringLiteral("new_bytes"), percentBytes(to));
-            }
-            entries.append(row);
-        } else if (executed) {
-            if (why.isEmpty())
-                output.line({statusText(outcome), from, to});
-            else
-                output.line({statusText(outcome), from, to, why});
-        } else if (outcome != HOutcome::Preview) {
-            // Refused, or left as it is for want of something a rule needs.
-            output.line({from, to, statusText(outcome), why});
-        } else {
-            output.line({from, to});
-        }
+        if (json)
+            entries.append(jsonRow(info, from, to, outcome, why));
+        else
+            textLine(output, executed, outcome, from, to, why);
     }
-
-    if (json) {
-        QJsonObject summary{
-            {QStringLiteral("found"), c.found},       {QStringLiteral("hidden"), c.found - c.shown},
-            {QStringLiteral("shown"), c.shown},       {QStringLiteral("changed"), c.changed},
-            {QStringLiteral("conflict"), c.conflict}, {QStringLiteral("invalid"), c.invalid}};
-        if (executed) {
-            summary.insert(QStringLiteral("renamed"), c.renamed);
-            summary.insert(QStringLiteral("unchanged"), c.unchanged);
-            summary.insert(QStringLiteral("failed"), c.failed);
-            summary.insert(QStringLiteral("cancelled"), c.cancelled);
-        }
-        summary.insert(QStringLiteral("unreadable"), c.unreadable);
-        const QJsonObject doc{{QStringLiteral("mode"),
-                               executed ? QStringLiteral("execute") : QStringLiteral("preview")},
-                              {QStringLiteral("top"), HFileSystem::shownName(top)},
-                              {QStringLiteral("entries"), entries},
-                              {QStringLiteral("summary"), summary}};
-        output.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
-        output.flush();
-        c.written = output.complete();
-        return c;
-    }
-    output.line({summaryLine(c, executed)});
+    if (json)
+        output.write(
+            QJsonDocument(jsonDocument(c, executed, top, entries)).toJson(QJsonDocument::Indented));
+    else
+        output.line({summaryLine(c, executed)});
     output.flush();
     c.written = output.complete();
     return c;

@@ -79,14 +79,6 @@ int HRemoveTextRule::renameOne(HRenameInfo *info)
 
 bool HRemoveTextRule::removeFrom(QString &text) const
 {
-    // Positions are 1-based and count characters, negative ones from the end;
-    // qsizetype keeps values near the int limits from wrapping into range.
-    const HCharIndex chars(text);
-    const qsizetype len = chars.size();
-    const auto position = [len](int p) -> qsizetype {
-        return p < 0 ? p + len + 1 : p;
-    };
-
     switch (part()) {
     case Part::CharacterSet:
         removeCharacters(text);
@@ -101,25 +93,11 @@ bool HRemoveTextRule::removeFrom(QString &text) const
             text.remove(Target, IgnoreCase > 0 ? Qt::CaseInsensitive : Qt::CaseSensitive);
         }
         break;
-    case Part::BeforePosition: {
-        const qsizetype p = position(Position1);
-        if (p >= 2 && p <= len)
-            text.remove(0, chars.unit(p - 1));
+    case Part::BeforePosition:
+    case Part::AfterPosition:
+    case Part::BetweenPositions:
+        removeAtPositions(text);
         break;
-    }
-    case Part::AfterPosition: {
-        const qsizetype p = position(Position1);
-        if (p >= 0 && p <= len)
-            text.truncate(chars.unit(p));
-        break;
-    }
-    case Part::BetweenPositions: {
-        const qsizetype p1 = position(Position1);
-        const qsizetype p2 = position(Position2);
-        if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
-            text.remove(chars.unit(p1), chars.unit(p2 - 1) - chars.unit(p1));
-        break;
-    }
     case Part::BeforeOccurrence: {
         const qsizetype at = findOccurrence(text, ReferText1, OccurIndex, true);
         if (at >= 0)
@@ -139,6 +117,41 @@ bool HRemoveTextRule::removeFrom(QString &text) const
         break;
     }
     return true;
+}
+
+void HRemoveTextRule::removeAtPositions(QString &text) const
+{
+    // Positions are 1-based and count characters, negative ones from the end;
+    // qsizetype keeps values near the int limits from wrapping into range.
+    const HCharIndex chars(text);
+    const qsizetype len = chars.size();
+    const auto position = [len](int p) -> qsizetype {
+        return p < 0 ? p + len + 1 : p;
+    };
+
+    switch (part()) {
+    case Part::BeforePosition: {
+        const qsizetype p = position(Position1);
+        if (p >= 2 && p <= len)
+            text.remove(0, chars.unit(p - 1));
+        break;
+    }
+    case Part::AfterPosition: {
+        const qsizetype p = position(Position1);
+        if (p >= 0 && p <= len)
+            text.truncate(chars.unit(p));
+        break;
+    }
+    case Part::BetweenPositions: {
+        const qsizetype p1 = position(Position1);
+        const qsizetype p2 = position(Position2);
+        if (p1 >= 0 && p1 <= len && p2 >= 1 && p2 <= len && p1 < p2)
+            text.remove(chars.unit(p1), chars.unit(p2 - 1) - chars.unit(p1));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 // Every match goes, as QString::remove takes them, but an engine that gave up

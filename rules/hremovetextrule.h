@@ -54,6 +54,7 @@ private:
     bool removeMatches(QString &text) const;
     void removeCharacters(QString &text) const;
     void removeBetween(QString &text) const;
+    void removeAtPositions(QString &text) const;
     // The compiled Target of Part::Text with RegExp.
     const QRegularExpression &pattern() const;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/journal/hjournal.h"
+#include "engine/journal/hjournalcodec.h"
 #include "engine/journal/hundo.h"
 #include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
@@ -86,6 +87,8 @@ private slots:
 
     void journalOfAnExecution();
     void oddNamesSurvive();
+    void codecRoundTrip_data();
+    void codecRoundTrip();
     void nothingToRenameWritesNone();
     void undoRestores_data();
     void undoRestores();
@@ -187,6 +190,83 @@ void TestJournal::oddNamesSurvive()
     for (const QByteArray &name : names) {
         HEntryStamp back;
         QVERIFY(HFileSystem::stampOf(QFile::encodeName(tree.path()) + '/' + name, back));
+    }
+}
+
+void TestJournal::codecRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QByteArray>("temp"); // empty: the step takes none
+    QTest::addColumn<bool>("hasBirth");
+    QTest::addColumn<qint64>("birthSeconds");
+
+    QTest::newRow("plain") << QByteArray("a") << QByteArray("b") << QByteArray() << true
+                           << qint64(1700000000);
+    QTest::newRow("space and percent sign")
+        << QByteArray("with space") << QByteArray("100%") << QByteArray() << true << qint64(1);
+    QTest::newRow("newline, a lone - and a temporary name")
+        << QByteArray("line\nbreak") << QByteArray("-") << QByteArray(".zelvane-1") << true
+        << qint64(0);
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("\xff\xfe raw") << QByteArray("名字")
+                                             << QByteArray("%2D") << true << qint64(42);
+    QTest::newRow("born before 1970")
+        << QByteArray("old") << QByteArray("new") << QByteArray() << true << qint64(-86400);
+    QTest::newRow("birth time unknown")
+        << QByteArray("a") << QByteArray("b") << QByteArray() << false << qint64(0);
+}
+
+// What the writer spells, the reader reads back: every byte of every name,
+// each directory once before its steps, and the entry's identity.
+void TestJournal::codecRoundTrip()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, temp);
+    QFETCH(bool, hasBirth);
+    QFETCH(qint64, birthSeconds);
+
+    HJournalStep file;
+    file.dir = "/t/sub dir/%";
+    file.from = from;
+    file.to = to;
+    file.temp = temp;
+    file.stamp.device = 2049;
+    file.stamp.inode = 18446744073709551615ull;
+    file.stamp.type = S_IFREG;
+    file.stamp.hasBirth = hasBirth;
+    file.stamp.birthSeconds = birthSeconds;
+    file.stamp.birthNanoseconds = hasBirth ? 7 : 0;
+    HJournalStep dir = file;
+    dir.dir = "/t";
+    dir.isDir = true;
+    dir.stamp.type = S_IFDIR;
+    const std::vector<HJournalStep> written{file, file, dir};
+    const QDateTime time(QDate(2026, 12, 15), QTime(18, 25, 14, 480), Qt::UTC);
+
+    const QByteArray text = HJournalCodec::header(time, "/t", written);
+    QCOMPARE(text.count("\ndir "), 2);
+    HJournal journal;
+    QString error;
+    QVERIFY2(journal.parse(text, &error), qPrintable(error));
+    QVERIFY(journal.begun());
+    QCOMPARE(journal.top(), QByteArray("/t"));
+    QCOMPARE(journal.time(), time);
+    QCOMPARE(journal.steps().size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        const HJournalStep &read = journal.steps()[i];
+        const HJournalStep &w = written[i];
+        QCOMPARE(read.dir, w.dir);
+        QCOMPARE(read.from, w.from);
+        QCOMPARE(read.to, w.to);
+        QCOMPARE(read.temp, w.temp);
+        QCOMPARE(read.isDir, w.isDir);
+        QCOMPARE(read.stamp.device, w.stamp.device);
+        QCOMPARE(read.stamp.inode, w.stamp.inode);
+        QCOMPARE(read.stamp.type, w.stamp.type);
+        QCOMPARE(read.stamp.hasBirth, w.stamp.hasBirth);
+        QCOMPARE(read.stamp.birthSeconds, w.stamp.birthSeconds);
+        QCOMPARE(read.stamp.birthNanoseconds, w.stamp.birthNanoseconds);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -126,9 +127,22 @@ public:
     }
 
 private:
+    // Reading (hjournalreader.cpp): each line after the first, the reason
+    // where it does not fit.
+    struct Reading;
+    QString readLine(const QByteArray &line, Reading &reading);
+    QString readPlace(const QList<QByteArray> &fields, Reading &reading);
+    QString readMark(const QList<QByteArray> &fields);
+
+    // Writing (hjournalwriter.cpp).
     bool appendMark(const QByteArray &line, QString *error);
     void flushMarks();
     void noteFailure(int error);
+
+    // The journal directory (hjournalstore.cpp): a new file under the next
+    // sequence number (0, or the error number; path gets the last name
+    // tried), and the finished journals beyond kKept removed.
+    static int createNext(const QString &dir, HAppendFile &file, QString *path);
     void prune() const;
 
     QString m_path;

@@ -234,16 +234,7 @@ private:
     // a temporary name.
     void settle()
     {
-        // A name freed otherwise (its holder's entry gone) is taken first.
-        for (const qsizetype s : m_waiting.values()) {
-            const HJournalStep &step = m_steps[size_t(s)];
-            const HDirHandle *handle = handleFor(step.dir);
-            if (handle && move(*handle, s, step.temp, step.from) == 0) {
-                m_waiting.remove(key(step.dir, step.from));
-                m_holderOf.remove(s);
-                undone(s);
-            }
-        }
+        takeFreedNames();
         if (m_waiting.isEmpty()) {
             m_done.clear();
             return;
@@ -256,6 +247,44 @@ private:
                                       .arg(quoted(m_steps[size_t(cause)].to), m_why[size_t(cause)]);
         QHash<qsizetype, QByteArray> at; // where each entry the undo moved is now
         QHash<qsizetype, QString> lost;  // why an entry is no longer where it was
+        takeBackSinceWaiting(at, lost);
+        for (auto it = lost.cbegin(); it != lost.cend(); ++it)
+            fail(it.key(), *it, false);
+        // One found under its temporary name takes its new name where it can.
+        for (auto it = m_holderOf.cbegin(); it != m_holderOf.cend(); ++it) {
+            if (lost.contains(it.key()))
+                continue;
+            const HJournalStep &step = m_steps[size_t(it.key())];
+            const QByteArray now = at.value(it.key(), m_foundAt[size_t(it.key())]);
+            const HDirHandle *handle = handleFor(step.dir);
+            if (now == step.temp && handle && move(*handle, it.key(), step.temp, step.to) == 0)
+                at.insert(it.key(), step.to);
+            else
+                at.insert(it.key(), now);
+        }
+        m_done.clear(); // the renames back are no part of any cycle's undo
+        tellSettled(at, why);
+        m_waiting.clear();
+        m_holderOf.clear();
+    }
+
+    // A name freed otherwise (its holder's entry gone) is taken first.
+    void takeFreedNames()
+    {
+        for (const qsizetype s : m_waiting.values()) {
+            const HJournalStep &step = m_steps[size_t(s)];
+            const HDirHandle *handle = handleFor(step.dir);
+            if (handle && move(*handle, s, step.temp, step.from) == 0) {
+                m_waiting.remove(key(step.dir, step.from));
+                m_holderOf.remove(s);
+                undone(s);
+            }
+        }
+    }
+
+    // The undo's renames since a step began to wait, taken back last first.
+    void takeBackSinceWaiting(QHash<qsizetype, QByteArray> &at, QHash<qsizetype, QString> &lost)
+    {
         const std::vector<Done> done = std::move(m_done);
         m_done.clear();
         for (auto it = done.crbegin(); it != done.crend(); ++it) {
@@ -274,21 +303,11 @@ private:
                                                HPinnedRename::failText(error, it->to, it->from)));
             }
         }
-        for (auto it = lost.cbegin(); it != lost.cend(); ++it)
-            fail(it.key(), *it, false);
-        // One found under its temporary name takes its new name where it can.
-        for (auto it = m_holderOf.cbegin(); it != m_holderOf.cend(); ++it) {
-            if (lost.contains(it.key()))
-                continue;
-            const HJournalStep &step = m_steps[size_t(it.key())];
-            const QByteArray now = at.value(it.key(), m_foundAt[size_t(it.key())]);
-            const HDirHandle *handle = handleFor(step.dir);
-            if (now == step.temp && handle && move(*handle, it.key(), step.temp, step.to) == 0)
-                at.insert(it.key(), step.to);
-            else
-                at.insert(it.key(), now);
-        }
-        m_done.clear(); // the renames back are no part of any cycle's undo
+    }
+
+    // Each entry of a cycle that stays, by where it is now.
+    void tellSettled(const QHash<qsizetype, QByteArray> &at, const QString &why)
+    {
         for (auto it = at.cbegin(); it != at.cend(); ++it) {
             const qsizetype s = it.key();
             const HJournalStep &step = m_steps[size_t(s)];
@@ -304,8 +323,6 @@ private:
                 fail(s, QStringLiteral("循环改名的另一步未能撤销%1，条目已改回%2")
                             .arg(why, quoted(*it)));
         }
-        m_waiting.clear();
-        m_holderOf.clear();
     }
 
     const std::vector<HJournalStep> &m_steps;

@@ -40,6 +40,36 @@ bool takesDirs(HRenameTarget target)
     return target == HRenameTarget::Dirs || target == HRenameTarget::Both;
 }
 
+// The entry at a clean absolute path as a listing would give it; why it is
+// left out, naming it as given, where it cannot be renamed.
+QString entryAt(const QString &path, const QString &given, HRenameTarget target,
+                HListedEntry &entry)
+{
+    // The entry itself, a link as a link: the search never follows one either.
+    if (!HFileSystem::stampOf(HFileSystem::encodeName(path), entry.stamp))
+        return QStringLiteral("找不到：%1").arg(given);
+    // QFileInfo spells a name that is no UTF-8 otherwise: only a link,
+    // whose target decides, is asked about through it.
+    const QFileInfo info(path);
+    const quint32 type = entry.stamp.type;
+    entry.isLink = type == S_IFLNK;
+    if (type == S_IFREG || (entry.isLink && info.isFile()))
+        entry.kind = HEntryKind::File;
+    else if (type == S_IFDIR || (entry.isLink && info.isDir()))
+        entry.kind = HEntryKind::Dir;
+    else
+        return QStringLiteral("不是文件或目录：%1").arg(given);
+    if (entry.kind == HEntryKind::Dir && !takesDirs(target))
+        return QStringLiteral("是目录，而改名对象不含目录：%1").arg(given);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash + 1 == path.size())
+        return QStringLiteral("无法改名：%1").arg(given);
+    entry.dir = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    entry.name = path.mid(slash + 1);
+    entry.stamped = true;
+    return QString();
+}
+
 } // namespace
 
 HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringList *problems,
@@ -63,36 +93,11 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
             continue;
         seen.insert(path);
         HListedEntry entry;
-        // The entry itself, a link as a link: the search never follows one either.
-        if (!HFileSystem::stampOf(HFileSystem::encodeName(path), entry.stamp)) {
-            leaveOut(QStringLiteral("找不到：%1").arg(given));
+        const QString problem = entryAt(path, given, target, entry);
+        if (!problem.isEmpty()) {
+            leaveOut(problem);
             continue;
         }
-        // QFileInfo spells a name that is no UTF-8 otherwise: only a link,
-        // whose target decides, is asked about through it.
-        const QFileInfo info(path);
-        const quint32 type = entry.stamp.type;
-        entry.isLink = type == S_IFLNK;
-        if (type == S_IFREG || (entry.isLink && info.isFile())) {
-            entry.kind = HEntryKind::File;
-        } else if (type == S_IFDIR || (entry.isLink && info.isDir())) {
-            entry.kind = HEntryKind::Dir;
-        } else {
-            leaveOut(QStringLiteral("不是文件或目录：%1").arg(given));
-            continue;
-        }
-        if (entry.kind == HEntryKind::Dir && !takesDirs(target)) {
-            leaveOut(QStringLiteral("是目录，而改名对象不含目录：%1").arg(given));
-            continue;
-        }
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0 || slash + 1 == path.size()) {
-            leaveOut(QStringLiteral("无法改名：%1").arg(given));
-            continue;
-        }
-        entry.dir = slash == 0 ? QStringLiteral("/") : path.left(slash);
-        entry.name = path.mid(slash + 1);
-        entry.stamped = true;
         dirs.append(entry.dir);
         entries.push_back(std::move(entry));
     }

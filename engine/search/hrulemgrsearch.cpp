@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/system/hfilesystem.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/htask.h"
+#include "engine/system/hfilesystem.h"
 
 int HRuleMgr::findFiles()
 {
@@ -47,6 +47,30 @@ QString unreachedText(const QString &dirPath, int error)
     if (error == ENAMETOOLONG)
         return QStringLiteral("路径太长，无法进入目录：%1").arg(dirPath);
     return QStringLiteral("无法读取目录：%1（%2）").arg(dirPath, HFileSystem::errorText(error));
+}
+
+// The record of a listed entry, as it stands before any rule ran. filesPath:
+// the relative path of the listing's files, null until its first file.
+HRenameInfo *recordOf(const HListedEntry &entry, const QString &topPath, int level,
+                      QString &filesPath)
+{
+    const bool isFile = entry.kind == HEntryKind::File;
+    auto info = std::make_unique<HRenameInfo>();
+    info->setEntry(entry.dir, entry.name);
+    info->setTopPath(topPath);
+    info->setDepth(level);
+    info->pinListed(entry);
+    // The files of one listing share their relative path: computed once,
+    // the string is shared, which spares two allocations per file of a large tree.
+    if (isFile && !filesPath.isNull()) {
+        info->setOldPath(filesPath);
+        info->setOldName(entry.name);
+    } else if (info->fillOldFromFileInfo() && isFile) {
+        filesPath = info->oldPath().isNull() ? QLatin1String("") : info->oldPath();
+    }
+    info->setNewPath(info->oldPath());
+    info->setNewName(info->oldName());
+    return info.release();
 }
 
 // Depth first with a stack of its own rather than by recursion, so that how
@@ -88,25 +112,9 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         }
         const HListedEntry entry = current.entries.at(current.next++);
         const int level = current.level;
-        const bool isFile = entry.kind == HEntryKind::File;
         const bool isDir = entry.kind == HEntryKind::Dir;
         if (collects(target, entry.kind)) {
-            auto info = std::make_unique<HRenameInfo>();
-            info->setEntry(entry.dir, entry.name);
-            info->setTopPath(settings.topPath);
-            info->setDepth(level);
-            info->pinListed(entry);
-            // The files of one listing share their relative path: computed once,
-            // the string is shared, which spares two allocations per file of a large tree.
-            if (isFile && !current.filesPath.isNull()) {
-                info->setOldPath(current.filesPath);
-                info->setOldName(entry.name);
-            } else if (info->fillOldFromFileInfo() && isFile) {
-                current.filesPath = info->oldPath().isNull() ? QLatin1String("") : info->oldPath();
-            }
-            info->setNewPath(info->oldPath());
-            info->setNewName(info->oldName());
-            mgr.renameInfos.append(info.release());
+            mgr.renameInfos.append(recordOf(entry, settings.topPath, level, current.filesPath));
             HTask::advance();
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.

@@ -1,5 +1,5 @@
 // What every platform's file interface shares; the system calls themselves are
-// in hfilesystem_linux.cpp and, elsewhere, hfilesystem_portable.cpp.
+// in hfilesystem_linux*.cpp and, elsewhere, hfilesystem_portable.cpp.
 #include "engine/system/hfilesystem.h"
 
 #include <QFile>
@@ -11,6 +11,13 @@
 QString HFileSystem::childPath(const QString &dir, const QString &name)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
+int HAppendFile::s_failingWrites = 0;
+
+void HAppendFile::setFailingWrites(int error)
+{
+    s_failingWrites = error;
 }
 
 QString HListedEntry::path() const

@@ -220,6 +220,7 @@ public:
 private:
     // 0 and the descriptor kept when it could be locked; else the error, and closed.
     int keepLocked(int fd);
+    static int s_failingWrites; // every append fails with it, where set
     int m_fd = -1;
 #ifndef Q_OS_LINUX
     class QFile *m_file = nullptr;

@@ -135,21 +135,12 @@ int HAppendFile::open(const QByteArray &path)
     return 0;
 }
 
-namespace {
-int g_failingWrites = 0;
-} // namespace
-
-void HAppendFile::setFailingWrites(int error)
-{
-    g_failingWrites = error;
-}
-
 int HAppendFile::append(const char *data, qsizetype size)
 {
     if (!m_file)
         return EBADF;
-    if (g_failingWrites != 0)
-        return g_failingWrites;
+    if (s_failingWrites != 0)
+        return s_failingWrites;
     return m_file->write(data, size) == size && m_file->flush() ? 0 : EIO;
 }
 
