@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -33,6 +34,7 @@
 #include "app/treerows.h"
 #include "app/windowsettings.h"
 #include "engine/chain/hrulekind.h"
+#include "engine/record/hrenameinfo.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
 // would drop unless something refers to it.
@@ -53,6 +55,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // missed the default width the rest were given.
     ui->ruleList->header()->resizeSection(0, ui->ruleList->header()->defaultSectionSize());
     setupFileList();
+    // Beside the folder field while the rows are a selection.
+    selectionCount = new QLabel(this);
+    selectionCount->setObjectName(QStringLiteral("selectionCount"));
+    selectionCount->hide();
+    ui->horizontalLayout->insertWidget(ui->horizontalLayout->indexOf(ui->topPath) + 1,
+                                       selectionCount);
     // The file list takes what the window gains in height.
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 0);
@@ -134,6 +142,8 @@ void MainWindow::connectController()
         else
             files->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
         ui->fileList->scrollToTop();
+        if (listIsSelection)
+            showSelectionTop();
     });
     // Another order of the rows is no longer the order of the last execution,
     // and numbers the rows anew.
@@ -355,7 +365,7 @@ void MainWindow::openFolder(const QString &path)
     // the settings keep it absolute so that the next start finds it again.
     status->clear();
     ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
-    on_findFile_clicked();
+    searchFolder();
 }
 
 void MainWindow::on_aboutMe_triggered()
@@ -372,14 +382,36 @@ void MainWindow::on_selectPath_clicked()
     if (dir.isEmpty())
         return;
     ui->topPath->setText(dir);
-    on_findFile_clicked();
+    searchFolder();
 }
 
 void MainWindow::on_findFile_clicked()
 {
+    // A selection is listed again as long as the field still shows its
+    // directory; a folder the user typed or chose there is searched.
+    if (listIsSelection && ui->topPath->text() == selectionTop)
+        selectAgain();
+    else
+        searchFolder();
+}
+
+void MainWindow::searchFolder()
+{
     listIsSelection = false;
     selectionPaths.clear();
+    selectionTop.clear();
+    selectionCount->hide();
     controller->search(searchSettings());
+}
+
+void MainWindow::showSelectionTop()
+{
+    // The folder field says where the selection is, and that it is one.
+    if (files->count() > 0 && files->record(0))
+        ui->topPath->setText(files->record(0)->topPath());
+    selectionTop = ui->topPath->text();
+    selectionCount->setText(QStringLiteral("已选 %1 项").arg(files->count()));
+    selectionCount->show();
 }
 
 void MainWindow::on_topPath_returnPressed()

@@ -20,6 +20,7 @@ class RuleListRows;
 class StatusPanel;
 class WindowSettings;
 class QAbstractButton;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
@@ -90,8 +91,11 @@ private:
     void moveFileRows(int by);
     // The entries at paths become the rows, joining the rows there when adding.
     void select(const QStringList &paths, bool adding);
-    // The selection made anew after the target changed.
+    // The selection made anew (the target changed, F5).
     void selectAgain();
+    // Searches the folder the field names.
+    void searchFolder();
+    void showSelectionTop();
 
     Ui::MainWindow *ui = nullptr;
     QMenu *aboutMenu = nullptr;
@@ -104,6 +108,9 @@ private:
     bool listIsSelection = false;
     // The paths the selection was given, for selectAgain.
     QStringList selectionPaths;
+    // The folder field's text while it shows the selection's directory.
+    QString selectionTop;
+    QLabel *selectionCount = nullptr;
     FileColumns *columns = nullptr;
     std::unique_ptr<WindowSettings> remembered;
     StatusPanel *status = nullptr;

@@ -390,6 +390,11 @@ void RenameController::execute()
 
 void RenameController::confirmAndExecute(std::shared_ptr<PreviewResult> job)
 {
+    // Nothing to rename: nothing to ask.
+    if (job->plan->counts().rename == 0) {
+        emit status(StatusTexts::nothingToRename());
+        return;
+    }
     // The box names the counts of the plan that is then executed: the rows
     // show that very plan.
     const QString question =

@@ -126,6 +126,11 @@ QString executed(const ExecutionResult &result, double seconds)
            (why.isEmpty() ? QString() : QStringLiteral("；") + why);
 }
 
+QString nothingToRename()
+{
+    return QStringLiteral("没有需要改名的条目");
+}
+
 QString undone(const UndoResult &result, double seconds)
 {
     const HUndo::Counts &counts = result.counts;

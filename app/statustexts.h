@@ -31,6 +31,8 @@ QString filtered(int shown, int rows);
 QString deleted(int deleted, int rows, int shown);
 QString previewed(const HRenamePlan::Counts &counts, double seconds);
 QString executed(const ExecutionResult &result, double seconds);
+// An execution asked for where no row would be renamed.
+QString nothingToRename();
 QString undone(const UndoResult &result, double seconds);
 QString undoRefused(const QString &why);
 QString nothingToUndo();

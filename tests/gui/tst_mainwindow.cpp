@@ -43,6 +43,7 @@
 
 #include <memory>
 
+#include "app/confirmations.h"
 #include "app/mainwindow.h"
 #include "app/presetsdlg.h"
 #include "app/filelistmodel.h"
@@ -1091,7 +1092,7 @@ private slots:
     {
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("what");
-        QTest::addColumn<int>("unchanged");
+        QTest::addColumn<int>("renamed");
         QTest::newRow("files") << 0 << "文件" << 2;
         QTest::newRow("directories") << 1 << "目录" << 1;
         QTest::newRow("files and directories") << 2 << "文件和目录" << 3;
@@ -1100,11 +1101,12 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(QString, what);
-        QFETCH(int, unchanged);
+        QFETCH(int, renamed);
         TestTree tree;
         QVERIFY(tree.make({"d/a.txt", "b.txt"}));
         child<QComboBox>("renameTarget")->setCurrentIndex(target);
         search(tree.path());
+        addPrefixRule(QStringLiteral("x_"));
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
@@ -1123,15 +1125,48 @@ private slots:
         QCOMPARE(title, QStringLiteral("确认"));
         QCOMPARE(text,
                  QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"
-                                "将改名 0 项，%2 项不需改名；0 项名称冲突或无效，不会改名。")
+                                "将改名 %2 项，0 项不需改名；0 项名称冲突或无效，不会改名。")
                      .arg(what)
-                     .arg(unchanged));
+                     .arg(renamed));
         QCOMPARE(icon, QMessageBox::Question);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"否", "是"}));
         QCOMPARE(defaultButton, QStringLiteral("是"));
         // The rows show the plan the box asked about.
-        QCOMPARE(column(9), QStringList(unchanged, QStringLiteral("预览")));
+        QCOMPARE(column(9), QStringList(renamed, QStringLiteral("预览")));
+    }
+
+    // Where no row would be renamed, 执行改名 asks nothing and says so.
+    void nothingToRenameAsksNothing_data()
+    {
+        QTest::addColumn<QString>("rule"); // a Replace Text rule "before>after", or none
+        QTest::newRow("no rules") << QString();
+        QTest::newRow("a rule that changes no name") << QStringLiteral("zzz>y");
+    }
+    void nothingToRenameAsksNothing()
+    {
+        QFETCH(QString, rule);
+        struct Counting : Confirmations
+        {
+            int asked = 0;
+            bool ask(Question, const QString &, const QString &) override
+            {
+                ++asked;
+                return true;
+            }
+        } counting;
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        const QStringList onDisk = tree.entries();
+        search(tree.path());
+        if (!rule.isEmpty())
+            addReplaceRule(rule);
+        window->findChild<RenameController *>()->setConfirmations(&counting);
+        click("executeRename");
+        QCOMPARE(counting.asked, 0);
+        QCOMPARE(statusLine(), QStringLiteral("没有需要改名的条目"));
+        QCOMPARE(tree.entries(), onDisk);
+        window->findChild<RenameController *>()->setConfirmations(nullptr);
     }
 
     void executeWithoutRulesChangesNothing()
@@ -2003,6 +2038,34 @@ private slots:
         idle();
         QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("b"));
         QCOMPARE(column(1), (QStringList{"3.txt", "new_2.txt"}));
+    }
+
+    // A selection after a folder was searched: the field shows the
+    // selection's directory and says it is one; F5 lists the same paths again
+    // (naming those gone) and never the folder searched before; a folder
+    // typed in the field is searched.
+    void selectionKeepsItsFolder()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"A/x.txt", "A/y.txt", "E/D1/a.txt", "E/D2/b.txt", "E/D1/c.txt"}));
+        search(tree.path("A"));
+        window->openPaths({tree.path("E/D1/a.txt"), tree.path("E/D2/b.txt"), tree.path("E/D1/c.txt")});
+        idle();
+        QCOMPARE(column(1), (QStringList{"a.txt", "c.txt", "b.txt"}));
+        QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path("E"));
+        QVERIFY(child<QLabel>("selectionCount")->isVisible());
+        QCOMPARE(child<QLabel>("selectionCount")->text(), QStringLiteral("已选 3 项"));
+        QVERIFY(QFile::remove(tree.path("E/D2/b.txt")));
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        idle();
+        QCOMPARE(column(1), (QStringList{"a.txt", "c.txt"}));
+        QVERIFY2(statusLine().contains(QStringLiteral("b.txt")), qPrintable(statusLine()));
+        QCOMPARE(child<QLabel>("selectionCount")->text(), QStringLiteral("已选 2 项"));
+        // Another folder typed in the field is searched, and the list is no
+        // selection any more.
+        search(tree.path("A"));
+        QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
+        QVERIFY(!child<QLabel>("selectionCount")->isVisible());
     }
 
     // Saving asks a name, stores it where a file can hold it, and asks before
