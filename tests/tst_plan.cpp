@@ -414,7 +414,7 @@ void TestPlan::reasonsNameWhatStandsInTheWay()
 void TestPlan::invalidNamesSayWhy_data()
 {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("target");      // -1: the entries selected, files
     QTest::addColumn<QString>("pattern"); // replaced by nothing, as a regular expression
     QTest::addColumn<bool>("suffix");     // 处理后缀名
     QTest::addColumn<QStringList>("rows"); // old=predicted: reason
@@ -432,8 +432,9 @@ void TestPlan::invalidNamesSayWhy_data()
         << QStringList{"d/img2.jpg=invalid: 新名称只剩后缀名", "img1.jpg=invalid: 新名称只剩后缀名"};
     QTest::newRow("something left before the suffix: renamed")
         << QStringList{"img1.jpg"} << 0 << "\\d" << false << QStringList{"img1.jpg=renamed: "};
+    // A search leaves hidden entries out; a file manager's selection may hold one.
     QTest::newRow("a hidden name may stay hidden")
-        << QStringList{".jpg1"} << 0 << "\\d" << false << QStringList{".jpg1=renamed: "};
+        << QStringList{".jpg1"} << -1 << "\\d" << false << QStringList{".jpg1=renamed: "};
 }
 
 void TestPlan::invalidNamesSayWhy()
@@ -445,7 +446,16 @@ void TestPlan::invalidNamesSayWhy()
     TestTree tree;
     QVERIFY(tree.make(entries));
     Run run;
-    run.search(tree, target, QString());
+    if (target >= 0) {
+        run.search(tree, target, QString());
+    } else {
+        QStringList paths;
+        for (const QString &entry : std::as_const(entries))
+            paths << tree.path(entry);
+        run.records = HRun::select(paths, HRenameTarget::Files, nullptr);
+        run.rows = HRun::pointers(run.records);
+        run.visible = QList<bool>(run.rows.size(), true);
+    }
     HReplaceTextRule rule;
     rule.Before = pattern;
     rule.After = QString();
