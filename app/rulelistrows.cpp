@@ -87,10 +87,10 @@ void RuleListRows::refreshDescriptions()
 
 void RuleListRows::show(HBaseRule *rule, QTreeWidgetItem *item)
 {
-    item->setText(0, rule->ruleType());
     // The kind's word, as the menu and the dialog's title say it; the rule
-    // keeps the name it stores in the configuration file.
+    // keeps its type key and the name it stores in the configuration file.
     const HRuleKind *kind = HRuleKinds::find(rule->ruleType());
+    item->setText(0, kind ? kind->menuText : rule->ruleType());
     item->setText(1, kind ? kind->menuText : rule->ruleName());
     item->setText(2, rule->description());
 }

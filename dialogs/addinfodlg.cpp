@@ -7,7 +7,7 @@
 AddInfoDlg::AddInfoDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddInfoDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HAddInfoRule::typeKey());
+    ui->leRuleType->setText(kindWord(HAddInfoRule::typeKey()));
     finishSetup(ui->cbSource);
 }
 

@@ -7,7 +7,7 @@
 AddNumberDlg::AddNumberDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddNumberDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HAddNumberRule::typeKey());
+    ui->leRuleType->setText(kindWord(HAddNumberRule::typeKey()));
     finishSetup(ui->sbStart);
 }
 

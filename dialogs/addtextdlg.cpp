@@ -7,7 +7,7 @@
 AddTextDlg::AddTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddTextDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HAddTextRule::typeKey());
+    ui->leRuleType->setText(kindWord(HAddTextRule::typeKey()));
     finishSetup(ui->leAddText);
 }
 

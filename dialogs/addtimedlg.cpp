@@ -7,7 +7,7 @@
 AddTimeDlg::AddTimeDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::AddTimeDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HAddTimeRule::typeKey());
+    ui->leRuleType->setText(kindWord(HAddTimeRule::typeKey()));
     finishSetup(ui->cbTimeSource);
     // The first item became current before the slot was connected.
     on_cbTimeFormat_currentIndexChanged(0);

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "engine/chain/hrulekind.h"
+
 BaseRuleDialog::BaseRuleDialog(QWidget *parent) : QDialog(parent) {}
 
 BaseRuleDialog::~BaseRuleDialog() = default;
@@ -14,6 +16,12 @@ int BaseRuleDialog::dialogToRule(HBaseRule *)
 int BaseRuleDialog::ruleToDialog(HBaseRule *)
 {
     return -1;
+}
+
+QString BaseRuleDialog::kindWord(const QString &typeKey)
+{
+    const HRuleKind *kind = HRuleKinds::find(typeKey);
+    return kind ? kind->menuText : QString();
 }
 
 void BaseRuleDialog::finishSetup(QWidget *firstFocus)

@@ -32,6 +32,9 @@ public:
     HBaseRule *curRule = nullptr;
 
 protected:
+    // What the window calls the kind (the menu's word); the key is for files only.
+    static QString kindWord(const QString &typeKey);
+
     // Common tail of every constructor, after the form is set up.
     void finishSetup(QWidget *firstFocus);
 

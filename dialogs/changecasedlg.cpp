@@ -24,7 +24,7 @@ std::array<std::pair<Casing, QRadioButton *>, 4> casingButtons(const Ui::ChangeC
 ChangeCaseDlg::ChangeCaseDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::ChangeCaseDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HChangeCaseRule::typeKey());
+    ui->leRuleType->setText(kindWord(HChangeCaseRule::typeKey()));
     finishSetup(ui->rbLower);
 }
 

@@ -35,7 +35,7 @@ void showChoice(QComboBox *box, int value)
 ConvertTextDlg::ConvertTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::ConvertTextDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HConvertTextRule::typeKey());
+    ui->leRuleType->setText(kindWord(HConvertTextRule::typeKey()));
     enableSettings();
     finishSetup(ui->rbToTraditional);
 }

@@ -10,7 +10,7 @@
 FromListDlg::FromListDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::FromListDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HFromListRule::typeKey());
+    ui->leRuleType->setText(kindWord(HFromListRule::typeKey()));
     finishSetup(ui->pteNames);
 }
 

@@ -8,7 +8,7 @@ using MoveBy = HMoveTextRule::MoveBy;
 MoveTextDlg::MoveTextDlg(QWidget *parent) : BaseRuleDialog(parent), ui(new Ui::MoveTextDlg)
 {
     ui->setupUi(this);
-    ui->leRuleType->setText(HMoveTextRule::typeKey());
+    ui->leRuleType->setText(kindWord(HMoveTextRule::typeKey()));
     finishSetup(ui->sbSrcTextIndex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <exiv2/exiv2.hpp>
 
@@ -78,18 +79,30 @@ QDateTime readCaptureTime(const QString &path)
     return time;
 }
 
+QString cameraName(const QString &make, const QString &model)
+{
+    // Makers write their company's full name ("NIKON CORPORATION"), which
+    // would stand in front of every photo's name; the brand is its first word.
+    static const QRegularExpression company(
+        QStringLiteral("(?:[\\s,]+imaging)?(?:[\\s,]+(?:corporation|corp|co|ltd|limited|inc|"
+                       "incorporated|company|gmbh|llc|plc)\\b\\.?)+[\\s,.]*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression separators(QStringLiteral("[\\s,]"));
+    const QString brand = make.section(separators, 0, 0, QString::SectionSkipEmpty);
+    if (brand.isEmpty() || model.startsWith(brand, Qt::CaseInsensitive))
+        return model;
+    QString shortMake = make;
+    shortMake.remove(company);
+    if (model.isEmpty())
+        return shortMake;
+    return shortMake + QLatin1Char(' ') + model;
+}
+
 QString readCamera(const QString &path)
 {
     QString camera;
     withExif(path, [&camera](const Exiv2::ExifData &exif) {
-        const QString make = exifText(exif, "Exif.Image.Make");
-        const QString model = exifText(exif, "Exif.Image.Model");
-        if (make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive))
-            camera = model;
-        else if (model.isEmpty())
-            camera = make;
-        else
-            camera = make + QLatin1Char(' ') + model;
+        camera = cameraName(exifText(exif, "Exif.Image.Make"), exifText(exif, "Exif.Image.Model"));
     });
     return camera;
 }

@@ -13,9 +13,13 @@
 // else the image's DateTime, as the local time it says.
 QDateTime readCaptureTime(const QString &path);
 
-// The camera: Make and Model ("Canon EOS 80D"), the make left out when the model
-// starts with it (most cameras repeat it there).
+// The camera: Make and Model as cameraName joins them.
 QString readCamera(const QString &path);
+
+// The make left out when the model starts with its first word (most cameras
+// repeat it there: "Canon EOS 80D"), else the make without a company suffix
+// ("OLYMPUS IMAGING CORP." gives "OLYMPUS") before the model.
+QString cameraName(const QString &make, const QString &model);
 
 // The size of the image: the EXIF pixel dimensions, else what the image header
 // says (Qt's image reader, which reads the header only).

@@ -9,6 +9,7 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
+#include "rules/hreplacetextrule.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"
@@ -100,6 +101,8 @@ private slots:
     void failuresSayWhy_data();
     void failuresSayWhy();
     void reasonsNameWhatStandsInTheWay();
+    void invalidNamesSayWhy_data();
+    void invalidNamesSayWhy();
     void secondHardLinkHoldsItsName();
 };
 
@@ -406,6 +409,70 @@ void TestPlan::reasonsNameWhatStandsInTheWay()
              qPrintable(reasons.value("c.txt")));
     QCOMPARE(plan.counts().rename, 1);
     QCOMPARE(plan.counts().refused, 2);
+}
+
+void TestPlan::invalidNamesSayWhy_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("target");      // -1: the entries selected, files
+    QTest::addColumn<QString>("pattern"); // replaced by nothing, as a regular expression
+    QTest::addColumn<bool>("suffix");     // 处理后缀名
+    QTest::addColumn<QStringList>("rows"); // old=predicted: reason
+
+    QTest::newRow("whole name gone at the top: empty, not leaving its directory")
+        << QStringList{"img1.jpg"} << 0 << ".*" << true
+        << QStringList{"img1.jpg=invalid: 新名称为空"};
+    QTest::newRow("whole name gone below the top: empty")
+        << QStringList{"d/img1.jpg"} << 0 << ".*" << true
+        << QStringList{"d/img1.jpg=invalid: 新名称为空"};
+    QTest::newRow("directory's whole name gone: empty")
+        << QStringList{"d/"} << 1 << ".*" << true << QStringList{"d=invalid: 新名称为空"};
+    QTest::newRow("all before the suffix gone: no hidden file")
+        << QStringList{"img1.jpg", "d/img2.jpg"} << 0 << "img\\d" << false
+        << QStringList{"d/img2.jpg=invalid: 新名称只剩后缀名", "img1.jpg=invalid: 新名称只剩后缀名"};
+    QTest::newRow("something left before the suffix: renamed")
+        << QStringList{"img1.jpg"} << 0 << "\\d" << false << QStringList{"img1.jpg=renamed: "};
+    // A search leaves hidden entries out; a file manager's selection may hold one.
+    QTest::newRow("a hidden name may stay hidden")
+        << QStringList{".jpg1"} << -1 << "\\d" << false << QStringList{".jpg1=renamed: "};
+}
+
+void TestPlan::invalidNamesSayWhy()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(int, target);
+    QFETCH(QString, pattern);
+    QFETCH(bool, suffix);
+    TestTree tree;
+    QVERIFY(tree.make(entries));
+    Run run;
+    if (target >= 0) {
+        run.search(tree, target, QString());
+    } else {
+        QStringList paths;
+        for (const QString &entry : std::as_const(entries))
+            paths << tree.path(entry);
+        run.records = HRun::select(paths, HRenameTarget::Files, nullptr);
+        run.rows = HRun::pointers(run.records);
+        run.visible = QList<bool>(run.rows.size(), true);
+    }
+    HReplaceTextRule rule;
+    rule.Before = pattern;
+    rule.After = QString();
+    rule.RegExp = 1;
+    rule.HandleSuffix = suffix ? 1 : 0;
+    rule.setOccurrence(HReplaceTextRule::Occurrence::All);
+    const HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    QStringList rows;
+    for (qsizetype i = 0; i < run.rows.size(); ++i) {
+        const HRenameInfo *r = run.rows.at(i);
+        const QString rel = joinPath(r->oldPath(), r->oldName())
+                                .mid(r->oldPath().startsWith(QLatin1Char('/')) ? 1 : 0);
+        rows << rel + QLatin1Char('=') + outcomeKey(plan.predicted(i)) + QStringLiteral(": ") +
+                    plan.reason(i);
+    }
+    rows.sort();
+    QTEST(rows, "rows");
 }
 
 QTEST_GUILESS_MAIN(TestPlan)

@@ -37,6 +37,18 @@ QString invalidName(const QString &name, QByteArray &encoded)
     return QString();
 }
 
+// A file whose new name is a suffix alone would become a hidden file, which
+// the list then shows as any other; a name that was hidden already may stay so.
+QString invalidFileName(const QString &oldName, const QString &name, QByteArray &encoded)
+{
+    const QString why = invalidName(name, encoded);
+    if (!why.isEmpty())
+        return why;
+    if (name.lastIndexOf(QLatin1Char('.')) == 0 && !oldName.startsWith(QLatin1Char('.')))
+        return QStringLiteral("新名称只剩后缀名");
+    return QString();
+}
+
 // A file that keeps its directory and gets a name without a separator there,
 // which is most rows: worked out without joining its paths.
 bool isInPlace(const HRenameInfo &r, const QString &newName, bool isDir)
@@ -142,7 +154,7 @@ void HRenamePlan::predictInPlace(Step &step, const HRenameInfo &r, const QString
         step.reason = r.note();
         return;
     }
-    const QString why = invalidName(newName, step.to);
+    const QString why = invalidFileName(oldName, newName, step.to);
     if (!why.isEmpty()) {
         step.outcome = HOutcome::Invalid;
         step.reason = why;
@@ -160,8 +172,9 @@ void HRenamePlan::predictJoined(Step &step, const HRenameInfo &r, const QString 
     const JoinedPaths paths(r, newName, step.isDir);
     locate(step, paths.oldFull);
     QStringList n;
-    if (step.isDir && r.newPath().endsWith(QLatin1Char('/'))) {
-        // The rules left the directory's own name empty.
+    if (step.isDir ? r.newPath().endsWith(QLatin1Char('/')) : newName.isEmpty()) {
+        // The rules left the entry's own name empty: a file's joined path
+        // would be its directory's, which may well lie above the top.
         step.outcome = HOutcome::Invalid;
         step.reason = QStringLiteral("新名称为空");
     } else if (paths.oldFull == paths.newFull) {
@@ -198,10 +211,11 @@ QStringList HRenamePlan::judgeMove(Step &step, const QString &newName, const QSt
     QStringList n = newRel.split(QLatin1Char('/'));
     QString why;
     if (n.size() != o.size() || (!step.isDir && n.last() != newName))
-        why = step.isDir || !newName.isEmpty() ? QStringLiteral("新名称会使条目离开所在目录")
-                                               : QStringLiteral("新名称为空");
-    else
+        why = QStringLiteral("新名称会使条目离开所在目录");
+    else if (step.isDir)
         why = invalidName(n.last(), step.to);
+    else
+        why = invalidFileName(o.last(), n.last(), step.to);
     if (!why.isEmpty()) {
         step.outcome = HOutcome::Invalid;
         step.reason = why;

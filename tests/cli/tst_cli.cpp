@@ -113,6 +113,8 @@ private slots:
     }
     void rowWithoutCaptureTimeSaysWhy();
     void rowWithoutALineSaysWhy();
+    void invalidNamesSayWhy_data();
+    void invalidNamesSayWhy();
     void pinyinFromTheBuiltTable();
     void rulesThatGoByRowsAndFiles_data();
     void rulesThatGoByRowsAndFiles();
@@ -193,6 +195,36 @@ void TestCli::rowWithoutALineSaysWhy()
     const Run preview = runCli({"--config", cfgDir.path("z.cfg")});
     QCOMPARE(preview.exitCode, 0);
     QCOMPARE(preview.out.value(1), QStringLiteral("b.txt\tb.txt\t不需改名\t列表中没有对应的名称"));
+}
+
+void TestCli::invalidNamesSayWhy_data()
+{
+    QTest::addColumn<QString>("pattern"); // replaced by nothing, as a regular expression
+    QTest::addColumn<int>("suffix");      // HandleSuffix
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("whole name gone: empty, as the window says")
+        << ".*" << 1 << QStringLiteral("img1.jpg\t\t名称无效\t新名称为空");
+    QTest::newRow("all before the suffix gone: no hidden file")
+        << "img\\d" << 0 << QStringLiteral("img1.jpg\t.jpg\t名称无效\t新名称只剩后缀名");
+}
+
+void TestCli::invalidNamesSayWhy()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, suffix);
+    TestTree tree;
+    QVERIFY(tree.make({"img1.jpg"}));
+    TestTree cfgDir;
+    const QString rule = QStringLiteral("<rule><RuleType>ReplaceText</RuleType><Action>1</Action>"
+                                        "<Before>%1</Before><After/><RegExp>1</RegExp>"
+                                        "<HandleSuffix>%2</HandleSuffix></rule>")
+                             .arg(pattern)
+                             .arg(suffix);
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    const Run preview = runCli({"--config", cfgDir.path("z.cfg")});
+    QTEST(preview.out.value(0), "line");
+    QCOMPARE(tree.entries(), QStringList{"img1.jpg"});
 }
 
 void TestCli::pinyinFromTheBuiltTable()

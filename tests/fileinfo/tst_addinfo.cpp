@@ -150,6 +150,9 @@ void TestAddInfo::information_data()
     row("camera: a model that starts with the make", "p.jpg",
         {{"Exif.Image.Make", "Canon"}, {"Exif.Image.Model", "Canon EOS 80D"}}, Info::Camera, {},
         "p.jpgCanon EOS 80D");
+    row("camera: a company name as make, the model naming the brand", "p.jpg",
+        {{"Exif.Image.Make", "NIKON CORPORATION"}, {"Exif.Image.Model", "NIKON D750"}},
+        Info::Camera, {}, "p.jpgNIKON D750");
     row("camera: the model alone", "p.jpg", {{"Exif.Image.Model", "EOS 80D"}}, Info::Camera, {},
         "p.jpgEOS 80D");
     row("camera: none in the EXIF", "p.jpg", {{"Exif.Image.Software", "x"}}, Info::Camera, {},

@@ -22,7 +22,7 @@ void TestAddInfoDlg::form_data()
                 {{"windowTitle", "插入信息规则"}, {"fontFamily", "微软雅黑"}, {"pointSize", 10}});
     addFormRows(
         "leRuleType",
-        {{"cell", "gridLayout 0,1"}, {"text", "AddInfo"}, {"enabled", false}, {"readOnly", true}});
+        {{"cell", "gridLayout 0,1"}, {"text", "插入信息"}, {"enabled", false}, {"readOnly", true}});
     addFormRows("leRuleName",
                 {{"cell", "gridLayout_3 0,1"}, {"text", "插入信息"}, {"enabled", true}});
     addFormRows("gridLayout_2", {{"cell", "gridLayout_9 2,0"}});

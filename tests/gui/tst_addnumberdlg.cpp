@@ -26,7 +26,7 @@ void TestAddNumberDlg::form_data()
     addFormRows("gridLayout", {{"cell", "gridLayout_9 0,0"}});
     addFormRows("label_2", {{"cell", "gridLayout 0,0"}, {"text", "规则类型："}});
     addFormRows("leRuleType", {{"cell", "gridLayout 0,1"},
-                               {"text", "AddNumber"},
+                               {"text", "添加数字"},
                                {"enabled", false},
                                {"readOnly", true}});
     addFormRows("gridLayout_3", {{"cell", "gridLayout_9 1,0"}});

@@ -29,7 +29,7 @@ void TestAddTimeDlg::form_data()
                 {{"cell", "gridLayout 0,0"}, {"text", "规则类型："}, {"minimumWidth", 78}});
     addFormRows(
         "leRuleType",
-        {{"cell", "gridLayout 0,1"}, {"text", "AddTime"}, {"enabled", false}, {"readOnly", true}});
+        {{"cell", "gridLayout 0,1"}, {"text", "添加时间"}, {"enabled", false}, {"readOnly", true}});
     addFormRows("gridLayout_3", {{"cell", "gridLayout_9 1,0"}});
     addFormRows("label_3",
                 {{"cell", "gridLayout_3 0,0"}, {"text", "规则名称："}, {"minimumWidth", 78}});

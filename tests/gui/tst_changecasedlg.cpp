@@ -26,7 +26,7 @@ void TestChangeCaseDlg::form_data()
     addFormRows("label",
                 {{"cell", "gridLayout_2 0,0"}, {"text", "规则类型："}, {"minimumWidth", 78}});
     addFormRows("leRuleType", {{"cell", "gridLayout_2 0,1"},
-                               {"text", "ChangeCase"},
+                               {"text", "改变大小写"},
                                {"enabled", false},
                                {"readOnly", true}});
     addFormRows("gridLayout_3", {{"cell", "gridLayout 1,0"}});
@@ -61,7 +61,7 @@ void TestChangeCaseDlg::cases_data()
     const QVariantMap none;
     const QVariantMap freshForm{{"rbLower", true},         {"rbUpper", false},
                                 {"rbWords", false},        {"rbFirst", false},
-                                {"cbHandleSuffix", false}, {"leRuleType", "ChangeCase"}};
+                                {"cbHandleSuffix", false}, {"leRuleType", "改变大小写"}};
 
     QTest::newRow("new: OK at once stores HandleSuffix 0")
         << 1 << none << freshForm << none << "pbOk"

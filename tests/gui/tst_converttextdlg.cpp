@@ -28,7 +28,7 @@ void TestConvertTextDlg::form_data()
     addFormRows("label",
                 {{"cell", "gridLayout_2 0,0"}, {"text", "规则类型："}, {"minimumWidth", 78}});
     addFormRows("leRuleType", {{"cell", "gridLayout_2 0,1"},
-                               {"text", "ConvertText"},
+                               {"text", "转换文字"},
                                {"enabled", false},
                                {"readOnly", true}});
     addFormRows("gridLayout_3", {{"cell", "gridLayout 1,0"}});
@@ -103,7 +103,7 @@ void TestConvertTextDlg::cases_data()
                                 {"cbLetterCase", 0},
                                 {"cbInitials", false},
                                 {"cbHandleSuffix", false},
-                                {"leRuleType", "ConvertText"}};
+                                {"leRuleType", "转换文字"}};
 
     QTest::newRow("new: OK at once stores HandleSuffix 0")
         << 1 << none << freshForm << none << "pbOk" << QVariantMap{{"HandleSuffix", 0}};

@@ -31,7 +31,7 @@ void TestFromListDlg::form_data()
                 {{"windowTitle", "按列表改名规则"}, {"fontFamily", "微软雅黑"}, {"pointSize", 10}});
     addFormRows(
         "leRuleType",
-        {{"cell", "gridLayout 0,1"}, {"text", "FromList"}, {"enabled", false}, {"readOnly", true}});
+        {{"cell", "gridLayout 0,1"}, {"text", "按列表改名"}, {"enabled", false}, {"readOnly", true}});
     addFormRows("leRuleName",
                 {{"cell", "gridLayout_3 0,1"}, {"text", "按列表改名"}, {"enabled", true}});
     addFormRows("label", {{"cell", "gridLayout_2 0,0"}, {"text", "新名称，一行一个："}});

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -42,6 +43,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include "zelvaneversion.h"
 
 #include "app/confirmations.h"
 #include "app/mainwindow.h"
@@ -746,6 +749,12 @@ private slots:
         QCOMPARE(target->itemText(0), QStringLiteral("文件"));
         QCOMPARE(target->itemText(1), QStringLiteral("目录"));
         QCOMPARE(target->itemText(2), QStringLiteral("文件和目录"));
+        // The label reads before the combo it names.
+        auto *targetLabel = child<QLabel>("label_2");
+        QCOMPARE(targetLabel->text(), QStringLiteral("改名对象："));
+        QCOMPARE(targetLabel->buddy(), target);
+        QLayout *targetRow = child<QLayout>("horizontalLayout_2");
+        QCOMPARE(targetRow->indexOf(targetLabel) + 1, targetRow->indexOf(target));
         QCOMPARE(child<QSpinBox>("pathDepth")->maximum(), 9999);
 
         const QStringList fileHeaders{"子目录",   "文件名",   "新子目录", "新文件名", "大小",
@@ -1199,12 +1208,12 @@ private slots:
             dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
         });
         triggerAddRule("fromListRule");
-        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行"});
+        QCOMPARE(ruleRows(), QStringList{"按列表改名|按列表改名|按列表的顺序改名，共[4]行"});
         child<QLineEdit>("filterText")->setText(QStringLiteral("a;c"));
         click("previewRename");
         QCOMPARE(column(3), (QStringList{"一.txt", "b.txt", "二.txt"}));
         QCOMPARE(ruleRows(),
-                 QStringList{"FromList|按列表改名|按列表的顺序改名，共[4]行，多出 2 行"});
+                 QStringList{"按列表改名|按列表改名|按列表的顺序改名，共[4]行，多出 2 行"});
 
         child<QLineEdit>("filterText")->clear();
         whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
@@ -1214,7 +1223,7 @@ private slots:
         });
         doubleClickRule(0);
         click("previewRename");
-        QCOMPARE(ruleRows(), QStringList{"FromList|按列表改名|按列表的顺序改名，共[1]行"});
+        QCOMPARE(ruleRows(), QStringList{"按列表改名|按列表改名|按列表的顺序改名，共[1]行"});
         QCOMPARE(column(9), (QStringList{"预览", "不需改名", "不需改名"}));
         QCOMPARE(entry(1)->toolTip(9), QStringLiteral("列表中没有对应的名称"));
     }
@@ -1312,7 +1321,8 @@ private slots:
         QList<HBaseRule *> seen;
         for (int i = 0; i < 2; ++i) {
             QTreeWidgetItem *row = ruleList()->topLevelItem(i);
-            QCOMPARE(row->text(0), type);
+            // 规则类型 says the kind in the menu's word; the key is for files only.
+            QCOMPARE(row->text(0), shown);
             QCOMPARE(row->text(1), shown);
             auto *ruleRow = dynamic_cast<QRuleTreeItem *>(row);
             QVERIFY(ruleRow && ruleRow->getRule());
@@ -1327,7 +1337,7 @@ private slots:
     void ruleRowShowsDescription()
     {
         addReplaceRule(QStringLiteral("_>-"));
-        QCOMPARE(ruleRows(), QStringList{"ReplaceText|替换文字|用文字[-]替换全部的文字[_]"});
+        QCOMPARE(ruleRows(), QStringList{"替换文字|替换文字|用文字[-]替换全部的文字[_]"});
     }
 
     void editRuleByDoubleClick()
@@ -1356,7 +1366,7 @@ private slots:
         });
         doubleClickRule(1);
         QCOMPARE(ruleRows(),
-                 (QStringList{before.at(0), "ReplaceText|替换文字|用文字[d]替换最后一个文字[x]"}));
+                 (QStringList{before.at(0), "替换文字|替换文字|用文字[d]替换最后一个文字[x]"}));
         QCOMPARE(ruleList()->topLevelItemCount(), 2);
     }
 
@@ -2826,7 +2836,19 @@ private slots:
         QVERIFY(link.startsWith(QStringLiteral("主页：")));
         QVERIFY(link.contains(QStringLiteral("<a href=")));
         QVERIFY(note.startsWith(QStringLiteral("操作前请做好数据备份，数据无价，请谨慎操作。")));
-        QVERIFY(note.contains(QStringLiteral("v1.0（2020-11-02）")));
+        QVERIFY(note.contains(QStringLiteral(
+            "本程序依据 GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）发布")));
+        // The history is this program's, from its AppStream file: the newest
+        // release is this version, in Chinese; no version it never had.
+        const qsizetype history = note.indexOf(QStringLiteral("版本历史"));
+        QVERIFY2(history > 0, qPrintable(note));
+        const QStringList historyLines = note.mid(history).split(QLatin1Char('\n'));
+        QVERIFY2(historyLines.value(1).startsWith(QStringLiteral(ZELVANE_VERSION "（")),
+                 qPrintable(note));
+        QVERIFY2(historyLines.value(2).contains(QRegularExpression(QStringLiteral("^\\p{Han}"))),
+                 qPrintable(note));
+        QVERIFY2(!note.contains(QStringLiteral("v1.")) && !note.contains(QStringLiteral("2020")),
+                 qPrintable(note));
 
         // The version is the program's, as zelvane-cli and the package give it.
         QProcess cli;

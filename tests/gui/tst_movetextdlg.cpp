@@ -34,7 +34,7 @@ void TestMoveTextDlg::form_data()
     addFormRows("lb01", {{"cell", "lay01 0,0"}, {"text", "规则类型："}});
     addFormRows(
         "leRuleType",
-        {{"cell", "lay01 0,1"}, {"text", "MoveText"}, {"enabled", false}, {"readOnly", true}});
+        {{"cell", "lay01 0,1"}, {"text", "移动文字"}, {"enabled", false}, {"readOnly", true}});
     addFormRows("lay02", {{"cell", "verticalLayout 1"}});
     addFormRows("lb02", {{"cell", "lay02 0,0"}, {"text", "规则名称："}});
     addFormRows("leRuleName",

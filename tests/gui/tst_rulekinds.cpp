@@ -2,8 +2,13 @@
 // factory are all made from it, so each must show every kind once, in the
 // menu's order, with the texts users know.
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -78,6 +83,8 @@ private slots:
     void windowMenu();
     void dialogKeys_data();
     void dialogKeys();
+    void dialogShowsNoTypeKey_data();
+    void dialogShowsNoTypeKey();
 };
 
 void TestRuleKinds::listHasEveryKindOnceInMenuOrder()
@@ -216,6 +223,54 @@ void TestRuleKinds::dialogKeys()
         QCOMPARE(result, int(QDialog::Accepted));
         QVERIFY(made);
         QCOMPARE(made->ruleType(), key);
+    }
+}
+
+void TestRuleKinds::dialogShowsNoTypeKey_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const HRuleKind &kind : HRuleKinds::all())
+        QTest::newRow(kind.typeKey.toLatin1().constData()) << kind.typeKey;
+}
+
+void TestRuleKinds::dialogShowsNoTypeKey()
+{
+    // Every text of the dialog a user may read, in new and edit mode: none is
+    // a key of the configuration file; 规则类型 says the menu's word.
+    QFETCH(QString, key);
+    const HRuleKind *kind = HRuleKinds::find(key);
+    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(key));
+    for (const BaseRuleDialog::Mode mode : {BaseRuleDialog::Mode::New, BaseRuleDialog::Mode::Edit}) {
+        std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+        QVERIFY(dialog);
+        dialog->setMode(mode);
+        if (mode == BaseRuleDialog::Mode::Edit) {
+            dialog->setRule(rule.get());
+            QCOMPARE(dialog->ruleToDialog(rule.get()), 0);
+        }
+        QStringList texts{dialog->windowTitle()};
+        const QList<QWidget *> widgets = dialog->findChildren<QWidget *>();
+        for (const QWidget *w : widgets) {
+            texts << w->toolTip() << w->whatsThis() << w->statusTip();
+            if (auto *label = qobject_cast<const QLabel *>(w))
+                texts << label->text();
+            if (auto *line = qobject_cast<const QLineEdit *>(w))
+                texts << line->text() << line->placeholderText();
+            if (auto *button = qobject_cast<const QAbstractButton *>(w))
+                texts << button->text();
+            if (auto *group = qobject_cast<const QGroupBox *>(w))
+                texts << group->title();
+            if (auto *combo = qobject_cast<const QComboBox *>(w)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i);
+            }
+        }
+        for (const HRuleKind &any : HRuleKinds::all()) {
+            for (const QString &text : std::as_const(texts))
+                QVERIFY2(!text.contains(any.typeKey), qPrintable(text));
+        }
+        if (auto *type = dialog->findChild<QLineEdit *>(QStringLiteral("leRuleType")))
+            QCOMPARE(type->text(), kind->menuText);
     }
 }
 

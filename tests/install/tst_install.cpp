@@ -105,6 +105,7 @@ private slots:
                             "usr/bin/zelvane",
                             "usr/bin/zelvane-cli",
                             "usr/share/applications/org.zelvane.Zelvane.desktop",
+                            "usr/share/doc/zelvane/COPYING",
                             "usr/share/doc/zelvane/copyright",
                             "usr/share/icons/hicolor/256x256/apps/org.zelvane.Zelvane.png",
                             "usr/share/icons/hicolor/48x48/apps/org.zelvane.Zelvane.png",
@@ -118,24 +119,29 @@ private slots:
                         }));
     }
 
-    // The copyright file gives the licence of every source the pinyin table is
-    // made from, in the table's paragraph and in full.
+    // The copyright file gives the licence of Zelvane's own files and of every
+    // source the pinyin table is made from, in their paragraph and in full.
     void tableLicences_data()
     {
+        QTest::addColumn<QString>("files");
         QTest::addColumn<QString>("licence");
-        QTest::newRow("the npm package pinyin and its data sets") << "Expat";
-        QTest::newRow("Unihan's kMandarin") << "Unicode-DFS-2016";
+        QTest::newRow("the npm package pinyin and its data sets")
+            << "usr/share/zelvane/pinyin.tab" << "Expat";
+        QTest::newRow("Unihan's kMandarin") << "usr/share/zelvane/pinyin.tab"
+                                            << "Unicode-DFS-2016";
+        QTest::newRow("Zelvane's own files") << "*" << "GPL-3.0-or-later";
     }
     void tableLicences()
     {
+        QFETCH(QString, files);
         QFETCH(QString, licence);
         QFile f(installed("share/doc/zelvane/copyright"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         const QStringList paragraphs = text.split(QStringLiteral("\n\n"));
-        const auto table = std::find_if(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) {
-            return p.startsWith(QLatin1String("Files: usr/share/zelvane/pinyin.tab\n"));
-        });
+        const QString first = QStringLiteral("Files: %1\n").arg(files);
+        const auto table = std::find_if(paragraphs.cbegin(), paragraphs.cend(),
+                                        [&first](const QString &p) { return p.startsWith(first); });
         QVERIFY(table != paragraphs.cend());
         const QRegularExpression line(QStringLiteral("^License: (.*)$"),
                                       QRegularExpression::MultilineOption);
@@ -143,6 +149,24 @@ private slots:
         QVERIFY(line.match(*table).captured(1).split(QLatin1String(" and ")).contains(licence));
         QVERIFY2(text.contains(QLatin1String("\nLicense: ") + licence + QLatin1String("\n ")),
                  "the licence's text is missing");
+    }
+
+    // Zelvane's own licence in full beside the copyright file, and named in
+    // the AppStream file.
+    void ownLicence()
+    {
+        QFile copying(installed("share/doc/zelvane/COPYING"));
+        QVERIFY(copying.open(QIODevice::ReadOnly));
+        const QByteArray text = copying.readAll();
+        QVERIFY(text.simplified().startsWith("GNU GENERAL PUBLIC LICENSE Version 3, 29 June 2007"));
+        QVERIFY(text.contains("END OF TERMS AND CONDITIONS"));
+
+        QDomDocument doc;
+        QFile metainfo(installed("share/metainfo/" + kAppId + ".metainfo.xml"));
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        QVERIFY(doc.setContent(&metainfo));
+        QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("project_license")).text(),
+                 QStringLiteral("GPL-3.0-or-later"));
     }
 
     void programs_data()

@@ -85,6 +85,8 @@ private slots:
     void notAPhoto();
     void directoryRecord();
     void planSaysWhy();
+    void cameraName_data();
+    void cameraName();
 };
 
 void TestCaptureTime::captureTime_data()
@@ -265,6 +267,47 @@ void TestCaptureTime::planSaysWhy()
     const HRenamePlan none = HRun::preview(mgr, {}, rows, visible);
     QCOMPARE(none.predicted(1), HOutcome::Unchanged);
     QCOMPARE(none.reason(1), QString());
+}
+
+void TestCaptureTime::cameraName_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("camera");
+
+    QTest::newRow("company name before a model that names the brand")
+        << "NIKON CORPORATION" << "NIKON D750" << "NIKON D750";
+    QTest::newRow("brand repeated in the model")
+        << "Canon" << "Canon EOS 80D" << "Canon EOS 80D";
+    QTest::newRow("brand repeated in another letter case")
+        << "SAMSUNG" << "Samsung Galaxy S7" << "Samsung Galaxy S7";
+    QTest::newRow("plain make before a model without it") << "SONY" << "ILCE-7M3"
+                                                          << "SONY ILCE-7M3";
+    QTest::newRow("two words of company suffix dropped")
+        << "OLYMPUS IMAGING CORP." << "E-M5" << "OLYMPUS E-M5";
+    QTest::newRow("Co., Ltd. dropped") << "Minolta Co., Ltd." << "DiMAGE 7" << "Minolta DiMAGE 7";
+    QTest::newRow("CO.,LTD without a blank dropped")
+        << "XIAOMI CO.,LTD" << "Mi 9" << "XIAOMI Mi 9";
+    QTest::newRow("Inc. dropped") << "Apple Inc." << "iPhone 12" << "Apple iPhone 12";
+    QTest::newRow("COMPANY, LTD. dropped")
+        << "RICOH IMAGING COMPANY, LTD." << "PENTAX K-1" << "RICOH PENTAX K-1";
+    QTest::newRow("a company name of two words keeps both")
+        << "EASTMAN KODAK COMPANY" << "DC290" << "EASTMAN KODAK DC290";
+    QTest::newRow("make without a suffix kept whole") << "Apple" << "iPhone 12"
+                                                      << "Apple iPhone 12";
+    QTest::newRow("a word that merely starts like a suffix stays")
+        << "Cosina" << "Voigtlander" << "Cosina Voigtlander";
+    QTest::newRow("the model alone") << "" << "EOS 80D" << "EOS 80D";
+    QTest::newRow("the make alone, without its suffix") << "NIKON CORPORATION" << ""
+                                                        << "NIKON";
+    QTest::newRow("neither") << "" << "" << "";
+}
+
+void TestCaptureTime::cameraName()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, model);
+    QTEST(::cameraName(make, model), "camera");
 }
 
 QTEST_GUILESS_MAIN(TestCaptureTime)
