@@ -114,7 +114,12 @@ int CliRunner::preview()
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const HOutcome predicted = plan.predicted(i);
         refused += predicted == HOutcome::Conflict || predicted == HOutcome::Invalid;
-        m_outcomes[i] = plan.shownInPreview(i);
+        // The report names a row that keeps its name only where a rule says
+        // why, as scripts reading it have always found it.
+        const HOutcome shown = plan.shownInPreview(i);
+        m_outcomes[i] = shown == HOutcome::Unchanged && plan.reason(i).isEmpty()
+                            ? HOutcome::Preview
+                            : shown;
         m_reasons[i] = plan.reason(i);
     }
     return refused;

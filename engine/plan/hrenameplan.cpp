@@ -291,10 +291,10 @@ QString HRenamePlan::reason(qsizetype row) const
 
 HOutcome HRenamePlan::shownInPreview(qsizetype row) const
 {
+    // One word per outcome: a name that stays says 不需改名 in a preview as
+    // after the execution, whichever rule left it.
     const HOutcome outcome = predicted(row);
-    const bool said = outcome == HOutcome::Conflict || outcome == HOutcome::Invalid ||
-                      (outcome == HOutcome::Unchanged && !reason(row).isEmpty());
-    return said ? outcome : HOutcome::Preview;
+    return outcome == HOutcome::Renamed ? HOutcome::Preview : outcome;
 }
 
 HRenamePlan::Counts HRenamePlan::counts() const

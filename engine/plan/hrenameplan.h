@@ -49,8 +49,9 @@ public:
     // Preview for one that does not.
     HOutcome predicted(qsizetype row) const;
     QString reason(qsizetype row) const;
-    // What a preview shows of the row: the refusal, or that it stays for want
-    // of something a rule needs (the reason says what), else Preview.
+    // What a preview shows of the row: the refusal, or that its name stays
+    // (with the reason where a rule lacked something), else Preview; a row
+    // that takes no part is Preview.
     HOutcome shownInPreview(qsizetype row) const;
 
     struct Counts

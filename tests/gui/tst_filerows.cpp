@@ -444,8 +444,9 @@ private slots:
         const QString yellow = FileListModel::statusColour(HOutcome::Unchanged, base).name();
         QCOMPARE(status("b.txt"), (QStringList{"原始", "-", "-"}));
 
+        // A name that stays says so in a preview as after the execution.
         click("previewRename");
-        QCOMPARE(status("a.txt"), (QStringList{"预览", "-", "-"}));
+        QCOMPARE(status("a.txt"), (QStringList{"不需改名", yellow, "-"}));
         QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
         QCOMPARE(status("bb.txt"), (QStringList{"预览", "-", "-"}));
         QCOMPARE(row(QStringLiteral("/|bb.txt"))->text(NewName), QStringLiteral("aa.txt"));
@@ -460,10 +461,10 @@ private slots:
         // colour left over from the execution. The renamed row starts from
         // its new name.
         click("previewRename");
-        QCOMPARE(status("a.txt"), (QStringList{"预览", "-", "-"}));
+        QCOMPARE(status("a.txt"), (QStringList{"不需改名", yellow, "-"}));
         QCOMPARE(status("b.txt"), (QStringList{"名称冲突", red, "why"}));
         QVERIFY(!row(QStringLiteral("/|bb.txt")));
-        QCOMPARE(status("aa.txt"), (QStringList{"预览", "-", "-"}));
+        QCOMPARE(status("aa.txt"), (QStringList{"不需改名", yellow, "-"}));
         // A reason and a colour go with the status they explained: with a.txt
         // gone from disk and list, b.txt may take its name.
         setCurrent(row(QStringLiteral("/|a.txt")));

@@ -1061,7 +1061,8 @@ private slots:
         const QStringList before = rows();
         click("previewRename");
         QCOMPARE(rows(), before);
-        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览"))); // hidden rows too
+        // The row shown keeps its name; the rows the filter keeps out take no part.
+        QCOMPARE(column(9), (QStringList{"不需改名", "预览", "预览"}));
         // The header still sorts: the next preview numbers the rows as they stand.
         QVERIFY(fileList()->isSortingEnabled());
         QVERIFY(!QApplication::overrideCursor());
@@ -1446,7 +1447,7 @@ private slots:
         QVERIFY(statusLine().startsWith(QStringLiteral("查找：找到 3 项，显示 3 项")));
         addReplaceRule(QStringLiteral("a.>c."));
         click("previewRename");
-        QCOMPARE(column(9), (QStringList{"名称冲突", "预览", "预览"}));
+        QCOMPARE(column(9), (QStringList{"名称冲突", "不需改名", "不需改名"}));
         QCOMPARE(entry(0)->foreground(9).color(), colourOf(HOutcome::Conflict));
         QVERIFY2(entry(0)->toolTip(9).contains(QStringLiteral("“c.txt”")),
                  qPrintable(entry(0)->toolTip(9)));
@@ -1460,7 +1461,7 @@ private slots:
         click("deleteRule");
         addReplaceRule(QStringLiteral("a.>z."));
         click("previewRename");
-        QCOMPARE(column(9), QStringList(3, QStringLiteral("预览")));
+        QCOMPARE(column(9), (QStringList{"预览", "不需改名", "不需改名"}));
         QVERIFY(entry(0)->toolTip(9).isEmpty());
         execute(QStringLiteral("是"));
         QCOMPARE(column(9), (QStringList{"改名成功", "不需改名", "不需改名"}));
@@ -1485,7 +1486,7 @@ private slots:
             << QStringList{"改名成功", "不需改名"} << QStringList{"a-1.txt", "b.txt"} << 0;
         QTest::newRow("answer no")
             << QStringList{"a_1.txt", "b.txt"} << QStringList{"_>-"} << QString() << "否"
-            << QStringList{"预览", "预览"} << QStringList{"a_1.txt", "b.txt"} << 0;
+            << QStringList{"预览", "不需改名"} << QStringList{"a_1.txt", "b.txt"} << 0;
         QTest::newRow("hidden row not renamed")
             << QStringList{"a_1.txt", "b_2.txt"} << QStringList{"_>-"} << "a"
             << "是" << QStringList{"改名成功", "预览"} << QStringList{"a-1.txt", "b_2.txt"} << 0;
@@ -1970,18 +1971,19 @@ private slots:
     void drop_data()
     {
         QTest::addColumn<QStringList>("dropped"); // relative to the tree, or a full URL
-        QTest::addColumn<QString>("expectedTop"); // relative to the tree; "-" for unchanged
+        QTest::addColumn<QString>("expectedTop"); // relative to the tree ("." itself); "-" for unchanged
         QTest::addColumn<QStringList>("names");   // column 1, top to bottom
         QTest::addColumn<QString>("said");        // a part of the status line
 
         QTest::newRow("a directory alone is searched")
             << QStringList{"dir"} << QStringLiteral("dir") << QStringList{"inside.txt"}
             << QStringLiteral("查找");
-        QTest::newRow("a file is a row of its own, the top directory stays")
-            << QStringList{"plain.txt"} << QStringLiteral("-") << QStringList{"plain.txt"}
+        // A selection's field shows the directory that holds it.
+        QTest::newRow("a file is a row of its own, the field shows its directory")
+            << QStringList{"plain.txt"} << QStringLiteral(".") << QStringList{"plain.txt"}
             << QStringLiteral("选中：1 项");
         QTest::newRow("files with a directory: target files leaves the directory out, saying so")
-            << QStringList{"other/x.txt", "dir", "plain.txt"} << QStringLiteral("-")
+            << QStringList{"other/x.txt", "dir", "plain.txt"} << QStringLiteral(".")
             << QStringList{"plain.txt", "x.txt"} << QStringLiteral("是目录，而改名对象不含目录");
         QTest::newRow("remote: nothing") << QStringList{"https://example.org/dir"}
                                          << QStringLiteral("-") << QStringList{} << QString();
@@ -1996,7 +1998,9 @@ private slots:
         QVERIFY(tree.make({"plain.txt", "dir/inside.txt", "other/x.txt"}));
         dropOnWindow(tree, dropped);
         QCOMPARE(child<QLineEdit>("topPath")->text(),
-                 expectedTop == QLatin1String("-") ? QString() : tree.path(expectedTop));
+                 expectedTop == QLatin1String("-")   ? QString()
+                 : expectedTop == QLatin1String(".") ? tree.path()
+                                                     : tree.path(expectedTop));
         QTEST(column(1), "names");
         QFETCH(QString, said);
         QVERIFY2(statusLine().contains(said), qPrintable(statusLine()));
