@@ -46,8 +46,12 @@ UndoService::UndoService(StepRunner &runner, FileListModel *files, Host &host, Q
 {
 }
 
-QString UndoService::latestUndoable()
+QString UndoService::latestUndoable() const
 {
+    for (auto it = m_executed.crbegin(); it != m_executed.crend(); ++it) {
+        if (HJournal::undoable(it->journal))
+            return it->journal;
+    }
     return HJournal::latestUndoable();
 }
 
@@ -60,13 +64,22 @@ void UndoService::executed(const HExecuted &executed)
 {
     if (executed.journal.isEmpty())
         return;
-    m_last = executed.journal;
-    m_rows.assign(executed.rows.begin(), executed.rows.end());
+    m_executed.push_back({executed.journal, {executed.rows.begin(), executed.rows.end()}});
+}
+
+void UndoService::forgetRows()
+{
+    for (Executed &e : m_executed)
+        e.rows.clear();
 }
 
 const std::vector<int> *UndoService::rowsOf(const QString &journal, qsizetype steps) const
 {
-    return journal == m_last && m_rows.size() == size_t(steps) ? &m_rows : nullptr;
+    for (const Executed &e : m_executed) {
+        if (e.journal == journal && e.rows.size() == size_t(steps) && steps > 0)
+            return &e.rows;
+    }
+    return nullptr;
 }
 
 void UndoService::undoLatest()

@@ -54,9 +54,9 @@ private:
 };
 
 // Takes executions back: the latest that can be undone (after a
-// confirmation), those that died half-way (offered once the window is up),
-// several journals one after the other. Knows which rows of the list the last
-// execution of this window renamed, step for step, so that they show each
+// confirmation), this window's one after the other, latest first, those that
+// died half-way (offered once the window is up). Knows which rows of the list
+// each execution of this window renamed, step for step, so that they show each
 // entry's outcome while they are still the rows of that execution. Runs each
 // undo as a step of the runner; what the rows and the preview need from it
 // goes through its host.
@@ -80,8 +80,9 @@ public:
 
     UndoService(StepRunner &runner, FileListModel *files, Host &host, QObject *parent = nullptr);
 
-    // The latest journal that can be undone, empty when none.
-    static QString latestUndoable();
+    // What Ctrl+Z takes back: the latest execution of this window that can
+    // still be undone, else the latest journal when it can; empty when none.
+    QString latestUndoable() const;
 
     void undoLatest();
     void offerUnfinished();
@@ -90,8 +91,8 @@ public:
 
     // An execution of the rows just ended.
     void executed(const HExecuted &executed);
-    // The rows no longer stand for the last execution's entries.
-    void forgetRows() { m_rows.clear(); }
+    // The rows no longer stand for the executions' entries.
+    void forgetRows();
 
 signals:
     void status(const QString &text);
@@ -109,8 +110,14 @@ private:
     StepRunner &m_runner;
     FileListModel *m_files;
     Host &m_host;
-    QString m_last;
-    std::vector<int> m_rows;
+    // This window's executions, oldest first: each journal and the row of each
+    // of its steps (empty once the rows no longer stand for them).
+    struct Executed
+    {
+        QString journal;
+        std::vector<int> rows;
+    };
+    std::vector<Executed> m_executed;
 };
 
 #endif

@@ -69,6 +69,8 @@ public:
     static QStringList unfinished();
     // The latest journal when it has begun and is not undone; empty otherwise.
     static QString latestUndoable();
+    // Whether the journal has begun (or was kept) and is not undone.
+    static bool undoable(const QString &path);
 
     // Reads a journal file or its bytes; false with the reason (naming the
     // line) when it is no journal or a step could reach outside its top directory.

@@ -115,15 +115,18 @@ QStringList HJournal::unfinished()
     return result;
 }
 
+bool HJournal::undoable(const QString &path)
+{
+    Marks marks;
+    return readMarks(path, &marks) && !marks.undone &&
+           (marks.started || marks.complete || marks.kept);
+}
+
 QString HJournal::latestUndoable()
 {
     QStringList paths;
     QString ignored;
-    if (!list(&paths, &ignored) || paths.isEmpty())
-        return QString();
-    Marks marks;
-    if (!readMarks(paths.last(), &marks) || marks.undone ||
-        !(marks.started || marks.complete || marks.kept))
+    if (!list(&paths, &ignored) || paths.isEmpty() || !undoable(paths.last()))
         return QString();
     return paths.last();
 }

@@ -481,6 +481,33 @@ private slots:
         QVERIFY(bar->minimumWidth() > bar->fontMetrics().horizontalAdvance(longest));
     }
 
+    // Two executions, then Ctrl+Z twice: each undo takes back the latest
+    // execution of the list still done, and the rows follow.
+    void undoSeveralExecutions()
+    {
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        search(tree.path());
+        addPrefixRule(QStringLiteral("x_"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), (QStringList{"x_a.txt", "x_b.txt"}));
+        execute(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), (QStringList{"x_x_a.txt", "x_x_b.txt"}));
+        QVERIFY(child<QToolButton>("undoRename")->isEnabled());
+        undo(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), (QStringList{"x_a.txt", "x_b.txt"}));
+        QCOMPARE(column(9), QStringList(2, QStringLiteral("已撤销")));
+        QVERIFY(child<QToolButton>("undoRename")->isEnabled());
+        undo(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(column(9), QStringList(2, QStringLiteral("已撤销")));
+        QVERIFY(!child<QToolButton>("undoRename")->isEnabled());
+        // The rows stand for the entries where they are now.
+        click("previewRename");
+        QCOMPARE(column(3), (QStringList{"x_a.txt", "x_b.txt"}));
+    }
+
     // The status bar says what the last step did, from the moment it starts.
     void statusFollowsEachStep()
     {
