@@ -239,7 +239,10 @@ QVariant data(const Row &row, int column, int role, const QColor &base)
         return QVariant::fromValue(spec.alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (column == ColStatus) {
-            const QColor colour = statusColour(row.outcome, base);
+            // A row renamed all the same where a rule lacked something is marked
+            // as one that stays for want of it.
+            const bool noted = row.outcome == HOutcome::Preview && !row.reason.isEmpty();
+            const QColor colour = statusColour(noted ? HOutcome::Unchanged : row.outcome, base);
             if (colour.isValid())
                 return QBrush(colour, Qt::SolidPattern);
         }

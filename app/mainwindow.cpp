@@ -133,6 +133,7 @@ void MainWindow::connectController()
     connect(controller, &RenameController::busyChanged, this, &MainWindow::showBusy);
     connect(status, &StatusPanel::cancelClicked, controller, &RenameController::cancelTask);
     connect(controller, &RenameController::progress, status, &StatusPanel::showProgress);
+    connect(controller, &RenameController::warnings, status, &StatusPanel::showWarnings);
     connect(controller, &RenameController::rowsChanged, columns, &FileColumns::fitNames);
     // New rows come in the order of the path column (HRun::search), seen from the top.
     connect(controller, &RenameController::rowsReplaced, this, [this] {

@@ -149,6 +149,7 @@ void RenameController::showWithoutRules()
     m_files->recordsMoved();
     m_files->announceChanged();
     dropLastPreview(true);
+    showWarnings({});
     if (!m_listStatus.isEmpty())
         showListStatus(m_listStatus, m_listStatusIsProblem);
 }
@@ -224,6 +225,12 @@ void RenameController::showListStatus(const QString &text, bool problem)
         emit status(text);
 }
 
+void RenameController::showWarnings(QStringList preview)
+{
+    m_previewWarnings = std::move(preview);
+    emit warnings(m_listWarnings + m_previewWarnings);
+}
+
 void RenameController::search(const HRenamePath &settings)
 {
     if (!takeSearchSettings(settings))
@@ -233,6 +240,8 @@ void RenameController::search(const HRenamePath &settings)
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
     if (top.isEmpty() || !why.isEmpty()) {
+        m_listWarnings.clear();
+        showWarnings({});
         replaceRows(FileListModel::Rows());
         ++m_generation;
         showListStatus(why.isEmpty() ? StatusTexts::nothingSearched() : why, !why.isEmpty());
@@ -279,6 +288,8 @@ void RenameController::showList(ListResult &result, bool cancelled, double secon
     }
     if (!result.selection)
         engine()->renamePath = result.searched;
+    m_listWarnings = StatusTexts::listWarnings(result);
+    showWarnings({});
     const int shown = replaceRows(std::move(result.rows), result.copies);
     result.rows = FileListModel::Rows(m_files->count());
     showListStatus(StatusTexts::listed(result, shown, seconds),
@@ -362,12 +373,18 @@ void RenameController::showPreview(PreviewResult &job, double seconds)
     if (!job.pending.isEmpty())
         m_moves.dropPending();
     // Rows the execution would refuse say so now, with the reason; so do rows
-    // a rule left as they were for want of something (a photo without its time).
-    m_files->showResults(job.copies.pointers, [&plan](qsizetype row) {
+    // a rule left as they were for want of something (a photo without its
+    // time), and rows renamed all the same (another rule numbered it).
+    const QList<HRenameInfo *> &records = job.copies.pointers;
+    m_files->showResults(records, [&plan, &records](qsizetype row) {
         const HOutcome shown = plan.shownInPreview(row);
-        return FileListModel::Shown{shown,
-                                    shown == HOutcome::Preview ? QString() : plan.reason(row)};
+        if (shown != HOutcome::Preview)
+            return FileListModel::Shown{shown, plan.reason(row)};
+        const HRenameInfo *record = plan.predicted(row) == HOutcome::Renamed ? records.at(row)
+                                                                           : nullptr;
+        return FileListModel::Shown{shown, record ? record->note() : QString()};
     });
+    showWarnings(StatusTexts::previewWarnings(job.notes));
     m_files->announceChanged();
     // The result stands for the rules as they are (same generation).
     for (size_t r = 0; r < job.rules.size(); ++r)

@@ -100,6 +100,8 @@ signals:
     void rowsChanged();
     // A search or selection replaced the rows, in the search's order.
     void rowsReplaced();
+    // What the last search or selection and the last preview left to heed.
+    void warnings(const QStringList &lines);
 
 private:
     HRuleMgr *engine() const;
@@ -111,6 +113,7 @@ private:
     void showList(ListResult &result, bool cancelled, double seconds);
     // What a search, selection, filter or deletion says of the rows.
     void showListStatus(const QString &text, bool problem);
+    void showWarnings(QStringList preview);
 
     // A preview of the rows and rules as they are now, on copies, so that the
     // user may go on editing; then (thenExecute) the confirmation.
@@ -165,6 +168,8 @@ private:
     // the status once the chain is empty again.
     QString m_listStatus;
     bool m_listStatusIsProblem = false;
+    QStringList m_listWarnings;
+    QStringList m_previewWarnings;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulemgr.h"
+#include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
 void PreviewStep::run() const
@@ -13,6 +14,12 @@ void PreviewStep::run() const
     for (const auto &rule : m_job->rules)
         rules.append(rule.get());
     m_job->plan.emplace(HRun::preview(mgr, rules, copies.pointers, m_job->visible));
+    for (qsizetype row = 0; row < copies.pointers.size(); ++row) {
+        const HRenameInfo *record = copies.pointers.at(row);
+        if (record && !record->note().isEmpty() &&
+            m_job->plan->predicted(row) != HOutcome::Preview)
+            ++m_job->notes[record->note()];
+    }
 }
 
 int ExecutionResult::count(HOutcome outcome) const

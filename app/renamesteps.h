@@ -2,6 +2,7 @@
 #define ZELVANE_APP_RENAMESTEPS_H
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -35,6 +36,8 @@ struct PreviewResult
     std::vector<std::unique_ptr<HBaseRule>> rules;
     std::vector<HBaseRule *> originals; // the rule list's, clone for clone
     std::optional<HRenamePlan> plan;
+    // What rules lacked for rows taking part ("没有拍摄时间"), and for how many.
+    QMap<QString, int> notes;
     bool executed = false;
 };
 

@@ -13,6 +13,10 @@ StatusPanel::StatusPanel(QStatusBar *bar) : QObject(bar), m_bar(bar)
     // the tooltip holds it whole.
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addPermanentWidget(m_summary, 1);
+    m_warnings = new QLabel(bar);
+    m_warnings->setObjectName(QStringLiteral("statusWarnings"));
+    m_warnings->hide();
+    bar->addPermanentWidget(m_warnings);
     m_progress = new QProgressBar(bar);
     m_progress->setObjectName(QStringLiteral("taskProgress"));
     m_progress->setTextVisible(true);
@@ -47,6 +51,13 @@ void StatusPanel::showStatus(const QString &text, bool problem)
 void StatusPanel::clear()
 {
     m_summary->clear();
+}
+
+void StatusPanel::showWarnings(const QStringList &lines)
+{
+    m_warnings->setVisible(!lines.isEmpty());
+    m_warnings->setText(QStringLiteral("⚠ %1").arg(lines.size()));
+    m_warnings->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void StatusPanel::showProgress(bool visible, const QString &text, qsizetype done, qsizetype total)

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QProgressBar;
@@ -23,6 +24,8 @@ public:
     void showStatus(const QString &text, bool problem);
     void clear();
     void showProgress(bool visible, const QString &text, qsizetype done, qsizetype total);
+    // A sign that stays while there is something to heed, the lines in its tooltip.
+    void showWarnings(const QStringList &lines);
 
 signals:
     void cancelClicked();
@@ -30,6 +33,7 @@ signals:
 private:
     QStatusBar *m_bar;
     QLabel *m_summary;
+    QLabel *m_warnings;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
 };

@@ -157,6 +157,19 @@ QString nothingToUndo()
     return QStringLiteral("撤销：没有可撤销的改名");
 }
 
+QStringList listWarnings(const ListResult &result)
+{
+    return result.selection ? result.leftOut : result.unreadable;
+}
+
+QStringList previewWarnings(const QMap<QString, int> &notes)
+{
+    QStringList lines;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        lines << QStringLiteral("%1 项：%2").arg(it.value()).arg(it.key());
+    return lines;
+}
+
 QString executeQuestion(HRenameTarget target, const HRenamePlan::Counts &counts)
 {
     return QStringLiteral("你确认要对%1进行改名吗？\n改名后可以用“撤销改名”恢复原来的名字。\n"

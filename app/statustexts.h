@@ -1,6 +1,7 @@
 #ifndef ZELVANE_APP_STATUSTEXTS_H
 #define ZELVANE_APP_STATUSTEXTS_H
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,11 @@ QString nothingToRename();
 QString undone(const UndoResult &result, double seconds);
 QString undoRefused(const QString &why);
 QString nothingToUndo();
+
+// What the user should not miss, a line each: what a search could not read or
+// a selection left out, and what rules lacked for rows of the last preview.
+QStringList listWarnings(const ListResult &result);
+QStringList previewWarnings(const QMap<QString, int> &notes);
 
 QString executeQuestion(HRenameTarget target, const HRenamePlan::Counts &counts);
 QString undoQuestion(const HJournal &journal);

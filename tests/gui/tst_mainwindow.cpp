@@ -1125,6 +1125,39 @@ private slots:
         QCOMPARE(tree.entries(), onDisk);
     }
 
+    // A photo without its time, numbered all the same: the row is renamed,
+    // says why its time is missing, and the status bar keeps a sign of it
+    // after the summary changed; so does a selection's missing path.
+    void warningsStayInSight()
+    {
+        TestTree tree;
+        QVERIFY(tree.make({"a.jpg"}));
+        window->openPaths({tree.path("a.jpg"), tree.path("gone.jpg")});
+        idle();
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addNumberRule");
+        whenShown<BaseRuleDialog>(answers.get(), [](BaseRuleDialog *dlg) {
+            dlg->findChild<QComboBox *>(QStringLiteral("cbTimeSource"))->setCurrentIndex(4);
+            dlg->findChild<QPushButton *>(QStringLiteral("pbOk"))->click();
+        });
+        triggerAddRule("addTimeRule");
+        click("previewRename");
+        QVERIFY2(statusLine().startsWith(QStringLiteral("预览：1 项将改名")), qPrintable(statusLine()));
+        QCOMPARE(column(9), QStringList{"预览"});
+        QCOMPARE(entry(0)->toolTip(9), QStringLiteral("没有拍摄时间"));
+        QCOMPARE(entry(0)->foreground(9).color(), colourOf(HOutcome::Unchanged));
+        auto *sign = child<QLabel>("statusWarnings");
+        QVERIFY(sign->isVisible());
+        QVERIFY2(sign->toolTip().contains(QStringLiteral("1 项：没有拍摄时间")),
+                 qPrintable(sign->toolTip()));
+        QVERIFY2(sign->toolTip().contains(tree.path("gone.jpg")), qPrintable(sign->toolTip()));
+        // A new search of a folder with nothing to heed takes the sign away.
+        search(tree.path());
+        QVERIFY(!sign->isVisible());
+    }
+
     void executeConfirmation_data()
     {
         QTest::addColumn<int>("target");
