@@ -121,10 +121,9 @@ void FileColumns::showMenu(const QPoint &at)
         action->setChecked(!header->isSectionHidden(column));
         // One column stays, or the header would be gone with its menu.
         action->setEnabled(header->isSectionHidden(column) || shown > 1);
-        connect(action, &QAction::toggled, this, [this, column](bool on) {
-            m_list->header()->setSectionHidden(column, !on);
-            fitNames();
-        });
+        // The other columns keep the widths the user may have given them.
+        connect(action, &QAction::toggled, this,
+                [this, column](bool on) { m_list->header()->setSectionHidden(column, !on); });
     }
     menu->popup(header->viewport()->mapToGlobal(at));
 }

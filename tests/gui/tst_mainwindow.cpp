@@ -2416,11 +2416,14 @@ private slots:
     void columnMenuShowsAndHides()
     {
         QHeaderView *header = fileList()->header();
+        // A width the user gave a column stays while others come and go.
+        header->resizeSection(ColName, 333);
         QVERIFY(header->isSectionHidden(ColTop));
         QVERIFY(toggleColumn(QStringLiteral("目录")));
         QVERIFY(!header->isSectionHidden(ColTop));
         QVERIFY(toggleColumn(QStringLiteral("大小")));
         QVERIFY(header->isSectionHidden(ColSize));
+        QCOMPARE(header->sectionSize(ColName), 333);
         // Down to one column: its entry cannot hide it, or the header and its
         // menu would be gone.
         for (int c = 1; c < FileColumnCount; ++c) {
