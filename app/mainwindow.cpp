@@ -31,6 +31,7 @@
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
 #include "app/statuspanel.h"
+#include "app/undohistorydlg.h"
 #include "app/treerows.h"
 #include "app/windowsettings.h"
 #include "engine/chain/hrulekind.h"
@@ -226,7 +227,7 @@ void MainWindow::showBusy(bool busy, bool locked)
              ui->topPath, ui->selectPath, ui->findFile, ui->renameTarget, ui->limitDepth,
              ui->pathDepth, ui->filterText, ui->addRule, ui->ruleSets, ui->deleteRule, ui->moveUp,
              ui->moveDown, ui->ruleList, ui->moveUpFileItem, ui->moveDownFileItem,
-             ui->deleteFileItem, ui->previewRename, ui->executeRename})
+             ui->deleteFileItem, ui->previewRename, ui->executeRename, ui->undoHistory})
         control->setEnabled(free);
     ui->undoRename->setEnabled(free && undoAvailable);
     ui->fileList->header()->setSectionsClickable(free);
@@ -514,4 +515,11 @@ void MainWindow::on_executeRename_clicked()
 void MainWindow::on_undoRename_clicked()
 {
     controller->undoLatest();
+}
+
+void MainWindow::on_undoHistory_clicked()
+{
+    UndoHistoryDlg dlg(this);
+    if (dlg.exec() == QDialog::Accepted && !dlg.chosen().isEmpty())
+        controller->undoChosen(dlg.chosen());
 }

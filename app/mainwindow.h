@@ -73,6 +73,7 @@ private slots:
     void on_previewRename_clicked();
     void on_executeRename_clicked();
     void on_undoRename_clicked();
+    void on_undoHistory_clicked();
 
 private:
     // One entry per rule kind, in the kinds' order.

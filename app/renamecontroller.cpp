@@ -449,6 +449,13 @@ void RenameController::undoLatest()
     m_undo.undoLatest();
 }
 
+void RenameController::undoChosen(const QString &path)
+{
+    if (isLocked())
+        return;
+    m_undo.undoChosen(path);
+}
+
 void RenameController::rowsUndone()
 {
     dropLastPreview();

@@ -61,6 +61,8 @@ public:
     void execute();
     // The latest execution that can be undone, after a confirmation.
     void undoLatest();
+    // A journal chosen from the history, after a confirmation.
+    void undoChosen(const QString &path);
     // Offered once the window is up: executions that died half-way.
     void offerUndoOfUnfinished() { m_undo.offerUnfinished(); }
     // The rows no longer stand for the last execution's entries.

@@ -3,6 +3,7 @@
 #include "app/freeelsewhere.h"
 #include "app/statustexts.h"
 #include "engine/journal/hjournal.h"
+#include "engine/journal/hjournalsummary.h"
 #include "engine/plan/hrenameplan.h"
 
 UndoStep::UndoStep(QString path, std::shared_ptr<HJournal> loaded,
@@ -90,19 +91,33 @@ void UndoService::undoLatest()
         update();
         return;
     }
+    confirmAndUndo(path);
+}
+
+void UndoService::undoChosen(const QString &path)
+{
+    confirmAndUndo(path);
+}
+
+void UndoService::confirmAndUndo(const QString &path)
+{
     m_runner.stopAndWait();
     // The confirmation names what the journal holds; a journal of 100,000
     // steps is read on the step's thread, not this one.
     auto journal = std::make_shared<HJournal>();
     auto error = std::make_shared<QString>();
-    auto held = std::make_shared<bool>(false);
     m_runner.start(
         HTaskStep::Undo, true,
-        [journal, error, held, path] { *held = journal->load(path, error.get()); },
-        [this, journal, error, held, path](bool cancelled, double) mutable {
+        [journal, error, path] {
+            if (journal->load(path, error.get()))
+                *error = HJournalSummary::refusal(*journal);
+            else if (error->isEmpty())
+                *error = QStringLiteral("无法读取：%1").arg(path);
+        },
+        [this, journal, error, path](bool cancelled, double) mutable {
             if (cancelled)
                 return;
-            if (!*held) {
+            if (!error->isEmpty()) {
                 emit status(StatusTexts::undoRefused(*error));
                 update();
                 return;

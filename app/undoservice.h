@@ -85,6 +85,8 @@ public:
     QString latestUndoable() const;
 
     void undoLatest();
+    // A journal chosen from the history, after a confirmation.
+    void undoChosen(const QString &path);
     void offerUnfinished();
     // Tells whether something can be undone.
     void update();
@@ -100,6 +102,9 @@ signals:
     void rowsChanged();
 
 private:
+    // Reads the journal on the step's thread, says why it cannot be undone or
+    // asks, then undoes it.
+    void confirmAndUndo(const QString &path);
     // Undoes the journals one after the other; the first may come loaded.
     void undoJournals(QStringList paths, std::shared_ptr<HJournal> loaded = nullptr);
     void showUndone(UndoStep &step, const UndoResult &result, double seconds);

@@ -9,6 +9,7 @@
 
 #include "cli/cliconsole.h"
 #include "engine/journal/hjournal.h"
+#include "engine/journal/hjournalsummary.h"
 #include "engine/journal/hundo.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/system/hfilesystem.h"
@@ -80,28 +81,21 @@ void sayUndone(const QString &top, const QDateTime &time, const HUndo::Counts &c
 
 int listJournals()
 {
-    QStringList paths;
+    QList<HJournalSummary> summaries;
     QString error;
-    if (!HJournal::list(&paths, &error))
+    if (!HJournalSummary::list(&summaries, &error))
         return fail(error);
-    if (paths.isEmpty())
+    if (summaries.isEmpty())
         say(QStringLiteral("没有改名日志（%1）").arg(HJournal::directory()));
-    for (const QString &path : std::as_const(paths)) {
-        HJournal journal;
-        const QString name = QFileInfo(path).fileName();
-        if (!journal.load(path, &error)) {
-            say(QStringLiteral("%1\t无法读取：%2").arg(name, error));
+    for (const HJournalSummary &journal : std::as_const(summaries)) {
+        const QString name = QFileInfo(journal.path).fileName();
+        if (!journal.read) {
+            say(QStringLiteral("%1\t无法读取：%2").arg(name, journal.error));
             continue;
         }
-        // An execution that died: how far it got, as the disk says.
-        const QString moved =
-            journal.state() == HJournal::State::Incomplete
-                ? QStringLiteral("（已改名 %1 项）").arg(HUndo::movedCount(journal))
-                : QString();
-        say(QStringLiteral("%1\t%2\t%3 项%4\t%5\t%6")
-                .arg(localTime(journal.time()), HJournal::stateText(journal.state()))
-                .arg(journal.steps().size())
-                .arg(moved, HFileSystem::decodeName(journal.top()), name));
+        say(QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                .arg(localTime(journal.time), HJournal::stateText(journal.state),
+                     journal.countText(), journal.top, name));
     }
     return ExitOk;
 }
@@ -115,10 +109,8 @@ int undoJournal(const QString &named, bool force)
     HJournal journal;
     if (!journal.load(path, &error))
         return nothingToUndo(error);
-    if (journal.undone())
-        return nothingToUndo(QStringLiteral("这次改名已经撤销过：%1").arg(path));
-    if (!journal.begun())
-        return nothingToUndo(QStringLiteral("这次改名没有开始，没有需要撤销的改名：%1").arg(path));
+    if (const QString why = HJournalSummary::refusal(journal); !why.isEmpty())
+        return nothingToUndo(why);
     const QString foreign = force ? QString() : foreignTop(journal);
     if (!foreign.isEmpty())
         return nothingToUndo(

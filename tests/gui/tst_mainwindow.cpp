@@ -53,6 +53,7 @@
 #include "app/qruletreeitem.h"
 #include "app/qttranslation.h"
 #include "app/rulelistview.h"
+#include "app/undohistorydlg.h"
 #include "app/windowsettings.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
@@ -506,6 +507,54 @@ private slots:
         // The rows stand for the entries where they are now.
         click("previewRename");
         QCOMPARE(column(3), (QStringList{"x_a.txt", "x_b.txt"}));
+    }
+
+    // 撤销历史… lists the journals, latest first, and undoes the one chosen;
+    // a journal undone already cannot be chosen.
+    void undoFromHistory()
+    {
+        stateHome.clear();
+        TestTree tree;
+        QVERIFY(tree.make({"a.txt", "b.txt"}));
+        search(tree.path());
+        addPrefixRule(QStringLiteral("x_"));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("a"));
+        execute(QStringLiteral("是"));
+        child<QLineEdit>("filterText")->setText(QStringLiteral("b"));
+        execute(QStringLiteral("是"));
+        QCOMPARE(tree.entries(), (QStringList{"x_a.txt", "x_b.txt"}));
+        QStringList listed;
+        bool undoableOlder = false;
+        whenShown<UndoHistoryDlg>(answers.get(), [&](UndoHistoryDlg *dlg) {
+            auto *list = dlg->findChild<QTreeWidget *>(QStringLiteral("journalList"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                listed << list->topLevelItem(i)->text(1) + QLatin1Char('|') +
+                              list->topLevelItem(i)->text(2) + QLatin1Char('|') +
+                              list->topLevelItem(i)->text(3);
+            list->setCurrentItem(list->topLevelItem(1)); // the older one
+            auto *undo = dlg->findChild<QPushButton *>(QStringLiteral("undoChosen"));
+            undoableOlder = undo->isEnabled();
+            undo->click();
+        });
+        whenShown<QMessageBox>(answers.get(), [](QMessageBox *box) {
+            buttonWithText(box, QStringLiteral("是"))->click();
+        });
+        click("undoHistory");
+        const QString done = HJournal::stateText(HJournal::State::Complete);
+        QCOMPARE(listed, (QStringList{done + "|1 项|" + tree.path(), done + "|1 项|" + tree.path()}));
+        QVERIFY(undoableOlder);
+        QCOMPARE(tree.entries(), (QStringList{"a.txt", "x_b.txt"}));
+        QVERIFY2(statusLine().startsWith(QStringLiteral("撤销：已撤销 1 项")), qPrintable(statusLine()));
+        // Undone, it can no longer be chosen.
+        bool undoableAgain = true;
+        whenShown<UndoHistoryDlg>(answers.get(), [&](UndoHistoryDlg *dlg) {
+            auto *list = dlg->findChild<QTreeWidget *>(QStringLiteral("journalList"));
+            list->setCurrentItem(list->topLevelItem(1));
+            undoableAgain = dlg->findChild<QPushButton *>(QStringLiteral("undoChosen"))->isEnabled();
+            dlg->reject();
+        });
+        click("undoHistory");
+        QVERIFY(!undoableAgain);
     }
 
     // The status bar says what the last step did, from the moment it starts.
