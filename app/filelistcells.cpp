@@ -271,7 +271,7 @@ QVariant data(const Row &row, int column, int role, const QColor &base)
 QColor statusColour(HOutcome outcome, const QColor &base)
 {
     Qt::GlobalColor wanted = Qt::black;
-    if (!statusColor(outcome, &wanted))
+    if (!statusColour(outcome, &wanted))
         return QColor();
     // Asked at every paint of a row in view: the few pairs are worked out once.
     static QHash<QPair<int, QRgb>, QColor> made;

@@ -7,7 +7,7 @@
 
 #include "app/filelistmodel.h"
 #include "app/recordcopies.h"
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 // What a search or a selection made on its thread: the rows, in the order
 // the list first shows them, and what the user must hear of it.
@@ -16,7 +16,7 @@ struct ListResult
     FileListModel::Rows rows;
     bool selection = false;
     // A search: the settings as it spelled the top; the directories it could not read.
-    HRenamePath searched;
+    HSearchSettings searched;
     QStringList unreadable;
     // A selection: the paths it left out, and why.
     QStringList leftOut;
@@ -29,12 +29,12 @@ struct ListResult
 class SearchStep
 {
 public:
-    explicit SearchStep(HRenamePath wanted) : m_wanted(std::move(wanted)) {}
+    explicit SearchStep(HSearchSettings wanted) : m_wanted(std::move(wanted)) {}
     // On the step's thread; its task says whether it was cut short.
     ListResult run() const;
 
 private:
-    HRenamePath m_wanted;
+    HSearchSettings m_wanted;
 };
 
 // Lists exactly the entries given by path (HRun::select).

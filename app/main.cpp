@@ -2,14 +2,14 @@
 #include <QTimer>
 
 #include "app/mainwindow.h"
-#include "app/qttranslation.h"
+#include "app/toolkittranslation.h"
 #include "engine/system/hprocess.h"
 
 int main(int argc, char *argv[])
 {
     prepareProcess();
     QApplication app(argc, argv);
-    QtTranslation::install();
+    ToolkitTranslation::install();
     MainWindow window;
     window.show();
     // `zelvane PATH...`, as the desktop entry and file managers start it; Qt

@@ -234,7 +234,7 @@ void MainWindow::showBusy(bool busy, bool locked)
 }
 
 
-void MainWindow::showSearchSettings(const HRenamePath &settings)
+void MainWindow::showSearchSettings(const HSearchSettings &settings)
 {
     restoring = true;
     ui->topPath->setText(settings.topPath);
@@ -245,9 +245,9 @@ void MainWindow::showSearchSettings(const HRenamePath &settings)
     restoring = false;
 }
 
-HRenamePath MainWindow::searchSettings() const
+HSearchSettings MainWindow::searchSettings() const
 {
-    HRenamePath settings;
+    HSearchSettings settings;
     settings.topPath = ui->topPath->text();
     settings.renameTarget = ui->renameTarget->currentIndex();
     settings.limitDepth = ui->limitDepth->checkState() == Qt::Checked;

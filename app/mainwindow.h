@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 class FileColumns;
 class FileListModel;
@@ -84,11 +84,11 @@ private:
     // while one list has the focus (scope: that list).
     void bindKey(QAbstractButton *button, const QList<QKeySequence> &keys, QWidget *scope);
     void editSelectedRule();
-    void showSearchSettings(const HRenamePath &settings);
+    void showSearchSettings(const HSearchSettings &settings);
     void setupFileList();
     void connectController();
     void showBusy(bool busy, bool locked);
-    HRenamePath searchSettings() const;
+    HSearchSettings searchSettings() const;
     void moveFileRows(int by);
     // The entries at paths become the rows, joining the rows there when adding.
     void select(const QStringList &paths, bool adding);

@@ -95,7 +95,7 @@ bool RenameController::ask(Confirmations::Question question, const QString &text
     return m_confirmations->ask(question, title, text);
 }
 
-HRenamePath RenameController::loadConfig()
+HSearchSettings RenameController::loadConfig()
 {
     HRuleMgr *mgr = engine();
     QList<HBaseRule *> loaded;
@@ -112,7 +112,7 @@ HRenamePath RenameController::loadConfig()
     return mgr->renamePath;
 }
 
-void RenameController::saveConfig(const HRenamePath &settings)
+void RenameController::saveConfig(const HSearchSettings &settings)
 {
     HRuleMgr *mgr = engine();
     mgr->renamePath = settings;
@@ -202,7 +202,7 @@ void RenameController::setLivePreview(bool on)
         m_liveTimer.start();
 }
 
-bool RenameController::takeSearchSettings(const HRenamePath &settings)
+bool RenameController::takeSearchSettings(const HSearchSettings &settings)
 {
     if (isLocked())
         return false;
@@ -231,11 +231,11 @@ void RenameController::showWarnings(QStringList preview)
     emit warnings(m_listWarnings + m_previewWarnings);
 }
 
-void RenameController::search(const HRenamePath &settings)
+void RenameController::search(const HSearchSettings &settings)
 {
     if (!takeSearchSettings(settings))
         return;
-    const HRenamePath wanted = engine()->renamePath;
+    const HSearchSettings wanted = engine()->renamePath;
     // An empty field is no directory yet: nothing to say.
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
@@ -250,7 +250,7 @@ void RenameController::search(const HRenamePath &settings)
     list([step = SearchStep(wanted)] { return step.run(); }, false);
 }
 
-void RenameController::select(const QStringList &paths, const HRenamePath &settings, bool adding)
+void RenameController::select(const QStringList &paths, const HSearchSettings &settings, bool adding)
 {
     if (!takeSearchSettings(settings))
         return;

@@ -14,7 +14,7 @@
 #include "app/filelistmodel.h"
 #include "app/steprunner.h"
 #include "app/undoservice.h"
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 #include "engine/run/hrecordmoves.h"
 
 class HJournal;
@@ -45,13 +45,13 @@ public:
 
     // Reads the configuration file: its rules become the rule list's rows;
     // returns its search settings for the panel.
-    HRenamePath loadConfig();
-    void saveConfig(const HRenamePath &settings);
+    HSearchSettings loadConfig();
+    void saveConfig(const HSearchSettings &settings);
 
-    void search(const HRenamePath &settings);
+    void search(const HSearchSettings &settings);
     // The entries given by path become the rows (HRun::select), with those of
     // the rows already there when adding; the paths left out are named.
-    void select(const QStringList &paths, const HRenamePath &settings, bool adding);
+    void select(const QStringList &paths, const HSearchSettings &settings, bool adding);
     void filter(const QString &text);
     // The user took `count` rows out of the list.
     void rowsDeleted(int count);
@@ -109,7 +109,7 @@ private:
     HRuleMgr *engine() const;
     // A search or selection is about to replace the rows: the engine takes its
     // settings. False while a step keeps the rows.
-    bool takeSearchSettings(const HRenamePath &settings);
+    bool takeSearchSettings(const HSearchSettings &settings);
     // Runs a search or selection and shows what it listed.
     void list(std::function<ListResult()> step, bool selection);
     void showList(ListResult &result, bool cancelled, double seconds);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/qruletreeitem.h"
+#include "app/ruletreeitem.h"
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulekind.h"
@@ -17,7 +17,7 @@ void RuleListRows::append(HBaseRule *rule)
 {
     if (!rule)
         return;
-    auto *row = new QRuleTreeItem;
+    auto *row = new RuleTreeItem;
     row->setRule(rule, true);
     show(rule, row);
     m_list->addTopLevelItem(row);
@@ -36,7 +36,7 @@ void RuleListRows::addFromDialog(const QString &typeKey, QWidget *parent)
 
 bool RuleListRows::editFromDialog(QTreeWidgetItem *item, QWidget *parent)
 {
-    auto *row = dynamic_cast<QRuleTreeItem *>(item);
+    auto *row = dynamic_cast<RuleTreeItem *>(item);
     HBaseRule *rule = row ? row->getRule() : nullptr;
     if (!rule)
         return false;
@@ -57,7 +57,7 @@ QList<HBaseRule *> RuleListRows::rules() const
 {
     QList<HBaseRule *> chain;
     for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
-        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        auto *row = dynamic_cast<RuleTreeItem *>(*it);
         if (row && row->getRule())
             chain.append(row->getRule());
     }
@@ -79,7 +79,7 @@ void RuleListRows::replaceAll(const QList<HBaseRule *> &rules)
 void RuleListRows::refreshDescriptions()
 {
     for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
-        auto *row = dynamic_cast<QRuleTreeItem *>(*it);
+        auto *row = dynamic_cast<RuleTreeItem *>(*it);
         if (row && row->getRule() && row->text(2) != row->getRule()->description())
             row->setText(2, row->getRule()->description());
     }

@@ -8,7 +8,7 @@
 #include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 class HJournal;
 struct ListResult;

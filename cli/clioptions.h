@@ -33,7 +33,7 @@ struct CliOptions
     bool progress = false;
     bool force = false;
 
-    // --target as HRenamePath::renameTarget and --depth (-1 where not
+    // --target as HSearchSettings::renameTarget and --depth (-1 where not
     // given); the usage error where one is no such value. Checked by the run
     // itself, after its word on an execution that did not finish.
     QString searchLimits(int *target, int *depth) const;

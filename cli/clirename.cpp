@@ -52,7 +52,7 @@ bool isSelection(const QStringList &paths)
                                 !QFileInfo(paths.first()).isDir());
 }
 
-void applyOptions(HRenamePath &settings, const CliOptions &options, bool selection, int target,
+void applyOptions(HSearchSettings &settings, const CliOptions &options, bool selection, int target,
                   int depth)
 {
     if (options.paths.size() == 1 && !selection)
@@ -72,7 +72,7 @@ void applyOptions(HRenamePath &settings, const CliOptions &options, bool selecti
 QString prepareEntries(CliRunner &runner, const QStringList &paths, bool selection,
                        QStringList *leftOut)
 {
-    HRenamePath &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.manager().renamePath;
     if (selection) {
         runner.select(paths, leftOut);
         for (const QString &line : std::as_const(*leftOut))

@@ -58,7 +58,7 @@ QStringList typesAndNames(const QList<HBaseRule *> &chain)
     return result;
 }
 
-void setPath(HRenamePath &path, const QString &top, int target, const QString &filter, bool limit,
+void setPath(HSearchSettings &path, const QString &top, int target, const QString &filter, bool limit,
              int depth)
 {
     path.topPath = top;
@@ -68,7 +68,7 @@ void setPath(HRenamePath &path, const QString &top, int target, const QString &f
     path.pathDepth = depth;
 }
 
-void comparePath(const HRenamePath &actual, const HRenamePath &expected)
+void comparePath(const HSearchSettings &actual, const HSearchSettings &expected)
 {
     QCOMPARE(actual.topPath, expected.topPath);
     QCOMPARE(actual.renameTarget, expected.renameTarget);
@@ -736,7 +736,7 @@ void TestConfig::missingElementsKeepValues()
     mgr.ruleChain.append(new HReplaceTextRule);
     QCOMPARE(mgr.loadConfig(tree.path(cfgName)), 0);
 
-    HRenamePath expected;
+    HSearchSettings expected;
     setPath(expected, top, target, filter, limit, depth);
     comparePath(mgr.renamePath, expected);
     // Loaded rules come after those already in the chain.
@@ -804,7 +804,7 @@ void TestConfig::badInputChangesNothing()
     // Defaults and an empty chain stay defaults and empty.
     OwningMgr fresh;
     QCOMPARE(fresh.loadConfig(tree.path(cfgName)), -1);
-    comparePath(fresh.renamePath, HRenamePath());
+    comparePath(fresh.renamePath, HSearchSettings());
     QVERIFY(fresh.ruleChain.isEmpty());
 
     // Nothing is half applied to values already there either.
@@ -812,7 +812,7 @@ void TestConfig::badInputChangesNothing()
     setPath(mgr.renamePath, "old", 1, "f", true, 3);
     mgr.ruleChain.append(new HMoveTextRule);
     QCOMPARE(mgr.loadConfig(tree.path(cfgName)), -1);
-    HRenamePath expected;
+    HSearchSettings expected;
     setPath(expected, "old", 1, "f", true, 3);
     comparePath(mgr.renamePath, expected);
     QCOMPARE(typesAndNames(mgr.ruleChain), QStringList{"MoveText/移动文件名中的文字"});
@@ -930,7 +930,7 @@ void TestConfig::mutatedFilesAreHandled()
         const int result = mgr.loadConfig(mutated);
         if (result != 0) {
             QCOMPARE(result, -1);
-            comparePath(mgr.renamePath, HRenamePath());
+            comparePath(mgr.renamePath, HSearchSettings());
             QVERIFY(mgr.ruleChain.isEmpty());
             continue;
         }

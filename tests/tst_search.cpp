@@ -132,7 +132,7 @@ void TestSearch::targetOfNumber_data()
 void TestSearch::targetOfNumber()
 {
     QFETCH(int, number);
-    HRenamePath settings;
+    HSearchSettings settings;
     settings.renameTarget = number;
     QTEST(int(settings.target()), "target");
 }

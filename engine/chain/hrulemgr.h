@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 class HBaseRule;
 class HRenameInfo;
@@ -41,7 +41,7 @@ public:
     int loadConfig(const QString &fileName, int *dropped = nullptr);
     int saveConfig(const QString &fileName);
 
-    HRenamePath renamePath;
+    HSearchSettings renamePath;
     QList<HBaseRule *> ruleChain;
     QList<HRenameInfo *> renameInfos;
     // What the last findFiles could not reach, a line each in the words both

@@ -26,6 +26,6 @@ QString statusText(HOutcome outcome);
 // "conflict", "invalid", "cancelled".
 QString outcomeKey(HOutcome outcome);
 // The colour of that word; false where the row keeps the colour it had.
-bool statusColor(HOutcome outcome, Qt::GlobalColor *color);
+bool statusColour(HOutcome outcome, Qt::GlobalColor *colour);
 
 #endif

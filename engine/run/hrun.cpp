@@ -65,24 +65,24 @@ QString outcomeKey(HOutcome outcome)
     return QStringLiteral("preview");
 }
 
-bool statusColor(HOutcome outcome, Qt::GlobalColor *color)
+bool statusColour(HOutcome outcome, Qt::GlobalColor *colour)
 {
     switch (outcome) {
     case HOutcome::Renamed:
     case HOutcome::Undone:
-        *color = Qt::black;
+        *colour = Qt::black;
         return true;
     case HOutcome::Unchanged:
-        *color = Qt::yellow;
+        *colour = Qt::yellow;
         return true;
     case HOutcome::Failed:
     case HOutcome::Conflict:
     case HOutcome::Invalid:
     case HOutcome::UndoFailed:
-        *color = Qt::red;
+        *colour = Qt::red;
         return true;
     case HOutcome::Cancelled:
-        *color = Qt::darkGray;
+        *colour = Qt::darkGray;
         return true;
     case HOutcome::Original:
     case HOutcome::Preview:

@@ -14,7 +14,7 @@
 
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 class HBaseRule;
 class HRenameInfo;

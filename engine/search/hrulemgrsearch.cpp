@@ -79,7 +79,7 @@ HRenameInfo *recordOf(const HListedEntry &entry, const QString &topPath, int lev
 // next sibling.
 void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
 {
-    const HRenamePath &settings = mgr.renamePath;
+    const HSearchSettings &settings = mgr.renamePath;
     const HRenameTarget target = settings.target();
 
     struct Open

@@ -52,7 +52,7 @@ QByteArray reportOf(const TestTree &tree, const QString &prefix, int target, con
     QString error;
     if (runner.loadConfig(config.path("quorlin.cfg"), &error) != 0)
         return error.toUtf8();
-    HRenamePath &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.manager().renamePath;
     settings.topPath = tree.path();
     settings.renameTarget = target;
     settings.filterText = filter;
@@ -162,7 +162,7 @@ void TestCliRunner::filter()
     TestTree tree;
     QVERIFY(tree.make({"notes.txt", "2020/IMG_1.JPG", "2020/May/IMG_2.jpg"}));
     CliRunner runner;
-    HRenamePath &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.manager().renamePath;
     settings.topPath = tree.path();
     settings.renameTarget = 2;
     QFETCH(QString, filter);

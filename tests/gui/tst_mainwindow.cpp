@@ -50,8 +50,8 @@
 #include "app/mainwindow.h"
 #include "app/presetsdlg.h"
 #include "app/filelistmodel.h"
-#include "app/qruletreeitem.h"
-#include "app/qttranslation.h"
+#include "app/ruletreeitem.h"
+#include "app/toolkittranslation.h"
 #include "app/rulelistview.h"
 #include "app/undohistorydlg.h"
 #include "app/windowsettings.h"
@@ -963,7 +963,7 @@ private slots:
         child<QSpinBox>("pathDepth")->setValue(2);
         idle();
         QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
-        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        const HSearchSettings &path = HRuleMgr::instance()->renamePath;
         QCOMPARE(path.topPath, tree.path());
         QVERIFY(path.limitDepth);
         QCOMPARE(path.pathDepth, 2);
@@ -1434,7 +1434,7 @@ private slots:
             // 规则类型 says the kind in the menu's word; the key is for files only.
             QCOMPARE(row->text(0), shown);
             QCOMPARE(row->text(1), shown);
-            auto *ruleRow = dynamic_cast<QRuleTreeItem *>(row);
+            auto *ruleRow = dynamic_cast<RuleTreeItem *>(row);
             QVERIFY(ruleRow && ruleRow->getRule());
             QCOMPARE(ruleRow->getRule()->ruleType(), type);
             QCOMPARE(ruleRow->getRule()->ruleName(), stored);
@@ -2028,7 +2028,7 @@ private slots:
 
         // Restoring one widget must not copy the others, not yet restored, into
         // the settings, nor search with them.
-        const HRenamePath &path = HRuleMgr::instance()->renamePath;
+        const HSearchSettings &path = HRuleMgr::instance()->renamePath;
         QCOMPARE(path.topPath, expectedTop);
         QCOMPARE(path.renameTarget, target);
         QCOMPARE(path.limitDepth, limit);
@@ -2778,7 +2778,7 @@ private slots:
             addReplaceRule(QString::fromLatin1(pair));
         QList<HBaseRule *> rules;
         for (int i = 0; i < 3; ++i)
-            rules << dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
+            rules << dynamic_cast<RuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
 
         std::unique_ptr<QMimeData> mime(
             ruleList()->model()->mimeData({ruleList()->model()->index(dragged, 0)}));
@@ -2798,7 +2798,7 @@ private slots:
         QList<HBaseRule *> moved;
         for (int i = 0; i < ruleList()->topLevelItemCount(); ++i) {
             shown << ruleRows().at(i).section(QLatin1Char('['), 2).section(QLatin1Char(']'), 0, 0);
-            moved << dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
+            moved << dynamic_cast<RuleTreeItem *>(ruleList()->topLevelItem(i))->getRule();
         }
         QCOMPARE(shown.join(QLatin1Char(' ')), order);
         // The rows moved with their rules: no copy, nothing lost.
@@ -2848,7 +2848,7 @@ private slots:
         QApplication::sendEvent(ruleList()->viewport(), &drop);
         QCOMPARE(ruleRows(), before);
         for (int i = 0; i < ruleList()->topLevelItemCount(); ++i)
-            QVERIFY(dynamic_cast<QRuleTreeItem *>(ruleList()->topLevelItem(i)));
+            QVERIFY(dynamic_cast<RuleTreeItem *>(ruleList()->topLevelItem(i)));
     }
 
     void statusSummaryOutlivesStatusTips()
@@ -2894,7 +2894,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, open);
         QFETCH(QString, folder);
-        QTranslator *translator = QtTranslation::install(QLocale(locale));
+        QTranslator *translator = ToolkitTranslation::install(QLocale(locale));
         QVERIFY2(translator, "Qt's translations are not installed");
         QDialogButtonBox box(QDialogButtonBox::Open);
         const QString button = box.button(QDialogButtonBox::Open)->text();

@@ -1,5 +1,5 @@
-#ifndef ZELVANE_ENGINE_HRENAMEPATH_H
-#define ZELVANE_ENGINE_HRENAMEPATH_H
+#ifndef ZELVANE_ENGINE_HSEARCHSETTINGS_H
+#define ZELVANE_ENGINE_HSEARCHSETTINGS_H
 
 #include <QDomElement>
 #include <QString>
@@ -15,10 +15,10 @@ enum class HRenameTarget
 };
 
 // What the search panel holds: where to search, what to collect, how deep.
-class HRenamePath
+class HSearchSettings
 {
 public:
-    virtual ~HRenamePath() = default;
+    virtual ~HSearchSettings() = default;
 
     virtual int readXml(const QDomElement &path);
     virtual int writeXml(QDomElement &parent);

@@ -1,10 +1,10 @@
-#include "app/qttranslation.h"
+#include "app/toolkittranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace QtTranslation {
+namespace ToolkitTranslation {
 
 QString fileFor(const QLocale &locale)
 {
@@ -24,4 +24,4 @@ QTranslator *install(const QLocale &locale)
     return translator;
 }
 
-} // namespace QtTranslation
+} // namespace ToolkitTranslation

@@ -1,5 +1,5 @@
-#ifndef ZELVANE_APP_QRULETREEITEM_H
-#define ZELVANE_APP_QRULETREEITEM_H
+#ifndef ZELVANE_APP_RULETREEITEM_H
+#define ZELVANE_APP_RULETREEITEM_H
 
 #include <QObject>
 #include <QTreeWidgetItem>
@@ -7,13 +7,13 @@
 class HBaseRule;
 
 // A row of the rule list; the rows are the only owner of the rules and of their order.
-class QRuleTreeItem : public QObject, public QTreeWidgetItem
+class RuleTreeItem : public QObject, public QTreeWidgetItem
 {
     Q_OBJECT
 
 public:
-    QRuleTreeItem();
-    ~QRuleTreeItem() override;
+    RuleTreeItem();
+    ~RuleTreeItem() override;
 
     void setRule(HBaseRule *rule, bool owns);
     HBaseRule *getRule() const { return baseRule; }

@@ -1,5 +1,5 @@
-#ifndef ZELVANE_APP_QTTRANSLATION_H
-#define ZELVANE_APP_QTTRANSLATION_H
+#ifndef ZELVANE_APP_TOOLKITTRANSLATION_H
+#define ZELVANE_APP_TOOLKITTRANSLATION_H
 
 #include <QLocale>
 #include <QString>
@@ -9,7 +9,7 @@ class QTranslator;
 // Qt's own texts (the standard buttons, the folder chooser, the context menus
 // of the text fields) in the Chinese the window speaks, from the translations
 // Qt installs (Debian's qt6-translations-l10n).
-namespace QtTranslation {
+namespace ToolkitTranslation {
 
 // The translation for a user's locale: traditional characters for Chinese
 // written so (zh_TW, zh_HK, zh_MO), simplified ones for any other locale,
@@ -19,6 +19,6 @@ QString fileFor(const QLocale &locale);
 // translation is not installed, and Qt then speaks English.
 QTranslator *install(const QLocale &locale = QLocale::system());
 
-} // namespace QtTranslation
+} // namespace ToolkitTranslation
 
 #endif

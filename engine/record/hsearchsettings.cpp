@@ -1,9 +1,9 @@
-#include "engine/record/hrenamepath.h"
+#include "engine/record/hsearchsettings.h"
 
 #include "engine/system/hfilesystem.h"
 #include "engine/chain/hxmlfield.h"
 
-int HRenamePath::readXml(const QDomElement &path)
+int HSearchSettings::readXml(const QDomElement &path)
 {
     readTextElement(path, QStringLiteral("TopPath"), topPath);
     readIntElement(path, QStringLiteral("RenameTarget"), renameTarget);
@@ -22,7 +22,7 @@ int HRenamePath::readXml(const QDomElement &path)
     return 0;
 }
 
-int HRenamePath::writeXml(QDomElement &parent)
+int HSearchSettings::writeXml(QDomElement &parent)
 {
     QDomElement path = parent.ownerDocument().createElement(QStringLiteral("path"));
     parent.appendChild(path);
@@ -35,14 +35,14 @@ int HRenamePath::writeXml(QDomElement &parent)
     return 0;
 }
 
-void HRenamePath::normalizeTopPath()
+void HSearchSettings::normalizeTopPath()
 {
     // Only where a backslash separates; on Linux it is part of a name.
     if (HFileSystem::isSeparator(QLatin1Char('\\')))
         topPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-HRenameTarget HRenamePath::target() const
+HRenameTarget HSearchSettings::target() const
 {
     switch (renameTarget) {
     case 0:

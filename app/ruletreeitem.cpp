@@ -1,20 +1,20 @@
-#include "app/qruletreeitem.h"
+#include "app/ruletreeitem.h"
 
 #include "engine/chain/hbaserule.h"
 
 // A rule row holds no other rows: a drop lands between rows, never on one.
-QRuleTreeItem::QRuleTreeItem()
+RuleTreeItem::RuleTreeItem()
 {
     setFlags(flags() & ~Qt::ItemIsDropEnabled);
 }
 
-QRuleTreeItem::~QRuleTreeItem()
+RuleTreeItem::~RuleTreeItem()
 {
     if (autoDelete)
         delete baseRule;
 }
 
-void QRuleTreeItem::setRule(HBaseRule *rule, bool owns)
+void RuleTreeItem::setRule(HBaseRule *rule, bool owns)
 {
     baseRule = rule;
     autoDelete = owns;
