@@ -8,6 +8,7 @@
 #include "app/filelistcells.h"
 #include "app/freeelsewhere.h"
 #include "app/prefetch.h"
+#include "app/rowblocks.h"
 #include "app/sortranks.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/record/hrenameinfo.h"
@@ -319,37 +320,11 @@ void FileListModel::sort(int column, Qt::SortOrder order)
     emit orderChanged();
 }
 
-namespace {
-
-struct Block
-{
-    int first;
-    int last;
-};
-
-// View rows as blocks of neighbours, top to bottom.
-std::vector<Block> blocksOf(std::vector<int> rows, int count)
-{
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<Block> blocks;
-    for (const int row : rows) {
-        if (row < 0 || row >= count)
-            continue;
-        if (!blocks.empty() && blocks.back().last == row - 1)
-            blocks.back().last = row;
-        else
-            blocks.push_back({row, row});
-    }
-    return blocks;
-}
-
-} // namespace
 
 bool FileListModel::moveRowsBy(const std::vector<int> &rows, int by)
 {
     const int shown = shownCount();
-    std::vector<Block> blocks = blocksOf(rows, shown);
+    std::vector<RowBlock> blocks = rowBlocks(rows, shown);
     // A block at the end it moves towards stays; the others still move.
     if (!blocks.empty() && by < 0 && blocks.front().first == 0)
         blocks.erase(blocks.begin());
@@ -362,7 +337,7 @@ bool FileListModel::moveRowsBy(const std::vector<int> &rows, int by)
     // (blocks never touch), so each keeps its places.
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    for (const Block &b : blocks) {
+    for (const RowBlock &b : blocks) {
         if (by < 0) {
             const int neighbour = m_shown[size_t(b.first - 1)];
             const int last = m_shown[size_t(b.last)];
@@ -385,7 +360,7 @@ int FileListModel::removeRowsAt(const std::vector<int> &rows)
 {
     std::vector<char> gone(m_rows.size(), 0);
     int removed = 0;
-    for (const Block &b : blocksOf(rows, shownCount())) {
+    for (const RowBlock &b : rowBlocks(rows, shownCount())) {
         for (int r = b.first; r <= b.last; ++r)
             gone[size_t(m_shown[size_t(r)])] = 1;
         removed += b.last - b.first + 1;

@@ -5,39 +5,25 @@
 
 #include <vector>
 
+#include "app/rowblocks.h"
+
 namespace TreeRows {
 
 namespace {
 
-struct Block
-{
-    int first;
-    int last;
-};
-
 // The selected rows as blocks of neighbours, top to bottom.
-std::vector<Block> selectedBlocks(QTreeWidget *tree)
+std::vector<RowBlock> selectedBlocks(QTreeWidget *tree)
 {
-    const int count = tree->topLevelItemCount();
-    std::vector<bool> selected(size_t(count), false);
+    std::vector<int> rows;
     const QModelIndex root;
     const QItemSelection selection = tree->selectionModel()->selection();
     for (const QItemSelectionRange &range : selection) {
         if (range.parent() != root)
             continue;
-        for (int row = qMax(range.top(), 0); row <= range.bottom() && row < count; ++row)
-            selected[size_t(row)] = true;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     }
-    std::vector<Block> blocks;
-    for (int row = 0; row < count; ++row) {
-        if (!selected[size_t(row)])
-            continue;
-        if (!blocks.empty() && blocks.back().last == row - 1)
-            blocks.back().last = row;
-        else
-            blocks.push_back({row, row});
-    }
-    return blocks;
+    return rowBlocks(std::move(rows), tree->topLevelItemCount());
 }
 
 void moveRow(QTreeWidget *tree, int from, int to)
@@ -50,7 +36,7 @@ void moveRow(QTreeWidget *tree, int from, int to)
 
 bool moveSelected(QTreeWidget *tree, int by)
 {
-    std::vector<Block> blocks = selectedBlocks(tree);
+    std::vector<RowBlock> blocks = selectedBlocks(tree);
     const int count = tree->topLevelItemCount();
     // A block at the end it moves towards stays; the others still move.
     if (!blocks.empty() && by < 0 && blocks.front().first == 0)
@@ -64,7 +50,7 @@ bool moveSelected(QTreeWidget *tree, int by)
     // per block, whatever its length. Blocks never touch, so each one's
     // neighbour is free.
     if (by < 0) {
-        for (const Block &b : blocks)
+        for (const RowBlock &b : blocks)
             moveRow(tree, b.first - 1, b.last);
     } else {
         for (auto b = blocks.crbegin(); b != blocks.crend(); ++b)
@@ -77,7 +63,7 @@ bool moveSelected(QTreeWidget *tree, int by)
 
 int deleteSelected(QTreeWidget *tree)
 {
-    const std::vector<Block> blocks = selectedBlocks(tree);
+    const std::vector<RowBlock> blocks = selectedBlocks(tree);
     QAbstractItemModel *model = tree->model();
     int deleted = 0;
     // Bottom up, so that the rows of the blocks still to come keep their numbers.
