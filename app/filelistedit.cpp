@@ -63,6 +63,9 @@ int deleteSelected(QTreeView *view, FileListModel *model)
         if (row >= 0)
             next = model->index(row, current.column());
     }
+    // The selected rows go: their selection would only be carried through
+    // the removal, one persistent index each.
+    view->selectionModel()->clearSelection();
     const int deleted = model->removeRowsAt(rows);
     if (deleted > 0 && next.isValid())
         view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);

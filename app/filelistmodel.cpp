@@ -131,7 +131,10 @@ int FileListModel::replace(Rows rows, const QString &filter)
 
 void FileListModel::rearrange(const std::vector<int> &order)
 {
-    emit layoutAboutToBeChanged();
+    // The rows change places (or go); the columns stay. Told so, a view's
+    // selection keeps one persistent index per row, not per cell.
+    const QList<QPersistentModelIndex> parents;
+    emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
     // The persistent indexes (selection, current row) by entry, before.
     const QModelIndexList from = persistentIndexList();
     std::vector<int> entryOf;
@@ -162,7 +165,7 @@ void FileListModel::rearrange(const std::vector<int> &order)
         to.append(row >= 0 ? index(row, from.at(i).column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
-    emit layoutChanged();
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
 int FileListModel::applyNameFilter(const QString &text)
