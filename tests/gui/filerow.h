@@ -17,7 +17,8 @@ public:
     FileRow() = default;
     FileRow(const FileListModel *model, int index)
         : m_model(model), m_record(index >= 0 && index < model->count() ? model->record(index)
-                                                                         : nullptr)
+                                                                         : nullptr),
+          m_index(index)
     {
     }
 
@@ -26,11 +27,17 @@ public:
     bool operator==(const FileRow &other) const { return m_record == other.m_record; }
     bool operator!=(const FileRow &other) const { return m_record != other.m_record; }
 
+    // Where the entry stands now: where it stood when last found, unless
+    // the rows changed places since (a loop over 24,000 rows must not search).
     int index() const
     {
-        for (int i = 0; m_model && i < m_model->count(); ++i) {
+        if (!m_model)
+            return -1;
+        if (m_index >= 0 && m_index < m_model->count() && m_model->record(m_index) == m_record)
+            return m_index;
+        for (int i = 0; i < m_model->count(); ++i) {
             if (m_model->record(i) == m_record)
-                return i;
+                return m_index = i;
         }
         return -1;
     }
@@ -51,6 +58,7 @@ public:
 private:
     const FileListModel *m_model = nullptr;
     const HRenameInfo *m_record = nullptr;
+    mutable int m_index = -1;
 };
 
 namespace QTest {
