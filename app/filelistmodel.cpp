@@ -95,8 +95,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     return entryData(m_shown[size_t(index.row())], index.column(), role);
 }
 
-
-
 void FileListModel::rebuildShown()
 {
     m_shown.clear();
@@ -118,9 +116,9 @@ int FileListModel::replace(Rows rows, const QString &filter)
     m_sortedColumn = ColPath;
     m_sortedOrder = Qt::AscendingOrder;
     if (!filter.isEmpty()) {
-        const HRun::NameFilter matcher(filter);
-        for (Row &row : m_rows)
-            row.filteredOut = row.record && !matcher.matches(*row.record);
+        const std::vector<char> hide = matchNameFilter(filter);
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_rows[i].filteredOut = hide[i];
     }
     rebuildShown();
     endResetModel();
@@ -168,13 +166,12 @@ void FileListModel::rearrange(const std::vector<int> &order)
     emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
-int FileListModel::applyNameFilter(const QString &text)
+std::vector<char> FileListModel::matchNameFilter(const QString &text) const
 {
     // Reading 100,000 records' texts is most of the filter's time: the
     // matching runs on two threads, each half with its own matcher, as a
     // compiled expression is not made to be shared.
     std::vector<char> hide(m_rows.size(), 0);
-    bool changes = false;
     inTwoHalves(m_rows.size(), [this, &hide, &text](size_t from, size_t to) {
         const HRun::NameFilter filter(text);
         for (size_t i = from; i < to; ++i) {
@@ -192,6 +189,13 @@ int FileListModel::applyNameFilter(const QString &text)
             hide[i] = info && !filter.matches(*info);
         }
     });
+    return hide;
+}
+
+int FileListModel::applyNameFilter(const QString &text)
+{
+    const std::vector<char> hide = matchNameFilter(text);
+    bool changes = false;
     for (size_t i = 0; i < m_rows.size() && !changes; ++i)
         changes = bool(hide[i]) != m_rows[i].filteredOut;
     if (!changes)

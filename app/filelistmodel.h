@@ -147,6 +147,8 @@ private:
     // the view's persistent indexes following their entries.
     void rearrange(const std::vector<int> &order);
     void rebuildShown();
+    // Which entries the filter `text` keeps out, entry for entry.
+    std::vector<char> matchNameFilter(const QString &text) const;
     // Ranks made elsewhere, or made here now, for a text column.
     std::vector<qint64> sortKeys(int column) const;
     // The rows' texts are ranked for sorting on another thread, a moment
