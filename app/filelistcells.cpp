@@ -124,7 +124,7 @@ QString shownDir(const QString &raw)
 // the record holds it and as the cell shows it (sorted by the shown text's
 // rank, with a tooltip that spells out bytes that are no UTF-8); for any other,
 // its text and its number to sort by.
-struct ColumnSpec
+struct ColumnDef
 {
     const char *title;
     QString (*raw)(const HRenameInfo &);
@@ -134,7 +134,7 @@ struct ColumnSpec
     Qt::Alignment alignment;
 };
 
-const ColumnSpec kColumns[FileColumnCount] = {
+const ColumnDef kColumns[FileColumnCount] = {
     {"子目录", [](const HRenameInfo &r) { return r.oldPath(); }, shownDir, nullptr, nullptr,
      Qt::AlignLeft},
     {"文件名", [](const HRenameInfo &r) { return r.oldName(); }, shownName, nullptr, nullptr,
@@ -188,10 +188,10 @@ const ColumnSpec kColumns[FileColumnCount] = {
 
 QString cellText(const Row &row, int column)
 {
-    const ColumnSpec &spec = kColumns[column];
-    if (spec.raw)
-        return row.record ? spec.shown(spec.raw(*row.record)) : QString();
-    return spec.text(row);
+    const ColumnDef &def = kColumns[column];
+    if (def.raw)
+        return row.record ? def.shown(def.raw(*row.record)) : QString();
+    return def.text(row);
 }
 
 } // namespace
@@ -231,12 +231,12 @@ QVariant data(const Row &row, int column, int role, const QColor &base)
 {
     if (column < 0 || column >= FileColumnCount)
         return QVariant();
-    const ColumnSpec &spec = kColumns[column];
+    const ColumnDef &def = kColumns[column];
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, column);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(spec.alignment | Qt::AlignVCenter);
+        return QVariant::fromValue(def.alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (column == ColStatus) {
             // A row renamed all the same where a rule lacked something is marked
@@ -250,14 +250,14 @@ QVariant data(const Row &row, int column, int role, const QColor &base)
     case Qt::ToolTipRole:
         if (column == ColStatus)
             return row.reason.isEmpty() ? QVariant() : HFileSystem::escapedName(row.reason);
-        if (spec.raw && row.record) {
+        if (def.raw && row.record) {
             // A name too long for its column shows its middle elided; the
             // tooltip is made only for the cell the pointer rests on. It
             // gives the bytes of a name that is no UTF-8 as \xFF.
-            const QString raw = spec.raw(*row.record);
+            const QString raw = def.raw(*row.record);
             if (HFileSystem::hasRawBytes(raw))
                 return HFileSystem::escapedName(raw);
-            const QString text = spec.shown(raw);
+            const QString text = def.shown(raw);
             if (!text.isEmpty())
                 return text;
         }
