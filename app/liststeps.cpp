@@ -32,6 +32,7 @@ void finish(HRecords records, ListResult &result)
     if (HTask::stopRequested())
         return;
     result.copies = std::make_shared<RecordCopies>(HRun::pointers(records));
+    result.found = qsizetype(records.size());
     result.rows = FileListModel::makeRows(std::move(records));
 }
 

@@ -14,6 +14,8 @@
 struct ListResult
 {
     FileListModel::Rows rows;
+    // How many entries it listed; the rows go to the list, this stays.
+    qsizetype found = 0;
     bool selection = false;
     // A search: the settings as it spelled the top; the directories it could not read.
     HSearchSettings searched;

@@ -3,25 +3,17 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 
-#include <algorithm>
 
 #include "app/aboutmedlg.h"
 #include "app/filecolumns.h"
@@ -31,11 +23,10 @@
 #include "app/renamecontroller.h"
 #include "app/rulelistrows.h"
 #include "app/statuspanel.h"
-#include "app/undohistorydlg.h"
 #include "app/treerows.h"
+#include "app/undohistorydlg.h"
 #include "app/windowsettings.h"
 #include "engine/chain/hrulekind.h"
-#include "engine/record/hrenameinfo.h"
 
 // The pictures live in a static library, whose resource initialiser the linker
 // would drop unless something refers to it.
@@ -161,7 +152,6 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-
 void MainWindow::buildRuleMenu()
 {
     ruleMenu = new QMenu(this);
@@ -233,7 +223,6 @@ void MainWindow::showBusy(bool busy, bool locked)
     ui->fileList->header()->setSectionsClickable(free);
 }
 
-
 void MainWindow::showSearchSettings(const HSearchSettings &settings)
 {
     restoring = true;
@@ -300,76 +289,6 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent *event)
-{
-    QStringList paths;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    if (paths.isEmpty())
-        return;
-    // A folder alone is searched; files join the rows of a selection.
-    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
-        openFolder(paths.first());
-        return;
-    }
-    select(paths, listIsSelection);
-}
-
-void MainWindow::openPaths(const QStringList &paths)
-{
-    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
-        openFolder(paths.first());
-    else if (!paths.isEmpty())
-        select(paths, false);
-}
-
-void MainWindow::select(const QStringList &paths, bool adding)
-{
-    status->clear();
-    if (!adding)
-        selectionPaths.clear();
-    selectionPaths += paths;
-    controller->select(paths, searchSettings(), adding);
-    listIsSelection = true;
-}
-
-void MainWindow::selectAgain()
-{
-    // Whether directories are rows changed. The rows' own entries stay (also
-    // where an execution renamed them); paths given earlier come back where
-    // they are still there, those the rows hold being one row each.
-    QStringList still;
-    for (const QString &path : std::as_const(selectionPaths)) {
-        if (QFileInfo::exists(path))
-            still << path;
-    }
-    selectionPaths.clear();
-    select(still, true);
-}
-
-void MainWindow::openFolder(const QString &path)
-{
-    const QFileInfo folder(path);
-    if (!folder.isDir()) {
-        status->showStatus(QStringLiteral("不是目录：%1").arg(path), true);
-        return;
-    }
-    // A relative path means the caller's working directory, which is also ours;
-    // the settings keep it absolute so that the next start finds it again.
-    status->clear();
-    ui->topPath->setText(QDir::cleanPath(folder.absoluteFilePath()));
-    searchFolder();
-}
-
 void MainWindow::on_aboutMe_triggered()
 {
     AboutMeDlg dlg(this);
@@ -377,80 +296,11 @@ void MainWindow::on_aboutMe_triggered()
     dlg.exec();
 }
 
-void MainWindow::on_selectPath_clicked()
-{
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("请选择要查找的目录"), ui->topPath->text(), QFileDialog::ShowDirsOnly);
-    if (dir.isEmpty())
-        return;
-    ui->topPath->setText(dir);
-    searchFolder();
-}
-
-void MainWindow::on_findFile_clicked()
-{
-    // A selection is listed again as long as the field still shows its
-    // directory; a folder the user typed or chose there is searched.
-    if (listIsSelection && ui->topPath->text() == selectionTop)
-        selectAgain();
-    else
-        searchFolder();
-}
-
-void MainWindow::searchFolder()
-{
-    listIsSelection = false;
-    selectionPaths.clear();
-    selectionTop.clear();
-    selectionCount->hide();
-    controller->search(searchSettings());
-}
-
-void MainWindow::showSelectionTop()
-{
-    // The folder field says where the selection is, and that it is one.
-    if (files->count() > 0 && files->record(0))
-        ui->topPath->setText(files->record(0)->topPath());
-    selectionTop = ui->topPath->text();
-    selectionCount->setText(QStringLiteral("已选 %1 项").arg(files->count()));
-    selectionCount->show();
-}
-
-void MainWindow::on_topPath_returnPressed()
-{
-    on_findFile_clicked();
-}
-
 void MainWindow::on_filterText_textChanged(const QString &text)
 {
     if (!restoring)
         controller->filter(text);
 }
-
-void MainWindow::on_renameTarget_currentIndexChanged(int)
-{
-    if (restoring)
-        return;
-    if (listIsSelection)
-        selectAgain();
-    else
-        on_findFile_clicked();
-}
-
-// The depth does not apply to a selection: its rows stay.
-void MainWindow::on_limitDepth_stateChanged(int)
-{
-    if (!restoring && !listIsSelection)
-        on_findFile_clicked();
-}
-
-void MainWindow::on_pathDepth_valueChanged(int)
-{
-    if (!restoring && !listIsSelection)
-        on_findFile_clicked();
-}
-
-
 
 void MainWindow::moveFileRows(int by)
 {
@@ -472,7 +322,6 @@ void MainWindow::on_moveDownFileItem_clicked()
 {
     moveFileRows(1);
 }
-
 
 void MainWindow::on_moveUp_clicked()
 {

@@ -272,7 +272,6 @@ void RenameController::select(const QStringList &paths, const HSearchSettings &s
 void RenameController::list(std::function<ListResult()> step, bool selection)
 {
     auto result = std::make_shared<ListResult>();
-    result->selection = selection;
     emit status(StatusTexts::running(selection ? QStringLiteral("选中") : QStringLiteral("查找")));
     m_runner.start(
         HTaskStep::Search, true, [result, step = std::move(step)] { *result = step(); },
@@ -291,7 +290,6 @@ void RenameController::showList(ListResult &result, bool cancelled, double secon
     m_listWarnings = StatusTexts::listWarnings(result);
     showWarnings({});
     const int shown = replaceRows(std::move(result.rows), result.copies);
-    result.rows = FileListModel::Rows(m_files->count());
     showListStatus(StatusTexts::listed(result, shown, seconds),
                    StatusTexts::listedIsProblem(result));
     emit rowsChanged();

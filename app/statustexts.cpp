@@ -44,7 +44,7 @@ QString running(const QString &step)
 
 QString listed(const ListResult &result, int shown, double seconds)
 {
-    const qsizetype total = qsizetype(result.rows.size());
+    const qsizetype total = result.found;
     if (result.selection) {
         const QString summary = QStringLiteral("选中：%1 项，显示 %2 项（%3 秒）")
                                     .arg(total)

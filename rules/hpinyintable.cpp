@@ -68,13 +68,7 @@ bool HPinyinTable::load(const QString &fileName)
     const QString text = QString::fromUtf8(file.readAll());
     const QStringView all(text);
 
-    struct Word
-    {
-        size_t offset;
-        size_t units;
-        quint32 reading;
-    };
-    std::vector<Word> words;
+    std::vector<PendingWord> words;
     qsizetype at = 0;
     bool header = true;
     while (at < all.size()) {
@@ -89,32 +83,9 @@ bool HPinyinTable::load(const QString &fileName)
                 line != QLatin1String("zelvane-pinyin 2"))
                 return false;
             header = false;
-            continue;
+        } else if (!line.startsWith(QLatin1Char('#'))) {
+            takeRow(line, words);
         }
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QList<QStringView> columns = line.split(QLatin1Char('\t'));
-        const QStringView key = columns.first();
-        if (columns.size() < 2 || key.isEmpty())
-            continue;
-        const QList<QStringView> syllables = columns.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QList<uint> codePoints = key.toUcs4();
-        if (syllables.size() != codePoints.size() ||
-            !std::all_of(syllables.cbegin(), syllables.cend(), isSyllable))
-            continue;
-        if (codePoints.size() == 1) {
-            // A lone character is read as its customary reading where the row has one.
-            const QStringView reading =
-                columns.size() > 2 && isSyllable(columns.at(2)) ? columns.at(2) : syllables.first();
-            m_chars.insert(char32_t(codePoints.first()), syllableId(reading.toString()));
-            continue;
-        }
-        words.push_back({m_wordText.size(), size_t(key.size()), quint32(m_readings.size())});
-        m_wordText.append(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size()));
-        for (const QStringView s : syllables)
-            m_readings.push_back(syllableId(s.toString()));
-        quint8 &longest = m_longest[char16_t(key.front().unicode())];
-        longest = quint8(std::min<qsizetype>(255, std::max<qsizetype>(longest, key.size())));
     }
     if (header || m_chars.isEmpty()) {
         clear();
@@ -122,9 +93,35 @@ bool HPinyinTable::load(const QString &fileName)
     }
     // Only now: the views point into text that no longer grows.
     m_words.reserve(words.size());
-    for (const Word &w : words)
+    for (const PendingWord &w : words)
         m_words.emplace(std::u16string_view(m_wordText).substr(w.offset, w.units), w.reading);
     return true;
+}
+
+void HPinyinTable::takeRow(QStringView line, std::vector<PendingWord> &words)
+{
+    const QList<QStringView> columns = line.split(QLatin1Char('\t'));
+    const QStringView key = columns.first();
+    if (columns.size() < 2 || key.isEmpty())
+        return;
+    const QList<QStringView> syllables = columns.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QList<uint> codePoints = key.toUcs4();
+    if (syllables.size() != codePoints.size() ||
+        !std::all_of(syllables.cbegin(), syllables.cend(), isSyllable))
+        return;
+    if (codePoints.size() == 1) {
+        // A lone character is read as its customary reading where the row has one.
+        const QStringView reading =
+            columns.size() > 2 && isSyllable(columns.at(2)) ? columns.at(2) : syllables.first();
+        m_chars.insert(char32_t(codePoints.first()), syllableId(reading.toString()));
+        return;
+    }
+    words.push_back({m_wordText.size(), size_t(key.size()), quint32(m_readings.size())});
+    m_wordText.append(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size()));
+    for (const QStringView s : syllables)
+        m_readings.push_back(syllableId(s.toString()));
+    quint8 &longest = m_longest[char16_t(key.front().unicode())];
+    longest = quint8(std::min<qsizetype>(255, std::max<qsizetype>(longest, key.size())));
 }
 
 HPinyinTable::Match HPinyinTable::match(const QString &text, qsizetype at) const

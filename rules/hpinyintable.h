@@ -55,8 +55,19 @@ public:
     static const char *fileName() { return "pinyin.tab"; }
 
 private:
+    // A word of the table until its text stops growing: where its text and
+    // its readings start.
+    struct PendingWord
+    {
+        size_t offset;
+        size_t units;
+        quint32 reading;
+    };
+
     void clear();
     quint16 syllableId(const QString &numbered);
+    // One row of the table: a character's readings, or a word kept in `words`.
+    void takeRow(QStringView line, std::vector<PendingWord> &words);
 
     QStringList m_syllables;
     QHash<QString, quint16> m_syllableIds;
