@@ -1,6 +1,5 @@
 #include "app/liststeps.h"
 
-#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/run/htask.h"
@@ -41,12 +40,11 @@ void finish(HRecords records, ListResult &result)
 ListResult SearchStep::run() const
 {
     ListResult result;
-    HRuleMgr searcher;
-    searcher.renamePath = m_wanted;
-    HRecords records = HRun::search(searcher);
-    result.searched = searcher.renamePath;
-    result.unreadable = searcher.unreadable;
-    finish(std::move(records), result);
+    HSearchResult found = HRun::search(m_wanted);
+    result.searched = m_wanted;
+    result.searched.topPath = found.topPath;
+    result.unreadable = std::move(found.unreadable);
+    finish(std::move(found.records), result);
     return result;
 }
 

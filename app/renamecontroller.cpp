@@ -13,7 +13,7 @@
 #include "app/rulelistrows.h"
 #include "app/statustexts.h"
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
 #include "engine/chain/hsettingsplace.h"
 #include "engine/journal/hjournal.h"
 #include "engine/record/hrenameinfo.h"
@@ -46,7 +46,6 @@ RenameController::RenameController(QWidget *window, FileListModel *files, RuleLi
     connect(&m_undo, &UndoService::status, this, &RenameController::status);
     connect(&m_undo, &UndoService::available, this, &RenameController::undoAvailable);
     connect(&m_undo, &UndoService::rowsChanged, this, &RenameController::rowsChanged);
-    HRuleMgr::createInstance(0);
     connect(&m_runner, &StepRunner::progress, this, &RenameController::progress);
     connect(&m_runner, &StepRunner::busyChanged, this, [this](bool busy, bool locked) {
         // While a step runs, the rows' texts wait to be ranked for sorting.
@@ -74,17 +73,11 @@ RenameController::RenameController(QWidget *window, FileListModel *files, RuleLi
 RenameController::~RenameController()
 {
     m_runner.stopAndWait();
-    HRuleMgr::destroyInstance();
 }
 
 void RenameController::setConfirmations(Confirmations *confirmations)
 {
     m_confirmations = confirmations ? confirmations : m_boxes.get();
-}
-
-HRuleMgr *RenameController::engine() const
-{
-    return HRuleMgr::createInstance(0);
 }
 
 bool RenameController::ask(Confirmations::Question question, const QString &text)
@@ -97,29 +90,23 @@ bool RenameController::ask(Confirmations::Question question, const QString &text
 
 HSearchSettings RenameController::loadConfig()
 {
-    HRuleMgr *mgr = engine();
-    QList<HBaseRule *> loaded;
-    {
-        HLend lend(*mgr, QList<HBaseRule *>());
-        mgr->loadConfig(HSettingsPlace::configFile());
-        loaded = mgr->ruleChain;
-    }
-    for (HBaseRule *rule : std::as_const(loaded))
+    // A file that cannot be read leaves the settings as they were.
+    HConfigRead read = HConfigFile::read(HSettingsPlace::configFile(), m_settings);
+    m_settings = read.settings;
+    for (HBaseRule *rule : read.chain.release())
         m_rules->append(rule);
-    m_live = mgr->renamePath.livePreview;
-    m_filterText = mgr->renamePath.filterText;
+    m_live = m_settings.livePreview;
+    m_filterText = m_settings.filterText;
     m_undo.update();
-    return mgr->renamePath;
+    return m_settings;
 }
 
 void RenameController::saveConfig(const HSearchSettings &settings)
 {
-    HRuleMgr *mgr = engine();
-    mgr->renamePath = settings;
-    mgr->renamePath.normalizeTopPath();
-    mgr->renamePath.livePreview = m_live;
-    HLend lend(*mgr, m_rules->rules());
-    mgr->saveConfig(HSettingsPlace::configFile(true));
+    m_settings = settings;
+    m_settings.normalizeTopPath();
+    m_settings.livePreview = m_live;
+    HConfigFile::write(HSettingsPlace::configFile(true), m_settings, m_rules->rules());
 }
 
 void RenameController::previewByItself()
@@ -209,9 +196,8 @@ bool RenameController::takeSearchSettings(const HSearchSettings &settings)
     // A preview of the rows about to go is of no use.
     stopAndWait();
     m_filterText = settings.filterText;
-    HRuleMgr *mgr = engine();
-    mgr->renamePath = settings;
-    mgr->renamePath.normalizeTopPath();
+    m_settings = settings;
+    m_settings.normalizeTopPath();
     return true;
 }
 
@@ -235,7 +221,7 @@ void RenameController::search(const HSearchSettings &settings)
 {
     if (!takeSearchSettings(settings))
         return;
-    const HSearchSettings wanted = engine()->renamePath;
+    const HSearchSettings wanted = m_settings;
     // An empty field is no directory yet: nothing to say.
     const QString &top = wanted.topPath;
     const QString why = top.isEmpty() ? QString() : HRun::topProblem(top);
@@ -286,7 +272,7 @@ void RenameController::showList(ListResult &result, bool cancelled, double secon
         return;
     }
     if (!result.selection)
-        engine()->renamePath = result.searched;
+        m_settings = result.searched;
     m_listWarnings = StatusTexts::listWarnings(result);
     showWarnings({});
     const int shown = replaceRows(std::move(result.rows), result.copies);
@@ -345,7 +331,7 @@ void RenameController::startPreview(bool thenExecute)
     job->visible = m_files->visibleRows();
     for (HBaseRule *rule : m_rules->rules()) {
         if (HBaseRule *copy = rule ? rule->clone() : nullptr) {
-            job->rules.emplace_back(copy);
+            job->rules.append(std::unique_ptr<HBaseRule>(copy));
             job->originals.push_back(rule);
         }
     }
@@ -385,8 +371,7 @@ void RenameController::showPreview(PreviewResult &job, double seconds)
     showWarnings(StatusTexts::previewWarnings(job.notes));
     m_files->announceChanged();
     // The result stands for the rules as they are (same generation).
-    for (size_t r = 0; r < job.rules.size(); ++r)
-        job.originals[r]->takeRunResults(*job.rules[r]);
+    m_rules->showRemarks(job.originals, job.remarks);
     emit status(StatusTexts::previewed(plan.counts(), seconds));
     emit rowsChanged();
 }
@@ -413,7 +398,7 @@ void RenameController::confirmAndExecute(std::shared_ptr<PreviewResult> job)
     // The box names the counts of the plan that is then executed: the rows
     // show that very plan.
     const QString question =
-        StatusTexts::executeQuestion(engine()->renamePath.target(), job->plan->counts());
+        StatusTexts::executeQuestion(m_settings.target(), job->plan->counts());
     if (!ask(Confirmations::Question::Execute, question))
         return;
     stopAndWait();

@@ -18,7 +18,6 @@
 #include "engine/run/hrecordmoves.h"
 
 class HJournal;
-class HRuleMgr;
 class RuleListRows;
 struct ListResult;
 struct PreviewResult;
@@ -47,6 +46,9 @@ public:
     // returns its search settings for the panel.
     HSearchSettings loadConfig();
     void saveConfig(const HSearchSettings &settings);
+    // The search settings of the rows: the last search's, or what the panel
+    // held when the configuration was last read or written.
+    const HSearchSettings &searchSettings() const { return m_settings; }
 
     void search(const HSearchSettings &settings);
     // The entries given by path become the rows (HRun::select), with those of
@@ -106,7 +108,6 @@ signals:
     void warnings(const QStringList &lines);
 
 private:
-    HRuleMgr *engine() const;
     // A search or selection is about to replace the rows: the engine takes its
     // settings. False while a step keeps the rows.
     bool takeSearchSettings(const HSearchSettings &settings);
@@ -149,6 +150,7 @@ private:
     void settleRecords();
 
     QWidget *m_window;
+    HSearchSettings m_settings;
     FileListModel *m_files;
     RuleListRows *m_rules;
     Confirmations *m_confirmations = nullptr;

@@ -1,7 +1,6 @@
 #include "app/renamesteps.h"
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
@@ -9,11 +8,8 @@ void PreviewStep::run() const
 {
     RecordCopies &copies = m_job->copies;
     HRecordMoves::settle(m_job->pending, copies.pointers, &copies.changed);
-    HRuleMgr mgr;
-    QList<HBaseRule *> rules;
-    for (const auto &rule : m_job->rules)
-        rules.append(rule.get());
-    m_job->plan.emplace(HRun::preview(mgr, rules, copies.pointers, m_job->visible));
+    m_job->plan.emplace(HRun::preview(m_job->rules.rules(), copies.pointers, m_job->visible,
+                                      &m_job->remarks));
     for (qsizetype row = 0; row < copies.pointers.size(); ++row) {
         const HRenameInfo *record = copies.pointers.at(row);
         if (record && !record->note().isEmpty() &&

@@ -12,6 +12,7 @@
 
 #include "app/recordcopies.h"
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hchain.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
 #include "engine/run/hrecordmoves.h"
@@ -33,8 +34,10 @@ struct PreviewResult
     // Where the last execution put the entries: the copies settle there first.
     HPathMoves<QByteArray> pending;
     QList<bool> visible;
-    std::vector<std::unique_ptr<HBaseRule>> rules;
-    std::vector<HBaseRule *> originals; // the rule list's, clone for clone
+    HChain rules;
+    std::vector<HBaseRule *> originals; // the rule list's, copy for copy
+    // What each rule's run found that its description tells.
+    QStringList remarks;
     std::optional<HRenamePlan> plan;
     // What rules lacked for rows taking part ("没有拍摄时间"), and for how many.
     QMap<QString, int> notes;

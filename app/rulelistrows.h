@@ -1,8 +1,12 @@
 #ifndef ZELVANE_APP_RULELISTROWS_H
 #define ZELVANE_APP_RULELISTROWS_H
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class HBaseRule;
 class QTreeWidget;
@@ -29,14 +33,19 @@ public:
     // the old rows' rules are deleted with them.
     void replaceAll(const QList<HBaseRule *> &rules);
 
-    // Describes every rule anew: a description may tell what the last run found
-    // (the lines a list of names had left over).
+    // Describes every rule anew, with what the last run found that its
+    // description tells (the lines a list of names had left over).
     void refreshDescriptions();
+    // What the last run found of each of these rules (HRun::runChain's
+    // remarks, rule for rule); rules not named keep none.
+    void showRemarks(const std::vector<HBaseRule *> &rules, const QStringList &remarks);
 
 private:
-    static void show(HBaseRule *rule, QTreeWidgetItem *item);
+    void show(HBaseRule *rule, QTreeWidgetItem *item) const;
+    QString describe(HBaseRule *rule) const;
 
     QTreeWidget *m_list;
+    QHash<const HBaseRule *, QString> m_remarks;
 };
 
 #endif

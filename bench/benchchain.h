@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 
@@ -26,20 +26,21 @@ private:
     quint32 m_state = 20240601u;
 };
 
-// The best of `repeat` runs of the rule chain the manager holds, in ms;
+// The best of `repeat` runs of the rule chain over the records, in ms;
 // changed gets how many records it gave a new name: a chain that changed
 // nothing would time an empty loop.
-inline double timeRunRules(HRuleMgr &mgr, int repeat, int *changed)
+inline double timeRunRules(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+                           int repeat, int *changed)
 {
     double best = 1e300;
     for (int r = 0; r < repeat; ++r) {
         QElapsedTimer t;
         t.start();
-        mgr.runRules();
+        HRun::runChain(rules, records);
         best = qMin(best, t.nsecsElapsed() / 1e6);
     }
     *changed = 0;
-    for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
+    for (const HRenameInfo *info : records)
         *changed += info->newName() != info->oldName();
     return best;
 }
@@ -48,13 +49,11 @@ inline double timeRunRules(HRuleMgr &mgr, int repeat, int *changed)
 // every file must have been read, or the figure times nothing.
 inline int printRuleTime(const QString &dir, HBaseRule &rule, int repeat)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = dir;
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
-    HLend lend(mgr, {&rule}, HRun::pointers(records));
+    HSearchSettings mgr;
+    mgr.topPath = dir;
+    const HRecords records = HSearch::walk(mgr).records;
     int changed = 0;
-    const double best = timeRunRules(mgr, repeat, &changed);
+    const double best = timeRunRules({&rule}, HRun::pointers(records), repeat, &changed);
     std::printf("%.3f %d %d\n", best, int(records.size()), changed);
     return 0;
 }

@@ -113,10 +113,10 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    rule.process(records);
+    const HRuleOutput ran = rule.process(records);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     int changed = 0;
-    for (const HRenameInfo *info : std::as_const(rule.resultList))
+    for (const auto &info : ran.records)
         changed += info->newName() != info->oldName() ? 1 : 0;
     std::printf("%.1f %d\n", ms, changed);
     if (!rule.missingData().isEmpty()) {

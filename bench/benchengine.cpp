@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 #include "bench/benchchain.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
@@ -115,17 +116,18 @@ int makeTree(const QString &top)
 
 // Best of several runs: the machine is shared and noisy. The engine's own
 // search, without the order the list shows.
-double timeSearch(HRuleMgr &mgr, const QString &top, int repeat, HRecords *records)
+double timeSearch(const QString &top, int repeat, HRecords *records)
 {
+    HSearchSettings settings;
+    settings.topPath = top;
     double best = 1e300;
     for (int r = 0; r < repeat; ++r) {
         records->clear();
-        mgr.renamePath.topPath = top;
         QElapsedTimer t;
         t.start();
-        mgr.findFiles();
+        HSearchResult found = HSearch::walk(settings);
         best = qMin(best, t.nsecsElapsed() / 1e6);
-        *records = HRun::takeRecords(mgr);
+        *records = std::move(found.records);
     }
     return best;
 }
@@ -185,7 +187,7 @@ class TableRule : public HBaseRule
 {
 public:
     explicit TableRule(QHash<QString, QString> table) : m_table(std::move(table)) {}
-    int renameOne(HRenameInfo *info) override
+    int renameOne(HRenameInfo *info, HRuleRun &) override
     {
         info->setNewPath(info->oldPath());
         info->setNewName(m_table.value(info->oldName(), info->oldName()));
@@ -200,12 +202,12 @@ private:
 // both together and how many rows were renamed.
 int timeBatch(const QString &dir, const QHash<QString, QString> &table)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = dir;
-    const HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = dir;
+    const HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(table);
-    HRun::runChain(mgr, {&rule}, rows);
+    HRun::runChain({&rule}, rows);
     QElapsedTimer t;
     t.start();
     HRenamePlan plan(rows, QList<bool>(rows.size(), true));
@@ -238,7 +240,6 @@ int main(int argc, char *argv[])
         return usage();
     const QString &cmd = args.at(0);
     const QString top = QDir::cleanPath(QDir(args.at(1)).absolutePath());
-    HRuleMgr mgr;
 
     if (cmd == QLatin1String("tree")) {
         const int files = makeTree(top);
@@ -247,20 +248,20 @@ int main(int argc, char *argv[])
     }
     if (cmd == QLatin1String("search") && args.size() == 3) {
         HRecords records;
-        const double ms = timeSearch(mgr, top, args.at(2).toInt(), &records);
+        const double ms = timeSearch(top, args.at(2).toInt(), &records);
         std::printf("%.3f %d\n", ms, int(records.size()));
         return 0;
     }
     if (cmd == QLatin1String("chain") && args.size() == 4) {
         HRecords records;
-        timeSearch(mgr, top, 1, &records);
+        timeSearch(top, 1, &records);
         const int count = int(records.size());
         const QList<HBaseRule *> rules = args.at(3) == QLatin1String("three") ? threeRules()
                                          : args.at(3) == QLatin1String("one") ? oneRule()
                                                                               : sixRules();
-        HLend lend(mgr, rules, HRun::pointers(records));
         int changed = 0;
-        const double best = timeRunRules(mgr, args.at(2).toInt(), &changed);
+        const double best =
+            timeRunRules(rules, HRun::pointers(records), args.at(2).toInt(), &changed);
         std::printf("%.3f %d %d\n", best, count, changed);
         qDeleteAll(rules);
         return 0;
@@ -269,7 +270,7 @@ int main(int argc, char *argv[])
         // What the window's preview runs on its step's thread: the chain and
         // the plan together, each round on fresh copies of what the search found.
         HRecords found;
-        timeSearch(mgr, top, 1, &found);
+        timeSearch(top, 1, &found);
         const QList<HBaseRule *> rules =
             args.at(3) == QLatin1String("three") ? threeRules() : oneRule();
         const QList<bool> visible(qsizetype(found.size()), true);
@@ -283,8 +284,7 @@ int main(int argc, char *argv[])
             const QList<HRenameInfo *> rows = HRun::pointers(copies);
             QElapsedTimer t;
             t.start();
-            HRuleMgr previewer;
-            const HRenamePlan plan = HRun::preview(previewer, rules, rows, visible);
+            const HRenamePlan plan = HRun::preview(rules, rows, visible);
             best = qMin(best, t.nsecsElapsed() / 1e6);
             rename = plan.counts().rename;
         }
@@ -295,11 +295,11 @@ int main(int argc, char *argv[])
     if (cmd == QLatin1String("plan") && args.size() == 3) {
         // The plan of a prefix for every file: one look at each target on disk.
         HRecords records;
-        timeSearch(mgr, top, 1, &records);
+        timeSearch(top, 1, &records);
         const QList<HRenameInfo *> rows = HRun::pointers(records);
         auto *add = new HAddTextRule;
         add->AddText = QStringLiteral("P_");
-        HRun::runChain(mgr, {add}, rows);
+        HRun::runChain({add}, rows);
         delete add;
         const QList<bool> visible(rows.size(), true);
         double best = 1e300;
@@ -319,7 +319,7 @@ int main(int argc, char *argv[])
         // steps flushed to disk before the first rename, a mark per rename,
         // the final mark.
         HRecords records;
-        timeSearch(mgr, top, 1, &records);
+        timeSearch(top, 1, &records);
         std::vector<HJournalStep> steps;
         steps.reserve(records.size());
         for (const auto &r : records) {
@@ -377,14 +377,11 @@ int main(int argc, char *argv[])
         } else {
             return usage();
         }
-        mgr.renamePath.topPath = top;
-        int result = 0;
-        {
-            HLend lend(mgr, rules);
-            result = mgr.saveConfig(args.at(2));
-        }
+        HSearchSettings settings;
+        settings.topPath = top;
+        const bool written = HConfigFile::write(args.at(2), settings, rules);
         qDeleteAll(rules);
-        return result == 0 ? 0 : 1;
+        return written ? 0 : 1;
     }
     return usage();
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "bench/benchchain.h"
-#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hprocess.h"

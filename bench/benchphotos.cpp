@@ -12,7 +12,6 @@
 #include <exiv2/exiv2.hpp>
 
 #include "bench/benchchain.h"
-#include "engine/chain/hrulemgr.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "engine/system/hprocess.h"

@@ -97,7 +97,7 @@ find "$TREE" -printf '%s %T@\n' >/dev/null
 find_ms=$(best_ms find "$TREE" -printf '%s %T@\n')
 search_ms=$(best_printed "$BENCH" search "$TREE" 1)
 r=$(ratio "$search_ms" "$find_ms")
-row "search: findFiles vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
+row "search: walk vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
 
 # Chain: one rule of each type over every record, against the search itself.
 chain_ms=$(best_printed "$BENCH" chain "$TREE" 1 six)

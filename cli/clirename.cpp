@@ -21,16 +21,17 @@ namespace {
 // The rule chain of the preset or configuration file; the error where it cannot be used.
 QString loadRules(CliRunner &runner, const CliOptions &options)
 {
-    QString error;
     if (options.hasPreset) {
         const QString &name = options.preset;
         if (!HPresets::exists(name))
             return QStringLiteral("没有名为“%1”的规则集（见 --presets）").arg(name);
-        if (runner.loadPreset(name, &error) != 0)
+        const QString error = runner.loadPreset(name);
+        if (!error.isEmpty())
             return QStringLiteral("规则集“%1”无法使用：%2").arg(name, error);
     } else {
         const QString config = options.hasConfig ? options.config : HSettingsPlace::configFile();
-        if (runner.loadConfig(config, &error) != 0)
+        const QString error = runner.loadConfig(config);
+        if (!error.isEmpty())
             return error;
     }
     // A rule that cannot work would change nothing without a word: the user
@@ -72,7 +73,7 @@ void applyOptions(HSearchSettings &settings, const CliOptions &options, bool sel
 QString prepareEntries(CliRunner &runner, const QStringList &paths, bool selection,
                        QStringList *leftOut)
 {
-    HSearchSettings &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.settings();
     if (selection) {
         runner.select(paths, leftOut);
         for (const QString &line : std::as_const(*leftOut))
@@ -156,7 +157,7 @@ int runRename(const CliOptions &options, CliProgress &progress)
     if (!unusable.isEmpty())
         return fail(unusable);
     const bool selection = isSelection(options.paths);
-    applyOptions(runner.manager().renamePath, options, selection, target, depth);
+    applyOptions(runner.settings(), options, selection, target, depth);
     QStringList leftOut;
     const QString nothing = prepareEntries(runner, options.paths, selection, &leftOut);
     if (!nothing.isEmpty())
@@ -184,5 +185,5 @@ int runRename(const CliOptions &options, CliProgress &progress)
     // Another run holds the tree: nothing was tried, as with a usage error.
     if (options.execute && !runner.executed().busy.isEmpty())
         return fail(runner.executed().busy);
-    return report(runner, runner.manager().renamePath.topPath, options, !leftOut.isEmpty());
+    return report(runner, runner.settings().topPath, options, !leftOut.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hconfigfile.h"
 #include "engine/chain/hpresets.h"
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
@@ -13,43 +14,31 @@ CliRunner::CliRunner() = default;
 // The manager only ever borrows; the records and rules go with their owners.
 CliRunner::~CliRunner() = default;
 
-int CliRunner::loadConfig(const QString &fileName, QString *error)
+QString CliRunner::loadConfig(const QString &fileName)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        *error = QStringLiteral("配置文件不存在：%1").arg(fileName);
-        return -1;
-    }
-    int dropped = 0;
-    int result = 0;
-    {
-        HLend lend(m_mgr, QList<HBaseRule *>());
-        result = m_mgr.loadConfig(fileName, &dropped);
-        for (HBaseRule *rule : std::as_const(m_mgr.ruleChain)) {
-            m_rules.emplace_back(rule);
-            m_chain.append(rule);
-        }
-    }
-    if (result != 0) {
-        *error = QStringLiteral("无法解析配置文件：%1").arg(fileName);
-        return -1;
-    }
-    if (dropped > 0) {
-        *error = QStringLiteral("配置文件中有 %1 条规则无法识别：%2").arg(dropped).arg(fileName);
-        return -1;
-    }
-    return 0;
+    if (!QFileInfo(fileName).isFile())
+        return QStringLiteral("配置文件不存在：%1").arg(fileName);
+    HConfigRead read = HConfigFile::read(fileName, m_settings);
+    if (!read.ok)
+        return QStringLiteral("无法解析配置文件：%1").arg(fileName);
+    if (read.dropped > 0)
+        return QStringLiteral("配置文件中有 %1 条规则无法识别：%2").arg(read.dropped).arg(fileName);
+    m_settings = read.settings;
+    m_rules = std::move(read.chain);
+    m_chain = m_rules.rules();
+    return QString();
 }
 
-int CliRunner::loadPreset(const QString &name, QString *error)
+QString CliRunner::loadPreset(const QString &name)
 {
     QList<HBaseRule *> rules;
-    if (HPresets::load(name, &rules, error) != 0)
-        return -1;
-    for (HBaseRule *rule : std::as_const(rules)) {
-        m_rules.emplace_back(rule);
-        m_chain.append(rule);
-    }
-    return 0;
+    QString error;
+    if (HPresets::load(name, &rules, &error) != 0)
+        return error;
+    for (HBaseRule *rule : std::as_const(rules))
+        m_rules.append(std::unique_ptr<HBaseRule>(rule));
+    m_chain = m_rules.rules();
+    return QString();
 }
 
 QStringList CliRunner::missingData() const
@@ -80,7 +69,10 @@ QString CliRunner::invalidSetting() const
 void CliRunner::search()
 {
     m_entries.clear();
-    m_records = HRun::search(m_mgr);
+    HSearchResult found = HRun::search(m_settings);
+    m_settings.topPath = found.topPath;
+    m_unreadable = std::move(found.unreadable);
+    m_records = std::move(found.records);
     m_entries = HRun::pointers(m_records);
     markVisible();
 }
@@ -88,8 +80,8 @@ void CliRunner::search()
 void CliRunner::select(const QStringList &paths, QStringList *problems)
 {
     m_entries.clear();
-    m_mgr.unreadable.clear();
-    m_records = HRun::select(paths, m_mgr.renamePath.target(), problems, &m_mgr.renamePath.topPath);
+    m_unreadable.clear();
+    m_records = HRun::select(paths, m_settings.target(), problems, &m_settings.topPath);
     m_entries = HRun::pointers(m_records);
     markVisible();
 }
@@ -100,7 +92,7 @@ void CliRunner::markVisible()
     // still equals the old one; a preview does not filter again.
     m_visible.clear();
     m_visible.reserve(m_entries.size());
-    const HRun::NameFilter matcher(m_mgr.renamePath.filterText);
+    const HRun::NameFilter matcher(m_settings.filterText);
     for (const HRenameInfo *info : std::as_const(m_entries))
         m_visible.append(matcher.matches(*info));
     m_outcomes.fill(HOutcome::Preview, m_entries.size());
@@ -109,7 +101,7 @@ void CliRunner::markVisible()
 
 int CliRunner::preview()
 {
-    const HRenamePlan plan = HRun::preview(m_mgr, m_chain, m_entries, m_visible);
+    const HRenamePlan plan = HRun::preview(m_chain, m_entries, m_visible);
     int refused = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const HOutcome predicted = plan.predicted(i);
@@ -129,7 +121,7 @@ int CliRunner::execute()
 {
     m_executed = HExecuted();
     return HRun::execute(
-        m_mgr, m_chain, m_entries, m_visible,
+        m_chain, m_entries, m_visible,
         [&](qsizetype i, HOutcome outcome, const QString &why) {
             m_outcomes[i] = outcome;
             m_reasons[i] = why;

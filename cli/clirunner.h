@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hchain.h"
+#include "engine/record/hsearchsettings.h"
 #include "engine/run/hrun.h"
 
 class HBaseRule;
@@ -24,15 +25,14 @@ public:
     CliRunner(const CliRunner &) = delete;
     CliRunner &operator=(const CliRunner &) = delete;
 
-    // 0 loaded; -1 with a message in error when the file is missing, cannot be
-    // parsed or holds a rule this build does not know (it would silently be left out).
-    int loadConfig(const QString &fileName, QString *error);
+    // Empty once loaded; else why not: the file is missing, cannot be parsed
+    // or holds a rule this build does not know (it would silently be left out).
+    QString loadConfig(const QString &fileName);
     // The chain of a saved preset (HPresets); its search settings stay the
-    // defaults. 0, or -1 with a message in error for an unknown name or a
-    // damaged file.
-    int loadPreset(const QString &name, QString *error);
+    // defaults. Empty once loaded; else why not (an unknown name, a damaged file).
+    QString loadPreset(const QString &name);
 
-    HRuleMgr &manager() { return m_mgr; }
+    HSearchSettings &settings() { return m_settings; }
     // One line for each rule of the chain that lacks its data and so changes
     // no name ("第 1 条规则“转换文字”：转换数据缺失（…）").
     QStringList missingData() const;
@@ -64,7 +64,7 @@ public:
     // (busy) or its journal failed.
     const HExecuted &executed() const { return m_executed; }
     // Directories the search could not read, a line each.
-    const QStringList &unreadable() const { return m_mgr.unreadable; }
+    const QStringList &unreadable() const { return m_unreadable; }
 
     // Path below the top directory without a leading '/', with the file name if any.
     static QString relativeOld(const HRenameInfo &info);
@@ -74,8 +74,9 @@ private:
     // The rows the name filter leaves visible, once after a search or selection.
     void markVisible();
 
-    HRuleMgr m_mgr;
-    std::vector<std::unique_ptr<HBaseRule>> m_rules;
+    HSearchSettings m_settings;
+    QStringList m_unreadable;
+    HChain m_rules;
     QList<HBaseRule *> m_chain;
     HRecords m_records;
     QList<HRenameInfo *> m_entries;

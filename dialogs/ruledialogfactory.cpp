@@ -1,5 +1,5 @@
 // The dialog half of the rule factories; it lives here so the engine needs no widgets.
-#include "engine/chain/hrulemgr.h"
+#include "dialogs/ruledialogfactory.h"
 
 #include <QHash>
 
@@ -15,7 +15,7 @@
 #include "dialogs/replacetextdlg.h"
 #include "rules/hrulekindlist.h"
 
-BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *parent)
+BaseRuleDialog *createRuleDialog(const QString &typeKey, QWidget *parent)
 {
     using Make = BaseRuleDialog *(*)(QWidget *);
     static const QHash<QString, Make> dialogs = [] {
@@ -28,6 +28,6 @@ BaseRuleDialog *HRuleMgr::createRuleDialog(const QString &ruleType, QWidget *par
         });
         return byKey;
     }();
-    const Make make = dialogs.value(ruleType);
+    const Make make = dialogs.value(typeKey);
     return make ? make(parent) : nullptr;
 }

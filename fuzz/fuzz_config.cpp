@@ -10,10 +10,11 @@
 
 #include "engine/chain/hbaserule.h"
 #include "engine/record/hrenameinfo.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/run/hrun.h"
 
-// loadConfig on arbitrary bytes must neither crash nor hang; whatever it
+// A configuration file of arbitrary bytes must neither crash nor hang the read; what it
 // accepts must run over a few names and save to a file that reads back to
 // the very same file.
 
@@ -26,26 +27,9 @@ QString scratch(const char *name)
     return g_dir->filePath(QString::fromLatin1(name));
 }
 
-// The rules loadConfig appended; the caller owns them from here on.
-std::vector<std::unique_ptr<HBaseRule>> takeRules(HRuleMgr &mgr)
+QByteArray saveAndRead(const HConfigRead &read, const QString &fileName)
 {
-    std::vector<std::unique_ptr<HBaseRule>> owned(mgr.ruleChain.cbegin(), mgr.ruleChain.cend());
-    mgr.ruleChain.clear();
-    return owned;
-}
-
-QList<HBaseRule *> chainOf(const std::vector<std::unique_ptr<HBaseRule>> &owned)
-{
-    QList<HBaseRule *> chain;
-    for (const auto &rule : owned)
-        chain.append(rule.get());
-    return chain;
-}
-
-QByteArray saveAndRead(HRuleMgr &mgr, const QList<HBaseRule *> &chain, const QString &fileName)
-{
-    HLend lend(mgr, chain);
-    if (mgr.saveConfig(fileName) != 0)
+    if (!HConfigFile::write(fileName, read.settings, read.chain.rules()))
         std::abort();
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -53,7 +37,7 @@ QByteArray saveAndRead(HRuleMgr &mgr, const QList<HBaseRule *> &chain, const QSt
     return f.readAll();
 }
 
-void runOverNames(HRuleMgr &mgr, const QList<HBaseRule *> &chain)
+void runOverNames(const QList<HBaseRule *> &chain)
 {
     static const char *const names[] = {"a.txt",    "IMG_001.jpg",       "【A】x【B】.jpg",
                                         ".profile", "报告 2021.old.doc", ""};
@@ -65,13 +49,9 @@ void runOverNames(HRuleMgr &mgr, const QList<HBaseRule *> &chain)
         records[i].setOldName(QString::fromUtf8(names[i]));
         rows.append(&records[i]);
     }
-    HRun::runChain(mgr, chain, rows);
-    // The chain keeps no copies once it is done.
-    for (HBaseRule *rule : chain) {
-        if (!rule->resultList.isEmpty())
-            std::abort();
+    HRun::runChain(chain, rows);
+    for (HBaseRule *rule : chain)
         rule->description();
-    }
 }
 
 } // namespace
@@ -90,20 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         in.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    HRuleMgr first;
-    const int loaded = first.loadConfig(scratch("in.cfg"));
-    const auto firstRules = takeRules(first);
-    if (loaded == 0) {
-        runOverNames(first, chainOf(firstRules));
-        const QByteArray once = saveAndRead(first, chainOf(firstRules), scratch("once.cfg"));
-        HRuleMgr second;
-        const int reloaded = second.loadConfig(scratch("once.cfg"));
-        const auto secondRules = takeRules(second);
-        if (reloaded != 0) {
+    const HConfigRead first = HConfigFile::read(scratch("in.cfg"));
+    if (first.ok) {
+        runOverNames(first.chain.rules());
+        const QByteArray once = saveAndRead(first, scratch("once.cfg"));
+        const HConfigRead second = HConfigFile::read(scratch("once.cfg"));
+        if (!second.ok) {
             std::fprintf(stderr, "saved file does not load:\n%s\n", once.constData());
             std::abort();
         }
-        const QByteArray twice = saveAndRead(second, chainOf(secondRules), scratch("twice.cfg"));
+        const QByteArray twice = saveAndRead(second, scratch("twice.cfg"));
         if (once != twice) {
             std::fprintf(stderr, "saved twice differs:\n%s\n---\n%s\n", once.constData(),
                          twice.constData());

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
@@ -79,15 +79,15 @@ void executeOnDisk(const QList<HBaseRule *> &chain, const QStringList &names)
     }
     const QList<QByteArray> before = contentsBelow(nativeDir);
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = dir;
-    mgr.renamePath.renameTarget = 2;
+    HSearchSettings mgr;
+    mgr.topPath = dir;
+    mgr.renameTarget = 2;
     // As the window and zelvane-cli run it, twice.
-    const HRecords records = HRun::search(mgr);
+    const HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     const QList<bool> visible(rows.size(), true);
     for (int run = 0; run < 2; ++run)
-        HRun::execute(mgr, chain, rows, visible, nullptr);
+        HRun::execute(chain, rows, visible, nullptr);
 
     // Renaming sub itself is allowed; what it holds must not change.
     QList<QByteArray> after = contentsBelow(nativeDir);
@@ -271,14 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rows.append(&r);
     }
 
-    HRuleMgr mgr;
-    HRun::runChain(mgr, chain, rows);
-    // The chain keeps no copies once it is done.
-    for (HBaseRule *rule : std::as_const(chain)) {
-        if (!rule->resultList.isEmpty())
-            std::abort();
+    HRun::runChain(chain, rows);
+    for (HBaseRule *rule : std::as_const(chain))
         rule->description();
-    }
 
     for (const auto &rule : owned) {
         // Straight from the written elements: characters XML cannot hold are
@@ -287,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QDomElement rules = doc.createElement(QStringLiteral("rules"));
         doc.appendChild(rules);
         rule->writeXml(rules);
-        std::unique_ptr<HBaseRule> copy(HRuleMgr::createRule(rule->ruleType()));
+        std::unique_ptr<HBaseRule> copy(HRuleKinds::create(rule->ruleType()));
         if (!copy)
             std::abort();
         copy->readXml(rules.firstChildElement(QStringLiteral("rule")));

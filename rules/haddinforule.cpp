@@ -135,7 +135,7 @@ QString HAddInfoRule::read(Info what, const HRenameInfo &record)
     return value.trimmed();
 }
 
-int HAddInfoRule::renameOne(HRenameInfo *record)
+int HAddInfoRule::renameOne(HRenameInfo *record, HRuleRun &)
 {
     editRecord(record, HandleSuffix <= 0, [this, record](QString &text) {
         // Reading costs: only where the text would go in, and only for rows that

@@ -18,7 +18,7 @@ public:
     static QString typeKey() { return QStringLiteral("AddInfo"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *record) override;
+    int renameOne(HRenameInfo *record, HRuleRun &run) override;
     QString description() override;
 
     // What goes in: the values of Source, in the order of the dialog's list. Any

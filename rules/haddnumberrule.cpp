@@ -62,25 +62,25 @@ QString HAddNumberRule::directoryOf(const HRenameInfo &info)
     return path.left(qMax<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
 }
 
-int HAddNumberRule::prepareText(HRenameInfo *info)
+QString HAddNumberRule::textFor(HRenameInfo *info, HRuleRun &run)
 {
-    // process() has counted every earlier record, so successCount is this
-    // record's place in the run. 64 bits hold Step times any list size.
-    qint64 place = successCount;
-    qint64 total = resultList.size();
+    // The run counts every earlier record it renamed: this record's place.
+    // 64 bits hold Step times any list size.
+    qint64 place = run.renamed();
+    qint64 total = run.records().size();
     if (Reset > 0) {
-        if (currentIndex == 0) {
-            // A new run: the records of each directory are counted once.
-            m_dirTotals.clear();
-            m_dirCounts.clear();
-            for (const HRenameInfo *r : std::as_const(resultList))
-                ++m_dirTotals[directoryOf(*r)];
+        Counts &counts = run.state<Counts>();
+        if (!counts.counted) {
+            // The records of each directory are counted once a run.
+            for (const HRenameInfo *r : run.records())
+                ++counts.totals[directoryOf(*r)];
+            counts.counted = true;
         }
         const QString dir = directoryOf(*info);
-        place = m_dirCounts[dir]++;
-        total = m_dirTotals.value(dir);
+        place = counts.given[dir]++;
+        total = counts.totals.value(dir);
     }
-    m_lastNumber = qint64(Start) + qint64(Step) * place;
+    const qint64 number = qint64(Start) + qint64(Step) * place;
     int width = Zero;
     if (Zero < 0) {
         // Sized from the number one more record would get, not the last one handed out.
@@ -91,6 +91,5 @@ int HAddNumberRule::prepareText(HRenameInfo *info)
     // file could otherwise ask for gigabytes per record.
     constexpr int kMaxWidth = 255;
     width = qMin(width, kMaxWidth);
-    AddText = QStringLiteral("%1").arg(m_lastNumber, width, 10, QLatin1Char('0'));
-    return 0;
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
 }

@@ -18,7 +18,7 @@ public:
 
     const HRuleFields &fields() const override;
     QString description() override;
-    int prepareText(HRenameInfo *info) override;
+    QString textFor(HRenameInfo *info, HRuleRun &run) override;
 
     // Stored settings, named as their XML elements; fields() gives their defaults.
     int Start;
@@ -31,11 +31,14 @@ private:
     // The directory a record's entry lies in, as the records spell it.
     static QString directoryOf(const HRenameInfo &info);
 
-    qint64 m_lastNumber = 1; // the number made for the record being renamed
-    // With Reset, per directory over the run: how many records it has, and how
+    // With Reset, per directory over a run: how many records it has, and how
     // many of them have had their number.
-    QHash<QString, qint64> m_dirTotals;
-    QHash<QString, qint64> m_dirCounts;
+    struct Counts : HRuleRunState
+    {
+        bool counted = false;
+        QHash<QString, qint64> totals;
+        QHash<QString, qint64> given;
+    };
 };
 
 #endif

@@ -44,20 +44,20 @@ QString HAddTextRule::description()
     }
 }
 
-int HAddTextRule::renameOne(HRenameInfo *info)
+int HAddTextRule::renameOne(HRenameInfo *info, HRuleRun &run)
 {
-    prepareText(info);
-    editRecord(info, false, [this](QString &text) {
+    const QString added = textFor(info, run);
+    editRecord(info, false, [this, &added](QString &text) {
         const qsizetype at = insertionIndex(text);
         if (at >= 0)
-            text.insert(at, AddText);
+            text.insert(at, added);
     });
     return 0;
 }
 
-int HAddTextRule::prepareText(HRenameInfo *)
+QString HAddTextRule::textFor(HRenameInfo *, HRuleRun &)
 {
-    return 0;
+    return AddText;
 }
 
 QString HAddTextRule::describePlace(const QString &pattern, const QStringList &more) const

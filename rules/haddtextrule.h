@@ -17,10 +17,10 @@ public:
     static QString typeKey() { return QStringLiteral("AddText"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *info) override;
+    int renameOne(HRenameInfo *info, HRuleRun &run) override;
     QString description() override;
-    // Sets AddText for the record about to be renamed; the subclasses compute it.
-    virtual int prepareText(HRenameInfo *info);
+    // The text this record gets: AddText here, made per record in the subclasses.
+    virtual QString textFor(HRenameInfo *info, HRuleRun &run);
 
     // Where the text goes: the values of Refer. Any other number inserts nothing.
     enum class Place

@@ -62,7 +62,7 @@ QString HAddTimeRule::description()
     }
 }
 
-int HAddTimeRule::prepareText(HRenameInfo *info)
+QString HAddTimeRule::textFor(HRenameInfo *info, HRuleRun &)
 {
     QDateTime time;
     // The times a list shows come from the record's facts, read relative to
@@ -95,8 +95,7 @@ int HAddTimeRule::prepareText(HRenameInfo *info)
         break;
     }
     // A time the system does not keep, or a format that makes nothing, inserts nothing.
-    AddText = time.isValid() ? time.toString(formatString()) : QString();
-    return 0;
+    return time.isValid() ? time.toString(formatString()) : QString();
 }
 
 QString HAddTimeRule::presetFormat(int timeFormat)

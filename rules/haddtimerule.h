@@ -19,7 +19,7 @@ public:
 
     const HRuleFields &fields() const override;
     QString description() override;
-    int prepareText(HRenameInfo *info) override;
+    QString textFor(HRenameInfo *info, HRuleRun &run) override;
 
     // Which time goes in: the values of TimeSource, in the order of the dialog's list
     // (Taken is the photo's EXIF time). Any other number takes the current time.

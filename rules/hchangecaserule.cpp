@@ -34,7 +34,7 @@ QString HChangeCaseRule::description()
     }
 }
 
-int HChangeCaseRule::renameOne(HRenameInfo *info)
+int HChangeCaseRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     editRecord(info, HandleSuffix <= 0, [this](QString &text) { changeCase(text); });
     return 0;

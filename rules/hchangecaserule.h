@@ -16,7 +16,7 @@ public:
     static QString typeKey() { return QStringLiteral("ChangeCase"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *info) override;
+    int renameOne(HRenameInfo *info, HRuleRun &run) override;
     QString description() override;
 
     // The case a name gets: the values of Action. Any other number changes nothing.

@@ -300,7 +300,7 @@ QString HConvertTextRule::description()
     return text;
 }
 
-int HConvertTextRule::renameOne(HRenameInfo *info)
+int HConvertTextRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     const bool lacking = settingsKnown() && !missingData().isEmpty();
     editRecord(info, HandleSuffix <= 0, [this, lacking](QString &text) {

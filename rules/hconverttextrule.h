@@ -22,7 +22,7 @@ public:
     static QString typeKey() { return QStringLiteral("ConvertText"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *info) override;
+    int renameOne(HRenameInfo *info, HRuleRun &run) override;
     QString description() override;
     QString missingData() override;
 

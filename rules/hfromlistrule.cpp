@@ -49,36 +49,41 @@ QString HFromListRule::decodeList(const QByteArray &bytes)
     return text;
 }
 
-void HFromListRule::prepare()
+void HFromListRule::prepare(Lines &run) const
 {
-    m_lines = lines(Names);
-    m_byOld.clear();
-    m_used.clear();
-    m_unsplit = 0;
-    m_shown = 0;
+    run.prepared = true;
+    run.lines = lines(Names);
     if (match() != Match::ByOldName)
         return;
-    for (const QString &line : std::as_const(m_lines)) {
+    for (const QString &line : std::as_const(run.lines)) {
         qsizetype split = line.indexOf(QLatin1Char('\t'));
         if (split < 0)
             split = line.indexOf(QLatin1Char(','));
         if (split < 0) {
-            ++m_unsplit;
+            ++run.unsplit;
             continue;
         }
         const QString old = line.left(split);
         // The first line for a name counts; a later one is left over.
-        if (!m_byOld.contains(old))
-            m_byOld.insert(old, line.mid(split + 1));
+        if (!run.byOld.contains(old))
+            run.byOld.insert(old, line.mid(split + 1));
         else
-            ++m_unsplit;
+            ++run.unsplit;
     }
 }
 
-int HFromListRule::renameOne(HRenameInfo *record)
+int HFromListRule::leftOver(const Lines &run) const
 {
-    if (currentIndex == 0)
-        prepare();
+    if (match() == Match::ByOrder)
+        return int(qMax<qsizetype>(run.lines.size() - run.shown, 0));
+    return int(run.byOld.size() - run.used.size()) + run.unsplit;
+}
+
+int HFromListRule::renameOne(HRenameInfo *record, HRuleRun &run)
+{
+    Lines &list = run.state<Lines>();
+    if (!list.prepared)
+        prepare(list);
 
     // The row's name as it stands now: a file's, or a directory's last part.
     const QString path = record->oldPath();
@@ -90,18 +95,18 @@ int HFromListRule::renameOne(HRenameInfo *record)
         if (!record->isShown())
             return;
         if (match() == Match::ByOrder) {
-            const qsizetype n = m_shown++;
+            const qsizetype n = list.shown++;
             // An empty line passes its row over: no name is no name to give.
-            found = n < m_lines.size() && !m_lines.at(n).isEmpty();
+            found = n < list.lines.size() && !list.lines.at(n).isEmpty();
             if (found)
-                text = m_lines.at(n);
+                text = list.lines.at(n);
             return;
         }
         // The whole name, or (the suffix kept) the name before the suffix.
         for (const QString &old : {current, text}) {
-            const auto it = m_byOld.constFind(old);
-            if (it != m_byOld.constEnd()) {
-                m_used.insert(old);
+            const auto it = list.byOld.constFind(old);
+            if (it != list.byOld.constEnd()) {
+                list.used.insert(old);
                 found = !it->isEmpty();
                 if (found)
                     text = *it;
@@ -112,9 +117,9 @@ int HFromListRule::renameOne(HRenameInfo *record)
     if (record->isShown() && !found)
         record->setNote(QStringLiteral("列表中没有对应的名称"));
 
-    if (currentIndex == resultList.size() - 1) {
-        m_leftOver = match() == Match::ByOrder ? int(qMax<qsizetype>(m_lines.size() - m_shown, 0))
-                                               : int(m_byOld.size() - m_used.size()) + m_unsplit;
+    if (run.isLast()) {
+        if (const int left = leftOver(list); left > 0)
+            run.remark = QStringLiteral("，多出 %1 行").arg(left);
     }
     return 0;
 }
@@ -127,13 +132,5 @@ QString HFromListRule::description()
                        : fillPattern(QStringLiteral("按列表的顺序改名，共[%1]行"), {count});
     if (HandleSuffix > 0)
         text += QStringLiteral("，含后缀名");
-    if (m_leftOver > 0)
-        text += QStringLiteral("，多出 %1 行").arg(m_leftOver);
     return text;
-}
-
-void HFromListRule::takeRunResults(const HBaseRule &ran)
-{
-    if (const auto *list = qobject_cast<const HFromListRule *>(&ran))
-        m_leftOver = list->m_leftOver;
 }

@@ -21,7 +21,7 @@ public:
     static QString typeKey() { return QStringLiteral("FromList"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *record) override;
+    int renameOne(HRenameInfo *record, HRuleRun &run) override;
     QString description() override;
 
     // How lines find their rows: the values of Mode. Any other number goes by order.
@@ -43,26 +43,26 @@ public:
     // with its mark, else GB18030, as Chinese spreadsheets save text and CSV.
     static QString decodeList(const QByteArray &bytes);
 
-    // Lines the last run had no row for (ByOldName: lines that named no row or
-    // could not be split); the description counts them.
-    int leftOver() const { return m_leftOver; }
-    void takeRunResults(const HBaseRule &ran) override;
-
     // Stored settings, named as their XML elements; fields() gives their defaults.
     QString Names;
     int Mode;         // a Match
     int HandleSuffix; // > 0: a line is the whole name; else the suffix stays
 
 private:
-    // Set up at the start of each run.
-    void prepare();
-
-    QStringList m_lines;
-    QHash<QString, QString> m_byOld; // ByOldName: the new name of each old one
-    QSet<QString> m_used;            // ByOldName: the old names that found a row
-    int m_unsplit = 0;               // ByOldName: lines without a separator
-    qsizetype m_shown = 0;           // ByOrder: rows the list shows, so far in the run
-    int m_leftOver = 0;
+    // What a run works from, set up at its first record.
+    struct Lines : HRuleRunState
+    {
+        bool prepared = false;
+        QStringList lines;
+        QHash<QString, QString> byOld; // ByOldName: the new name of each old one
+        QSet<QString> used;            // ByOldName: the old names that found a row
+        int unsplit = 0;               // ByOldName: lines without a separator
+        qsizetype shown = 0;           // ByOrder: rows the list shows, so far in the run
+    };
+    void prepare(Lines &run) const;
+    // Lines the run had no row for (ByOldName: lines that named no row or
+    // could not be split); the run's remark counts them.
+    int leftOver(const Lines &run) const;
 };
 
 #endif

@@ -42,7 +42,7 @@ QString HMoveTextRule::description()
     }
 }
 
-int HMoveTextRule::renameOne(HRenameInfo *info)
+int HMoveTextRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     editRecord(info, false, [this](QString &text) {
         if (moveBy() == MoveBy::Texts)

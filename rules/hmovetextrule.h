@@ -15,7 +15,7 @@ public:
     static QString typeKey() { return QStringLiteral("MoveText"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *info) override;
+    int renameOne(HRenameInfo *info, HRuleRun &run) override;
     QString description() override;
 
     // How the span and its new place are found: the values of Refer. Any other number

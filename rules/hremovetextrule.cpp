@@ -67,7 +67,7 @@ QString HRemoveTextRule::description()
     }
 }
 
-int HRemoveTextRule::renameOne(HRenameInfo *info)
+int HRemoveTextRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     bool tried = true;
     editRecord(info, HandleSuffix <= 0,

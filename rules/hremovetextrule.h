@@ -17,7 +17,7 @@ public:
     static QString typeKey() { return QStringLiteral("RemoveText"); }
 
     const HRuleFields &fields() const override;
-    int renameOne(HRenameInfo *info) override;
+    int renameOne(HRenameInfo *info, HRuleRun &run) override;
     QString description() override;
     QString invalidSetting() const override;
 

@@ -62,7 +62,7 @@ QString HReplaceTextRule::description()
            searchNote(IgnoreCase > 0, RegExp > 0 && !pattern().isValid());
 }
 
-int HReplaceTextRule::renameOne(HRenameInfo *info)
+int HReplaceTextRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     bool tried = true;
     editRecord(info, HandleSuffix <= 0, [this, &tried](QString &text) { tried = replaceIn(text); });

@@ -1,7 +1,6 @@
 // The rule kinds and the rule factory; they live with the rules so the engine includes none of
 // them.
 #include "engine/chain/hrulekind.h"
-#include "engine/chain/hrulemgr.h"
 #include "rules/hrulekindlist.h"
 
 const QList<HRuleKind> &HRuleKinds::all()
@@ -30,8 +29,8 @@ const HRuleKind *HRuleKinds::find(const QString &typeKey)
     return nullptr;
 }
 
-HBaseRule *HRuleMgr::createRule(const QString &ruleType)
+HBaseRule *HRuleKinds::create(const QString &typeKey)
 {
-    const HRuleKind *kind = HRuleKinds::find(ruleType);
+    const HRuleKind *kind = find(typeKey);
     return kind ? kind->create() : nullptr;
 }

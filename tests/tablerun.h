@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -24,7 +24,7 @@ class TableRule : public HBaseRule
 public:
     explicit TableRule(const QHash<QString, QString> &table) : m_table(table) {}
 
-    int renameOne(HRenameInfo *info) override
+    int renameOne(HRenameInfo *info, HRuleRun &) override
     {
         info->setNewPath(info->oldPath());
         info->setNewName(info->oldName());
@@ -58,13 +58,13 @@ executeTable(const QString &top, int target, const QStringList &pairs,
              HExecuted *executed = nullptr,
              const std::function<void(const HRenameInfo &, HOutcome, const QString &)> &each = {})
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = top;
-    mgr.renamePath.renameTarget = target;
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = top;
+    mgr.renameTarget = target;
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable(pairs));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     std::function<void(qsizetype, HOutcome, const QString &)> report;
     if (each) {
         report = [&](qsizetype row, HOutcome outcome, const QString &why) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
@@ -57,9 +57,9 @@ bool holds(const TestTree &tree, const QString &name, const QString &entry)
 // The tree's records, each with the new name `wanted` gives it.
 HRecords recordsRenamedTo(const TestTree &tree, const QHash<QString, QString> &wanted)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    HRecords records = HRun::search(mgr).records;
     for (const auto &record : records)
         record->setNewName(wanted.value(record->oldName()));
     return records;
@@ -218,13 +218,13 @@ void TestCancel::searchStopped()
 {
     TestTree tree;
     QVERIFY(tree.make({"a/1", "b/2", "c/3"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
     HTask task;
     HTask::Scope current(task);
     task.cancel();
     // A stopped search lists no directory: its caller drops what it has.
-    QVERIFY(HRun::search(mgr).empty());
+    QVERIFY(HRun::search(mgr).records.empty());
     QCOMPARE(task.step(), HTaskStep::Search);
 }
 
@@ -232,11 +232,11 @@ void TestCancel::chainStoppedLeavesTheRecords()
 {
     TestTree tree;
     QVERIFY(tree.make({"x.txt", "y.txt"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(QStringLiteral("AddText")));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(QStringLiteral("AddText")));
     QVERIFY(rule);
     QDomDocument doc;
     QDomElement settings = doc.createElement(QStringLiteral("rule"));
@@ -247,13 +247,13 @@ void TestCancel::chainStoppedLeavesTheRecords()
     HTask task;
     HTask::Scope current(task);
     task.cancel();
-    HRun::runChain(mgr, {rule.get()}, rows);
+    HRun::runChain({rule.get()}, rows);
     for (const HRenameInfo *row : rows)
         QCOMPARE(row->newName(), row->oldName());
     // Not stopped, the same chain renames.
     HTask again;
     HTask::Scope running(again);
-    HRun::runChain(mgr, {rule.get()}, rows);
+    HRun::runChain({rule.get()}, rows);
     QCOMPARE(rows.first()->newName(), QStringLiteral("new_x.txt"));
 }
 

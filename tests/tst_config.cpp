@@ -11,7 +11,8 @@
 #endif
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
@@ -25,15 +26,34 @@
 
 namespace {
 
-// The manager only borrows its rules; in these tests nobody else owns the loaded ones.
-class OwningMgr : public HRuleMgr
+// A configuration as these tests handle it: settings, and rules it owns that
+// a read appends to.
+class OwningMgr
 {
 public:
-    ~OwningMgr() override
+    OwningMgr() = default;
+    OwningMgr(const OwningMgr &) = delete;
+    OwningMgr &operator=(const OwningMgr &) = delete;
+    ~OwningMgr() { qDeleteAll(ruleChain); }
+
+    int loadConfig(const QString &fileName, int *dropped = nullptr)
     {
-        qDeleteAll(ruleChain);
-        ruleChain.clear();
+        HConfigRead read = HConfigFile::read(fileName, renamePath);
+        if (dropped)
+            *dropped = read.dropped;
+        if (!read.ok)
+            return -1;
+        renamePath = read.settings;
+        ruleChain += read.chain.release();
+        return 0;
     }
+    int saveConfig(const QString &fileName)
+    {
+        return HConfigFile::write(fileName, renamePath, ruleChain) ? 0 : -1;
+    }
+
+    HSearchSettings renamePath;
+    QList<HBaseRule *> ruleChain;
 };
 
 const QString cfgName = QStringLiteral("quorlin.cfg");
@@ -177,7 +197,7 @@ const char fuzzSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
 )";
 
 // Everything a manager would store, without going to the disk again.
-QString settingsXml(HRuleMgr &mgr)
+QString settingsXml(OwningMgr &mgr)
 {
     QDomDocument doc;
     QDomElement cfg = doc.createElement(QStringLiteral("cfg"));
@@ -336,7 +356,7 @@ void TestConfig::ruleChainRoundTrip()
     const QStringList numbersOnly = {HChangeCaseRule::typeKey()};
     int k = 0;
     for (const QString &type : order) {
-        HBaseRule *rule = HRuleMgr::createRule(type);
+        HBaseRule *rule = HRuleKinds::create(type);
         QVERIFY(rule);
         saved.ruleChain.append(rule);
         const QList<RuleField> fields = ruleFields(rule);
@@ -444,7 +464,7 @@ void TestConfig::everyKindSavedBytes()
     OwningMgr mgr;
     if (input.isEmpty()) {
         for (const QString &type : allTypes)
-            mgr.ruleChain.append(HRuleMgr::createRule(type));
+            mgr.ruleChain.append(HRuleKinds::create(type));
     } else {
         const QString path = QFINDTESTDATA(input);
         QVERIFY(!path.isEmpty());
@@ -518,9 +538,9 @@ void TestConfig::olderFilesRenameAsBefore()
     record.setNewPath(record.oldPath());
     record.setNewName(name);
     HBaseRule *rule = mgr.ruleChain.first();
-    rule->process({&record});
-    QCOMPARE(rule->resultList.size(), 1);
-    QTEST(rule->resultList.first()->newName(), "renamed");
+    const HRuleOutput ran = rule->process({&record});
+    QCOMPARE(ran.pointers().size(), 1);
+    QTEST(ran.pointers().first()->newName(), "renamed");
     for (const RuleField &field : ruleFields(rule)) {
         if (qstrcmp(field.name, "RegExp") == 0 || qstrcmp(field.name, "IgnoreCase") == 0)
             QCOMPARE(field.value(), QVariant(0));

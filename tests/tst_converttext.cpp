@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "rules/hconverttextrule.h"
 #include "rules/hopencc.h"
@@ -43,10 +43,10 @@ QString renamed(HConvertTextRule &rule, const QString &input)
     // The rule reads what the step before it made.
     info.setNewPath(info.oldPath());
     info.setNewName(info.oldName());
-    rule.process({&info});
-    if (rule.resultList.size() != 1)
+    const HRuleOutput ran = rule.process({&info});
+    if (ran.pointers().size() != 1)
         return QStringLiteral("no result");
-    const HRenameInfo *out = rule.resultList.first();
+    const HRenameInfo *out = ran.pointers().first();
     QString result = isDir ? out->newPath() : out->newName();
     if (!isDir && out->newPath() != out->oldPath())
         result = QStringLiteral("path changed: ") + out->newPath();

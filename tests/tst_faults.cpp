@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrecordmoves.h"
 #include "engine/run/hrun.h"
@@ -28,11 +28,10 @@ using Records = HRecords;
 // Searches the tree as the window does; the caller owns the records.
 Records search(const TestTree &tree, int target = 0, const QString &sub = QString())
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path(sub);
-    mgr.renamePath.renameTarget = target;
-    mgr.findFiles();
-    return HRun::takeRecords(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path(sub);
+    mgr.renameTarget = target;
+    return HSearch::walk(mgr).records;
 }
 
 HRenameInfo *find(const Records &records, const QString &oldPath, const QString &oldName)
@@ -400,10 +399,10 @@ void TestFaults::recordsFollowNonUtf8Names()
     QCOMPARE(::mkdir((QFile::encodeName(tree.path()) + "/d\xfe").constData(), 0755), 0);
     QVERIFY(tree.rawFile("d\xfe/a\xff.txt", "odd"));
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    mgr.renamePath.renameTarget = target;
-    const HRecords owner = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    mgr.renameTarget = target;
+    const HRecords owner = HRun::search(mgr).records;
     const QList<HRenameInfo *> records = HRun::pointers(owner);
     HRecordMoves moves;
     for (const QString &pair : rules) {
@@ -411,7 +410,7 @@ void TestFaults::recordsFollowNonUtf8Names()
         rule.Before = pair.section(QLatin1Char('>'), 0, 0);
         rule.After = pair.section(QLatin1Char('>'), 1);
         moves.settle(records);
-        HRenamePlan plan = HRun::preview(mgr, {&rule}, records, QList<bool>(records.size(), true));
+        HRenamePlan plan = HRun::preview({&rule}, records, QList<bool>(records.size(), true));
         std::vector<qsizetype> renamed;
         HExecuted executed;
         plan.execute(

@@ -122,13 +122,13 @@ void TestIdentity::overlayRenamedAndUndone()
         QSKIP("cannot mount an overlay here (not root)");
     const QString top = tree.path("m");
     const QStringList before = treeContents(top);
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = top;
-    mgr.renamePath.renameTarget = 2;
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = top;
+    mgr.renameTarget = 2;
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable({"g>g2", "h>h2", "f>f2", "/d>/e"}));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     QStringList failed;
     HExecuted executed;
     plan.execute(
@@ -158,14 +158,14 @@ void TestIdentity::mountPointAsADirectoryRow()
     if (!tree.dir("mounted") || !mounts.mount(tree.path("mounted"), "tmpfs"))
         QSKIP("cannot mount here (not root)");
     QVERIFY(tree.file("mounted/in", "in"));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    mgr.renamePath.renameTarget = 1;
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    mgr.renameTarget = 1;
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     QCOMPARE(rows.size(), 1);
     TableRule rule(renameTable({"/mounted>/moved"}));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     QString why;
     plan.execute([&why](qsizetype, HOutcome, const QString &reason) { why = reason; });
     QCOMPARE(why, QStringLiteral("条目正在使用"));

@@ -159,9 +159,9 @@ void TestJournal::oddNamesSurvive()
         QVERIFY(tree.rawFile(name, name));
     const QStringList before = snapshot(tree.path());
     HExecuted executed;
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    HRecords records = HRun::search(mgr).records;
     QCOMPARE(records.size(), size_t(names.size()));
     for (auto &r : records) {
         r->setNewPath(r->oldPath());

@@ -5,7 +5,7 @@
 #include "engine/system/hfilesystem.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/plan/hrenameplan.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
 #include "rules/haddtextrule.h"
@@ -155,14 +155,14 @@ void TestNames::backslash()
     TestTree tree;
     QVERIFY(tree.make(entries));
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path(top);
-    mgr.renamePath.normalizeTopPath(); // as the window takes it
-    const HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path(top);
+    mgr.normalizeTopPath(); // as the window takes it
+    const HRecords records = HRun::search(mgr).records;
     QCOMPARE(records.size(), size_t(1));
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     const std::unique_ptr<HBaseRule> chain = ruleOf(rule);
-    HRenamePlan plan = HRun::preview(mgr, {chain.get()}, rows, {true});
+    HRenamePlan plan = HRun::preview({chain.get()}, rows, {true});
     QString outcome;
     plan.execute([&](qsizetype, HOutcome o, const QString &) { outcome = statusText(o); });
     QTEST(outcome, "outcome");

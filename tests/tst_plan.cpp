@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -43,16 +43,16 @@ QStringList treeWithContents(const TestTree &tree)
 // happens between preview and execution.
 struct Run
 {
-    HRuleMgr mgr;
+    HSearchSettings mgr;
     HRecords records;
     QList<HRenameInfo *> rows;
     QList<bool> visible;
 
     void search(const TestTree &tree, int target, const QString &filter)
     {
-        mgr.renamePath.topPath = tree.path();
-        mgr.renamePath.renameTarget = target;
-        records = HRun::search(mgr);
+        mgr.topPath = tree.path();
+        mgr.renameTarget = target;
+        records = HRun::search(mgr).records;
         rows = HRun::pointers(records);
         visible.clear();
         const HRun::NameFilter matcher(filter);
@@ -122,7 +122,7 @@ void TestPlan::secondHardLinkHoldsItsName()
     for (qsizetype i = 0; i < run.rows.size(); ++i)
         run.visible[i] = run.rows.at(i)->oldName() == QLatin1String("qa");
     TableRule rule(renameTable({"qa>qA"}));
-    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QCOMPARE(run.execute(plan), QStringList{"qa=conflict/conflict"});
     QCOMPARE(treeWithContents(tree), (QStringList{"qA=one", "qa=one"}));
 }
@@ -243,7 +243,7 @@ void TestPlan::plan()
     Run run;
     run.search(tree, target, filter);
     TableRule rule(renameTable(table));
-    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QTEST(run.execute(plan), "rows");
     QFETCH(QStringList, after);
     after.sort();
@@ -275,7 +275,7 @@ void TestPlan::permutationOfAThousand()
     Run run;
     run.search(tree, 0, QString());
     TableRule rule(renameTable(table));
-    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QCOMPARE(plan.counts().rename, 1000);
     for (const QString &row : run.execute(plan))
         QVERIFY2(row.endsWith(QLatin1String("=renamed/renamed")), qPrintable(row));
@@ -289,7 +289,7 @@ void TestPlan::entryAppearsAtTargetAfterPreview()
     Run run;
     run.search(tree, 0, QString());
     TableRule rule(renameTable({"a.txt>c.txt", "b.txt>d.txt"}));
-    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QVERIFY(tree.file("c.txt", "newcomer"));
     // Predicted to rename, but the name was taken since: that row fails, the
     // newcomer is untouched, the other row goes on.
@@ -306,7 +306,7 @@ void TestPlan::cycleRestoredWhenAStepFails()
         Run run;
         run.search(tree, 0, QString());
         TableRule rule(renameTable({"a>b", "b>c", "c>a"}));
-        HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+        HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
         // c is replaced by another file after the preview: its step fails on the
         // pin, and the steps of the cycle already done are taken back.
         // Made before the old one goes, so it cannot get the old one's inode.
@@ -368,7 +368,7 @@ void TestPlan::failuresSayWhy()
     Run run;
     run.search(tree, 0, QString());
     TableRule rule(renameTable(table));
-    HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     for (const QString &change : std::as_const(meddle)) {
         const QString name = change.section(QLatin1Char(':'), 1);
         if (change.startsWith(QLatin1String("create:"))) {
@@ -398,7 +398,7 @@ void TestPlan::reasonsNameWhatStandsInTheWay()
     Run run;
     run.search(tree, 0, QString());
     TableRule rule(renameTable({"a.txt>z.txt", "b.txt>z.txt", "c.txt>x"}));
-    const HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    const HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QHash<QString, QString> reasons;
     for (qsizetype i = 0; i < run.rows.size(); ++i)
         reasons.insert(run.rows.at(i)->oldName(), plan.reason(i));
@@ -462,7 +462,7 @@ void TestPlan::invalidNamesSayWhy()
     rule.RegExp = 1;
     rule.HandleSuffix = suffix ? 1 : 0;
     rule.setOccurrence(HReplaceTextRule::Occurrence::All);
-    const HRenamePlan plan = HRun::preview(run.mgr, {&rule}, run.rows, run.visible);
+    const HRenamePlan plan = HRun::preview({&rule}, run.rows, run.visible);
     QStringList rows;
     for (qsizetype i = 0; i < run.rows.size(); ++i) {
         const HRenameInfo *r = run.rows.at(i);

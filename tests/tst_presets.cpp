@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/chain/hconfigfile.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hpresets.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/chain/hsettingsplace.h"
 #include "rules/haddtextrule.h"
 #include "rules/hreplacetextrule.h"
@@ -118,17 +119,12 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(configWith(QStringLiteral("/home/someone/else"), kReplaceRule));
         f.close();
-        HRuleMgr *window = HRuleMgr::createInstance(1);
-        window->renamePath.topPath = QStringLiteral("/mine");
         QList<HBaseRule *> read;
         QString error;
         QCOMPARE(HPresets::load(QStringLiteral("mailed"), &read, &error), 0);
         Chain loaded;
         loaded.take(read);
         QCOMPARE(loaded.rules.size(), 1);
-        QCOMPARE(window->renamePath.topPath, QStringLiteral("/mine"));
-        QVERIFY(window->ruleChain.isEmpty());
-        HRuleMgr::destroyInstance();
     }
 
     void namesAFileCannotHold_data()
@@ -242,16 +238,14 @@ private slots:
         const Chain chain = twoRules();
         QString error;
         QCOMPARE(HPresets::writeFile(tree.path("给同事.cfg"), chain.rules, &error), 0);
-        HRuleMgr mgr;
-        QCOMPARE(mgr.loadConfig(tree.path("给同事.cfg")), 0);
-        QCOMPARE(mgr.ruleChain.size(), 2);
-        qDeleteAll(mgr.ruleChain);
-        mgr.ruleChain.clear();
+        const HConfigRead read = HConfigFile::read(tree.path("给同事.cfg"));
+        QVERIFY(read.ok);
+        QCOMPARE(read.chain.size(), 2);
         QCOMPARE(HPresets::importFile(tree.path("给同事.cfg"), QStringLiteral("回来"), &error), 0);
-        QList<HBaseRule *> read;
-        QCOMPARE(HPresets::load(QStringLiteral("回来"), &read, &error), 0);
+        QList<HBaseRule *> back;
+        QCOMPARE(HPresets::load(QStringLiteral("回来"), &back, &error), 0);
         Chain loaded;
-        loaded.take(read);
+        loaded.take(back);
         QCOMPARE(loaded.shown(), chain.shown());
     }
 

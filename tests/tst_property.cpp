@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
@@ -297,15 +297,14 @@ void TestProperty::sameRuleTwiceInChain()
     // The second step reads the first step's results, which are its own.
     TestTree tree;
     QVERIFY(tree.make({"a.txt", "d/b.txt"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    const HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    const HRecords records = HRun::search(mgr).records;
     HAddTextRule rule;
     rule.AddText = QStringLiteral("X");
-    HRun::runChain(mgr, {&rule, &rule, &rule}, HRun::pointers(records));
+    HRun::runChain({&rule, &rule, &rule}, HRun::pointers(records));
     QCOMPARE(records.at(0)->newName(), QString("XXXa.txt")); // the top's own files come first
     QCOMPARE(records.at(1)->newName(), QString("XXXb.txt"));
-    QVERIFY(mgr.ruleChain.isEmpty() && mgr.renameInfos.isEmpty());
 }
 
 void TestProperty::randomChainsKeepEveryEntry()
@@ -326,13 +325,13 @@ void TestProperty::randomChainsKeepEveryEntry()
             QFAIL(where.constData());
         const Snapshot before = snapshot(tree);
 
-        HRuleMgr mgr;
-        mgr.renamePath.topPath = tree.path();
-        mgr.renamePath.renameTarget = rnd.between(0, 2);
-        mgr.renamePath.limitDepth = rnd.chance(20);
-        mgr.renamePath.pathDepth = rnd.between(0, 3);
+        HSearchSettings mgr;
+        mgr.topPath = tree.path();
+        mgr.renameTarget = rnd.between(0, 2);
+        mgr.limitDepth = rnd.chance(20);
+        mgr.pathDepth = rnd.between(0, 3);
         // The window's and zelvane-cli's run: their order, their execution.
-        const HRecords owner = HRun::search(mgr);
+        const HRecords owner = HRun::search(mgr).records;
         const QList<HRenameInfo *> rows = HRun::pointers(owner);
         QHash<const HRenameInfo *, quint64> inode;
         for (const HRenameInfo *r : std::as_const(rows))
@@ -404,7 +403,7 @@ void TestProperty::randomChainsKeepEveryEntry()
             recordsFollow("after an execution");
             if (QTest::currentTestFailed())
                 return;
-            HRenamePlan plan = HRun::preview(mgr, chain, rows, visible);
+            HRenamePlan plan = HRun::preview(chain, rows, visible);
             QList<bool> reported(rows.size(), false);
             std::vector<qsizetype> renamed;
             executed = HExecuted();

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
@@ -160,10 +160,10 @@ void TestRawNames::executeAndUndo()
     const QList<QByteArray> original = tree.rawEntries();
     QCOMPARE(original.size(), entries.size());
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    mgr.renamePath.renameTarget = target;
-    const HRecords owner = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    mgr.renameTarget = target;
+    const HRecords owner = HRun::search(mgr).records;
     const QList<HRenameInfo *> records = HRun::pointers(owner);
     QCOMPARE(records.size(), entries.size());
     HAddTextRule add;
@@ -180,7 +180,7 @@ void TestRawNames::executeAndUndo()
         chain << &replace;
 
     HExecuted executed;
-    HRun::execute(mgr, chain, records, QList<bool>(records.size(), true), nullptr, &executed);
+    HRun::execute(chain, records, QList<bool>(records.size(), true), nullptr, &executed);
     QTEST(tree.rawEntries(), "executed");
 
     if (executed.journal.isEmpty())

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -25,23 +25,24 @@ QString relative(const HRenameInfo &r)
 
 struct Preview
 {
-    HRuleMgr mgr;
+    HSearchSettings mgr;
     HRecords records;
     QList<HRenameInfo *> rows;
     QList<bool> visible;
     std::unique_ptr<HRenamePlan> plan;
+    QStringList remarks;
 
     QStringList run(const TestTree &tree, const QList<HBaseRule *> &rules,
                     const QString &hidden = QString())
     {
         plan.reset();
-        mgr.renamePath.topPath = tree.path();
-        records = HRun::search(mgr);
+        mgr.topPath = tree.path();
+        records = HRun::search(mgr).records;
         rows = HRun::pointers(records);
         visible.clear();
         for (const HRenameInfo *r : std::as_const(rows))
             visible << (hidden.isEmpty() || !relative(*r).contains(hidden));
-        plan = std::make_unique<HRenamePlan>(HRun::preview(mgr, rules, rows, visible));
+        plan = std::make_unique<HRenamePlan>(HRun::preview(rules, rows, visible, &remarks));
         QStringList result;
         for (const HRenameInfo *r : std::as_const(rows))
             result << relative(*r) + QLatin1Char('>') + r->newName();
@@ -224,23 +225,23 @@ void TestRowRules::fromListReasonsAndLeftOver()
     preview.run(tree, {&rule});
     QCOMPARE(preview.plan->shownInPreview(1), HOutcome::Unchanged);
     QCOMPARE(preview.plan->reason(1), QStringLiteral("列表中没有对应的名称"));
-    QCOMPARE(rule.leftOver(), 0);
+    QCOMPARE(preview.remarks, QStringList{QString()});
 
     rule.Names = QStringLiteral("1\n2\n3\n4\n5\n6\n");
     preview.run(tree, {&rule});
-    QCOMPARE(rule.leftOver(), 3);
-    QCOMPARE(rule.description(), QStringLiteral("按列表的顺序改名，共[6]行，多出 3 行"));
+    QCOMPARE(rule.description() + preview.remarks.first(),
+             QStringLiteral("按列表的顺序改名，共[6]行，多出 3 行"));
     // A hidden row leaves its line over too.
     preview.run(tree, {&rule}, QStringLiteral("b.txt"));
-    QCOMPARE(rule.leftOver(), 4);
+    QCOMPARE(preview.remarks, QStringList{QStringLiteral("，多出 4 行")});
 
     // By old name: lines that name no row, and lines with no separator.
     rule.Mode = 2;
     rule.Names = QStringLiteral("a.txt,A\nzz.txt,Z\nno separator\na.txt,again\n");
     preview.run(tree, {&rule});
     QCOMPARE(preview.rows.at(0)->newName(), QStringLiteral("A.txt"));
-    QCOMPARE(rule.leftOver(), 3);
-    QCOMPARE(rule.description(), QStringLiteral("按列表中的旧名称改名，共[4]行，多出 3 行"));
+    QCOMPARE(rule.description() + preview.remarks.first(),
+             QStringLiteral("按列表中的旧名称改名，共[4]行，多出 3 行"));
 }
 
 void TestRowRules::decodeList_data()

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddnumberrule.h"
@@ -51,12 +51,12 @@ QString resultOf(const HRenameInfo *info)
 QStringList runRule(HBaseRule &rule, const QStringList &inputs)
 {
     const QList<HRenameInfo *> records = makeRecords(inputs);
-    rule.process(records);
+    const HRuleOutput ran = rule.process(records);
     qDeleteAll(records);
     QStringList results;
-    for (const HRenameInfo *info : std::as_const(rule.resultList))
+    for (const HRenameInfo *info : ran.pointers())
         results << resultOf(info);
-    if (rule.successCount != inputs.size())
+    if (ran.renamed != inputs.size())
         results << QStringLiteral("renameOne failed for a record");
     return results;
 }
@@ -99,7 +99,7 @@ QStringList fieldsOf(const QDomElement &rule)
 // A rule made by the factory and read from `fields`.
 std::unique_ptr<HBaseRule> readRule(const QString &type, const QStringList &fields)
 {
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(type));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(type));
     if (rule) {
         QDomDocument doc;
         rule->readXml(ruleElement(doc, fields));
@@ -233,7 +233,7 @@ void TestRules::createRule()
 {
     QFETCH(QString, key);
     QFETCH(QString, className);
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(key));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(key));
     if (className.isEmpty()) {
         QVERIFY(!rule);
         return;
@@ -760,9 +760,9 @@ void TestRules::addTime()
     rule.Position = position;
     rule.ReferText = QStringLiteral("_"); // for rows that place by a text
     HRenameInfo record = recordFor(tree, rel);
-    rule.process({&record});
-    QCOMPARE(rule.resultList.size(), 1);
-    QTEST(resultOf(rule.resultList.first()), "expected");
+    const HRuleOutput ran = rule.process({&record});
+    QCOMPARE(ran.pointers().size(), 1);
+    QTEST(resultOf(ran.pointers().first()), "expected");
 }
 
 void TestRules::addTimeOtherSources()
@@ -780,26 +780,26 @@ void TestRules::addTimeOtherSources()
     for (int source : {1, 0, 6}) {
         const QString before = QDate::currentDate().toString("yyyyMMdd");
         rule.TimeSource = source;
-        rule.process({&record});
+        const HRuleOutput ran = rule.process({&record});
         const QString after = QDate::currentDate().toString("yyyyMMdd");
-        const QString name = rule.resultList.first()->newName();
+        const QString name = ran.pointers().first()->newName();
         QVERIFY2(name == "a.txt" + before || name == "a.txt" + after, qPrintable(name));
     }
 
     // The access time is not the modification time the tree set.
     rule.TimeFormat = 7;
     rule.TimeSource = 4;
-    rule.process({&record});
+    const HRuleOutput ran = rule.process({&record});
     const QDateTime read = entry->fileTime(QFileDevice::FileAccessTime);
     QVERIFY(read.isValid());
     QVERIFY(read != kModified);
-    QCOMPARE(rule.resultList.first()->newName(), "a.txt" + read.toString(seconds));
+    QCOMPARE(ran.pointers().first()->newName(), "a.txt" + read.toString(seconds));
 
     // Creation time where the file system keeps one, nothing otherwise.
     rule.TimeSource = 2;
-    rule.process({&record});
+    const HRuleOutput bornRan = rule.process({&record});
     const QDateTime born = entry->fileTime(QFileDevice::FileBirthTime);
-    QCOMPARE(rule.resultList.first()->newName(),
+    QCOMPARE(bornRan.pointers().first()->newName(),
              born.isValid() ? "a.txt" + born.toString(seconds) : QString("a.txt"));
 
     // An entry without times inserts nothing.
@@ -808,8 +808,8 @@ void TestRules::addTimeOtherSources()
     gone.setNewName("gone.txt");
     for (int source : {2, 3, 4}) {
         rule.TimeSource = source;
-        rule.process({&gone});
-        QCOMPARE(rule.resultList.first()->newName(), QString("gone.txt"));
+        const HRuleOutput ran = rule.process({&gone});
+        QCOMPARE(ran.pointers().first()->newName(), QString("gone.txt"));
     }
 }
 
@@ -1833,7 +1833,7 @@ void TestRules::xmlDefaults()
     QFETCH(QString, type);
     QFETCH(QStringList, first);
     QFETCH(QStringList, fields);
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(type));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(type));
     QVERIFY(rule);
     QDomDocument doc;
     if (!first.isEmpty())
@@ -1868,30 +1868,29 @@ void TestRules::chain()
 {
     TestTree tree;
     QVERIFY(tree.make({"IMG_001.jpg", "IMG_002.jpg", "d/IMG_003.jpg"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    const HRecords records = HSearch::walk(mgr).records;
     QCOMPARE(records.size(), size_t(3));
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
 
     QFETCH(QStringList, rule1);
     QFETCH(QStringList, rule2);
     const std::unique_ptr<HBaseRule> first = readRule(rule1.first().mid(9), rule1);
     const std::unique_ptr<HBaseRule> second = readRule(rule2.first().mid(9), rule2);
     QVERIFY(first && second);
-    HLend lend(mgr, {first.get(), second.get()}, HRun::pointers(records));
 
     QFETCH(QStringList, expected);
     // A second run (a preview, then the execution) gives the same names.
     for (int run = 0; run < 2; ++run) {
-        QCOMPARE(mgr.runRules(), 0);
+        HRun::runChain({first.get(), second.get()}, rows);
         QStringList names;
-        for (const HRenameInfo *info : std::as_const(mgr.renameInfos))
+        for (const HRenameInfo *info : rows)
             names << info->newName();
         QCOMPARE(names, expected);
     }
-    QCOMPARE(mgr.renameInfos.at(2)->newPath(), QString("/d"));
-    QCOMPARE(mgr.renameInfos.at(0)->oldName(), QString("IMG_001.jpg"));
+    QCOMPARE(rows.at(2)->newPath(), QString("/d"));
+    QCOMPARE(rows.at(0)->oldName(), QString("IMG_001.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestRules)

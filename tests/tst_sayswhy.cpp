@@ -7,7 +7,7 @@
 #include <climits>
 #include <sys/stat.h>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/record/hrenameinfo.h"
@@ -41,7 +41,7 @@ class PrefixRule : public HBaseRule
 public:
     explicit PrefixRule(int level) : m_level(level) {}
 
-    int renameOne(HRenameInfo *info) override
+    int renameOne(HRenameInfo *info, HRuleRun &) override
     {
         info->setNewPath(info->oldPath());
         info->setNewName(info->oldName());
@@ -176,12 +176,12 @@ void TestSaysWhy::journalFullAfterItsHeader()
     QVERIFY(tree.make(entries));
     const QStringList before = snapshot(tree.path());
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable(table));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     HJournal::setTestHook(fullFromTheFirstRename);
     HExecuted executed;
     Outcomes o;
@@ -251,15 +251,15 @@ void TestSaysWhy::unreachedDirectoriesAreNamed()
     // The files "f" of the directories above the locked one.
     const int deepFiles = lockedLevel > 0 ? lockedLevel - 1 : 0;
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path("top");
+    HSearchSettings mgr;
+    mgr.topPath = tree.path("top");
     QStringList found, unreadable;
     const auto searchIt = [&] {
-        const HRecords records = HRun::search(mgr);
+        const HSearchResult searched = HRun::search(mgr);
         found.clear();
-        for (const auto &r : records)
+        for (const auto &r : searched.records)
             found << r->oldPath() + QLatin1Char('/') + r->oldName();
-        unreadable = mgr.unreadable;
+        unreadable = searched.unreadable;
         return true;
     };
     // As root every directory is readable: search as a user.
@@ -279,7 +279,7 @@ void TestSaysWhy::unreachedDirectoriesAreNamed()
     QCOMPARE(verdict, 1);
 
     // A new search starts with a clean slate.
-    mgr.renamePath.topPath = tree.path("top/open");
+    mgr.topPath = tree.path("top/open");
     searchIt();
     QVERIFY(unreadable.isEmpty());
 }
@@ -323,11 +323,12 @@ void TestSaysWhy::pathsPastTheSystemsLimit()
     const QStringList before = deepSnapshot(tree);
     QCOMPARE(before.size(), 1 + 1 + 2 * kDeepLevels + 3 + 1);
 
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path("top");
-    mgr.renamePath.renameTarget = target;
-    HRecords records = HRun::search(mgr);
-    QCOMPARE(mgr.unreadable, QStringList());
+    HSearchSettings mgr;
+    mgr.topPath = tree.path("top");
+    mgr.renameTarget = target;
+    HSearchResult searched = HRun::search(mgr);
+    QCOMPARE(searched.unreadable, QStringList());
+    HRecords records = std::move(searched.records);
     QCOMPARE(qsizetype(records.size()), qsizetype(found));
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     qsizetype pastTheLimit = 0;
@@ -342,14 +343,14 @@ void TestSaysWhy::pathsPastTheSystemsLimit()
 
     PrefixRule rule(level);
     const QList<bool> all(rows.size(), true);
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, all);
+    HRenamePlan plan = HRun::preview({&rule}, rows, all);
     const int renames = plan.counts().rename;
     QVERIFY(renames > 0);
     QCOMPARE(renames, level == 0 ? found : 1);
     HExecuted executed;
     Outcomes o;
     HRun::execute(
-        mgr, {&rule}, rows, all,
+        {&rule}, rows, all,
         [&o](qsizetype, HOutcome outcome, const QString &why) {
             if (outcome == HOutcome::Renamed) {
                 ++o.renamed;
@@ -394,14 +395,14 @@ void TestSaysWhy::undoPastTheLimitStaysInside()
     TestTree tree;
     QVERIFY(tree.make({"top/a.txt", "outside/"}));
     QVERIFY(tree.nest("top/deep", kLongName, kDeepLevels, "f"));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path("top");
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path("top");
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     QCOMPARE(rows.size(), 1 + kDeepLevels);
     PrefixRule rule(0);
     HExecuted executed;
-    QCOMPARE(HRun::execute(mgr, {&rule}, rows, QList<bool>(rows.size(), true), {}, &executed), 0);
+    QCOMPARE(HRun::execute({&rule}, rows, QList<bool>(rows.size(), true), {}, &executed), 0);
 
     QString swapped = QStringLiteral("top/deep");
     for (int k = 0; k < level; ++k)
@@ -494,9 +495,9 @@ void TestSaysWhy::timesPastTheLimit()
         deepest += QLatin1Char('/') + kLongName;
     const QDateTime modified(QDate(2021, 2, 3), QTime(4, 5, 6));
     QVERIFY(tree.setModified(deepest + "/f", modified));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path("top");
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path("top");
+    HRecords records = HRun::search(mgr).records;
     HRenameInfo *bottom = nullptr;
     for (const auto &r : records) {
         if (r->depth() == kDeepLevels + 1 && r->oldName() == QLatin1String("f"))
@@ -514,10 +515,10 @@ void TestSaysWhy::timesPastTheLimit()
     rule.TimeSource = source;
     rule.TimeFormat = 7;
     rule.Position = -1;
-    rule.process({bottom});
+    const HRuleOutput ran = rule.process({bottom});
     const QDateTime expected =
         QDateTime::fromMSecsSinceEpoch(source == 2 ? facts.birthMs : facts.modifiedMs);
-    QCOMPARE(rule.resultList.first()->newName(),
+    QCOMPARE(ran.pointers().first()->newName(),
              QStringLiteral("f") + expected.toString(QStringLiteral("yyyyMMddhhmmss")));
 }
 
@@ -548,9 +549,9 @@ void TestSaysWhy::matchLimitIsAReason()
     TestTree tree;
     const QString name = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab");
     QVERIFY(tree.make({name}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    HRecords records = HRun::search(mgr).records;
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     std::unique_ptr<HBaseRule> rule;
     if (kind == QLatin1String("replace")) {
@@ -569,7 +570,7 @@ void TestSaysWhy::matchLimitIsAReason()
         remove->HandleSuffix = 1;
         rule = std::move(remove);
     }
-    const HRenamePlan plan = HRun::preview(mgr, {rule.get()}, rows, QList<bool>(rows.size(), true));
+    const HRenamePlan plan = HRun::preview({rule.get()}, rows, QList<bool>(rows.size(), true));
     QCOMPARE(plan.predicted(0), HOutcome::Unchanged);
     QCOMPARE(plan.reason(0).contains(QStringLiteral("匹配超出了限制")), givesUp);
 }

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -16,13 +16,12 @@ namespace {
 // The records of a search, each as "depth:oldPath|oldName"; the manager forgets them.
 QStringList search(const QString &top, int target, bool limit = false, int depth = 0)
 {
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = top;
-    mgr.renamePath.renameTarget = target;
-    mgr.renamePath.limitDepth = limit;
-    mgr.renamePath.pathDepth = depth;
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = top;
+    mgr.renameTarget = target;
+    mgr.limitDepth = limit;
+    mgr.pathDepth = depth;
+    const HRecords records = HSearch::walk(mgr).records;
     QStringList rows;
     for (const auto &info : records) {
         rows << QString("%1:%2|%3").arg(info->depth()).arg(info->oldPath(), info->oldName());
@@ -52,7 +51,6 @@ private slots:
     void orderAndSelection();
     void targetOfNumber_data();
     void targetOfNumber();
-    void searchAppends();
     void topPathSpelling();
     void missingTop();
     void unreadableDirectory();
@@ -149,29 +147,15 @@ void TestSearch::orderAndSelection()
     QTEST(search(tree.path(), target, limit, depth), "rows");
 }
 
-void TestSearch::searchAppends()
-{
-    TestTree tree;
-    QVERIFY(tree.make({"a.txt"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    mgr.findFiles();
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
-    QCOMPARE(records.size(), size_t(2));
-    QVERIFY(records.at(0) != records.at(1));
-}
-
 void TestSearch::topPathSpelling()
 {
     // A trailing or doubled separator must not shift the relative parts.
     TestTree tree;
     QVERIFY(tree.make({"a.txt", "d/b.txt"}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path() + "//";
-    mgr.renamePath.renameTarget = 0;
-    mgr.findFiles();
-    const HRecords records = HRun::takeRecords(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path() + "//";
+    mgr.renameTarget = 0;
+    const HRecords records = HSearch::walk(mgr).records;
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records.at(0)->oldPath(), QString(""));
     QCOMPARE(records.at(1)->oldPath(), QString("/d"));

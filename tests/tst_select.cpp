@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
 #include "engine/plan/hrenameplan.h"
@@ -156,12 +156,12 @@ void TestSelect::aLinkIsRenamedItself()
     TestTree tree;
     QVERIFY(tree.make({"real.txt"}));
     QVERIFY(tree.symlink("real.txt", "link.txt"));
-    HRuleMgr mgr;
+    HSearchSettings mgr;
     HRecords records = HRun::select(paths(tree, {"link.txt"}), HRenameTarget::Files, nullptr);
     QCOMPARE(records.size(), size_t(1));
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable({"link.txt>new.txt"}));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, {true});
+    HRenamePlan plan = HRun::preview({&rule}, rows, {true});
     QCOMPARE(plan.execute({}), 0);
     QVERIFY(QFileInfo(tree.path("new.txt")).isSymLink());
     QVERIFY(QFileInfo(tree.path("real.txt")).isFile());
@@ -199,11 +199,11 @@ void TestSelect::planSeesEntriesBeside()
     QFETCH(QStringList, table);
     TestTree tree;
     QVERIFY(tree.make({"a/1.txt", "a/2.txt", "b/3.txt"}));
-    HRuleMgr mgr;
+    HSearchSettings mgr;
     HRecords records = HRun::select(paths(tree, given), HRenameTarget::Files, nullptr);
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable(table));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     QStringList got(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         got[i] = outcomeKey(plan.predicted(i));
@@ -224,12 +224,12 @@ void TestSelect::executeAndUndoAcrossDirectories()
     TestTree tree;
     QVERIFY(tree.make({"p/a/1.txt", "p/b/c/2.txt", "p/b/d/", "p/b/d/in.txt"}));
     const QStringList before = snapshot(tree.path());
-    HRuleMgr mgr;
+    HSearchSettings mgr;
     HRecords records = HRun::select(paths(tree, {"p/a/1.txt", "p/b/c/2.txt", "p/b/d"}),
                                     HRenameTarget::Both, nullptr);
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable({"1.txt>一.txt", "2.txt>二.txt", "/b/d>/b/丁"}));
-    HRenamePlan plan = HRun::preview(mgr, {&rule}, rows, QList<bool>(rows.size(), true));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
     HExecuted executed;
     QCOMPARE(plan.execute({}, &executed), 0);
     QCOMPARE(tree.entries(), (QStringList{"p/", "p/a/", "p/a/一.txt", "p/b/", "p/b/c/",

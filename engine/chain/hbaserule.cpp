@@ -5,17 +5,13 @@
 #include <utility>
 
 #include "engine/chain/hrulekind.h"
-#include "engine/chain/hrulemgr.h"
 #include "engine/chain/hxmlfield.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/htask.h"
 
 HBaseRule::HBaseRule(QObject *parent) : QObject(parent) {}
 
-HBaseRule::~HBaseRule()
-{
-    clearResults();
-}
+HBaseRule::~HBaseRule() = default;
 
 void HBaseRule::setKind(const QString &typeKey)
 {
@@ -52,24 +48,22 @@ int HBaseRule::writeXml(QDomElement &rules)
     return 0;
 }
 
-int HBaseRule::process(const QList<HRenameInfo *> &input)
+HRuleOutput HBaseRule::process(const QList<HRenameInfo *> &input)
 {
-    // The copies are made before the old results go: the input may be this
-    // very rule's last results, when one rule stands twice in a chain.
-    QList<HRenameInfo *> copies;
-    copies.reserve(input.size());
+    HRecords copies;
+    copies.reserve(size_t(input.size()));
     for (const HRenameInfo *previous : input) {
-        auto *info = new HRenameInfo;
+        auto info = std::make_unique<HRenameInfo>();
         if (previous)
             info->initFromPrevious(*previous);
-        copies.append(info);
+        copies.push_back(std::move(info));
     }
     return runOver(std::move(copies));
 }
 
-int HBaseRule::processTaken(QList<HRenameInfo *> records)
+HRuleOutput HBaseRule::processTaken(HRecords records)
 {
-    for (HRenameInfo *info : std::as_const(records)) {
+    for (const auto &info : records) {
         info->setOldPath(info->newPath());
         info->setOldName(info->newName());
         info->setNewPath(QString());
@@ -78,26 +72,38 @@ int HBaseRule::processTaken(QList<HRenameInfo *> records)
     return runOver(std::move(records));
 }
 
-int HBaseRule::runOver(QList<HRenameInfo *> records)
+HRuleOutput HBaseRule::runOver(HRecords records)
 {
-    clearResults();
-    resultList = std::move(records);
-    successCount = 0;
-    HTask::begin(HTaskStep::Preview, resultList.size());
-    for (currentIndex = 0; currentIndex < resultList.size(); ++currentIndex) {
+    HRuleOutput output;
+    output.records = std::move(records);
+    const QList<HRenameInfo *> pointers = output.pointers();
+    HRuleRun run(pointers);
+    HTask::begin(HTaskStep::Preview, pointers.size());
+    for (run.m_index = 0; run.m_index < pointers.size(); ++run.m_index) {
         // Stopped: the chain's results are dropped, whatever rule they came to.
-        if ((currentIndex & 1023) == 0 && HTask::stopRequested())
+        if ((run.m_index & 1023) == 0 && HTask::stopRequested())
             break;
-        if (renameOne(resultList.at(currentIndex)) >= 0)
-            ++successCount;
+        if (renameOne(pointers.at(run.m_index), run) >= 0)
+            ++run.m_renamed;
         HTask::advance();
     }
-    return successCount;
+    output.renamed = run.m_renamed;
+    output.remark = run.remark;
+    return output;
+}
+
+QList<HRenameInfo *> HRuleOutput::pointers() const
+{
+    QList<HRenameInfo *> list;
+    list.reserve(qsizetype(records.size()));
+    for (const auto &record : records)
+        list.append(record.get());
+    return list;
 }
 
 HBaseRule *HBaseRule::clone() const
 {
-    HBaseRule *copy = HRuleMgr::createRule(m_ruleType);
+    HBaseRule *copy = HRuleKinds::create(m_ruleType);
     if (!copy)
         return nullptr;
     // The settings go through the stored form, the one place that knows them all.
@@ -108,7 +114,7 @@ HBaseRule *HBaseRule::clone() const
     return copy;
 }
 
-int HBaseRule::renameOne(HRenameInfo *)
+int HBaseRule::renameOne(HRenameInfo *, HRuleRun &)
 {
     return -1;
 }
@@ -126,10 +132,4 @@ QString HBaseRule::missingData()
 QString HBaseRule::invalidSetting() const
 {
     return QString();
-}
-
-void HBaseRule::clearResults()
-{
-    qDeleteAll(resultList);
-    resultList.clear();
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
 #include "engine/chain/hsettingsplace.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/system/hfilesystem.h"
@@ -27,18 +27,14 @@ void fail(QString *error, const QString &message)
         *error = message;
 }
 
-// A manager of its own: reading a preset must not touch the window's engine.
+// A preset's search settings are never taken: only its chain.
 int readRules(const QString &path, QList<HBaseRule *> *rules, int *dropped)
 {
-    HRuleMgr mgr;
-    const int result = mgr.loadConfig(path, dropped);
-    QList<HBaseRule *> read = mgr.ruleChain;
-    mgr.ruleChain.clear();
-    if (result != 0 || *dropped > 0) {
-        qDeleteAll(read);
+    HConfigRead read = HConfigFile::read(path);
+    *dropped = read.dropped;
+    if (!read.ok || read.dropped > 0)
         return -1;
-    }
-    *rules = read;
+    *rules = read.chain.release();
     return 0;
 }
 
@@ -125,11 +121,7 @@ int HPresets::writeFile(const QString &path, const QList<HBaseRule *> &rules, QS
 {
     // The search settings stay at their defaults: a preset is a chain, and
     // nobody mails their folders along with it.
-    HRuleMgr mgr;
-    mgr.ruleChain = rules;
-    const int result = mgr.saveConfig(path);
-    mgr.ruleChain.clear();
-    if (result != 0) {
+    if (!HConfigFile::write(path, HSearchSettings(), rules)) {
         fail(error, QStringLiteral("无法写入文件：%1").arg(path));
         return -1;
     }

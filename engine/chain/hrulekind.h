@@ -26,6 +26,9 @@ public:
     static const QList<HRuleKind> &all();
     // Null for a key that names no kind; keys are case-sensitive.
     static const HRuleKind *find(const QString &typeKey);
+    // A new rule of the kind, its settings at their defaults; null for a key
+    // that names no kind.
+    static HBaseRule *create(const QString &typeKey);
 };
 
 #endif

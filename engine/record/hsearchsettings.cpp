@@ -22,7 +22,7 @@ int HSearchSettings::readXml(const QDomElement &path)
     return 0;
 }
 
-int HSearchSettings::writeXml(QDomElement &parent)
+int HSearchSettings::writeXml(QDomElement &parent) const
 {
     QDomElement path = parent.ownerDocument().createElement(QStringLiteral("path"));
     parent.appendChild(path);

@@ -21,7 +21,7 @@ public:
     virtual ~HSearchSettings() = default;
 
     virtual int readXml(const QDomElement &path);
-    virtual int writeXml(QDomElement &parent);
+    virtual int writeXml(QDomElement &parent) const;
 
     void normalizeTopPath();
     HRenameTarget target() const;

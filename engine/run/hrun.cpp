@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hbaserule.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/record/hpathmoves.h"
 #include "engine/record/hrelativepath.h"
@@ -91,32 +91,16 @@ bool statusColour(HOutcome outcome, Qt::GlobalColor *colour)
     return false;
 }
 
-HLend::HLend(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records)
-    : m_mgr(mgr)
-{
-    m_mgr.ruleChain = rules;
-    m_mgr.renameInfos = records;
-}
-
-HLend::~HLend()
-{
-    m_mgr.ruleChain.clear();
-    m_mgr.renameInfos.clear();
-}
-
 QString HRun::shownPath(const QString &path)
 {
     return HRelativePath::shownDir(path);
 }
 
-HRecords HRun::search(HRuleMgr &mgr)
+HSearchResult HRun::search(const HSearchSettings &settings)
 {
-    // findFiles appends; whatever the list still borrows is someone else's.
-    mgr.renameInfos.clear();
-    mgr.findFiles();
-    HRecords records = takeRecords(mgr);
-    sortAsShown(records);
-    return records;
+    HSearchResult found = HSearch::walk(settings);
+    sortAsShown(found.records);
+    return found;
 }
 
 QString HRun::topProblem(const QString &topPath)
@@ -130,16 +114,6 @@ QString HRun::topProblem(const QString &topPath)
     if (!top.isReadable() || !top.isExecutable())
         return QStringLiteral("无法读取目录：%1").arg(topPath);
     return QString();
-}
-
-HRecords HRun::takeRecords(HRuleMgr &mgr)
-{
-    HRecords records;
-    records.reserve(size_t(mgr.renameInfos.size()));
-    for (HRenameInfo *info : std::as_const(mgr.renameInfos))
-        records.emplace_back(info);
-    mgr.renameInfos.clear();
-    return records;
 }
 
 void HRun::sortAsShown(HRecords &records)
@@ -249,26 +223,56 @@ bool HRun::NameFilter::matches(const HRenameInfo &record) const
     return false;
 }
 
-void HRun::runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
-                    const QList<HRenameInfo *> &records)
+QStringList HRun::runChain(const QList<HBaseRule *> &rules,
+                           const QList<HRenameInfo *> &records)
 {
     // A row without a record has nothing to run over.
     QList<HRenameInfo *> present = records;
     if (present.contains(nullptr))
         present.removeAll(nullptr);
-    HLend lend(mgr, rules, present);
-    mgr.runRules();
+    for (HRenameInfo *info : std::as_const(present)) {
+        info->setNewPath(info->oldPath());
+        info->setNewName(info->oldName());
+        info->setNote(QString());
+    }
+
+    // The first rule copies the records; each further one takes over the
+    // copies of the rule before it: a chain holds one set of copies at a time.
+    QStringList remarks;
+    HRuleOutput last;
+    bool first = true;
+    for (HBaseRule *rule : rules) {
+        if (!rule) {
+            remarks << QString();
+            continue;
+        }
+        last = first ? rule->process(present) : rule->processTaken(std::move(last.records));
+        first = false;
+        remarks << last.remark;
+    }
+    // A stopped chain leaves the records as they were.
+    if (first || HTask::stopRequested() || qsizetype(last.records.size()) != present.size())
+        return remarks;
+    for (qsizetype j = 0; j < present.size(); ++j) {
+        HRenameInfo *info = present.at(j);
+        const HRenameInfo &result = *last.records[size_t(j)];
+        if (result.sameEntry(*info))
+            info->copyResult(result);
+    }
+    return remarks;
 }
 
-HRenamePlan HRun::preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
-                          const QList<HRenameInfo *> &records, const QList<bool> &visible)
+HRenamePlan HRun::preview(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+                          const QList<bool> &visible, QStringList *remarks)
 {
     // Rules that go by the rows the user sees (a list of names) read it from the records.
     for (qsizetype row = 0; row < records.size(); ++row) {
         if (HRenameInfo *r = records.at(row))
             r->setShown(row < visible.size() && visible.at(row));
     }
-    runChain(mgr, rules, records);
+    const QStringList ran = runChain(rules, records);
+    if (remarks)
+        *remarks = ran;
     HRenamePlan plan(records, visible);
     showWhereEntriesGo(records, plan);
     return plan;
@@ -306,12 +310,12 @@ void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRename
     }
 }
 
-int HRun::execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
-                  const QList<HRenameInfo *> &records, const QList<bool> &visible,
+int HRun::execute(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+                  const QList<bool> &visible,
                   const std::function<void(qsizetype, HOutcome, const QString &)> &done,
                   HExecuted *executed)
 {
-    HRenamePlan plan = preview(mgr, rules, records, visible);
+    HRenamePlan plan = preview(rules, records, visible);
     // Stopped before the first rename: every row that would take part stays.
     if (HTask::stopRequested()) {
         int notTried = 0;

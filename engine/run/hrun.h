@@ -12,32 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/chain/hrulerun.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
 #include "engine/record/hsearchsettings.h"
+#include "engine/search/hsearch.h"
 
 class HBaseRule;
 class HRenameInfo;
-class HRuleMgr;
-
-// Records owned by whoever searched; a window row or the command line takes them.
-using HRecords = std::vector<std::unique_ptr<HRenameInfo>>;
-
-// Lends rules and records to the manager's lists for one operation and empties
-// the lists again on every way out: they only borrow, and pointers left there
-// would outlive their owners.
-class HLend
-{
-public:
-    HLend(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
-          const QList<HRenameInfo *> &records = QList<HRenameInfo *>());
-    ~HLend();
-    HLend(const HLend &) = delete;
-    HLend &operator=(const HLend &) = delete;
-
-private:
-    HRuleMgr &m_mgr;
-};
 
 // One run, as the window and zelvane-cli both do it: search, order, filter,
 // rule chain and renames. Whatever both front ends show comes from here.
@@ -46,12 +28,9 @@ namespace HRun {
 // An empty subdirectory (an entry of the top directory itself) shows as "/".
 QString shownPath(const QString &path);
 
-// Lists the entries the manager's settings select, in the order the list shows
-// them right after a search; the caller owns the records.
-HRecords search(HRuleMgr &mgr);
-// Takes the records a findFiles left in the manager's list, in the walk's
-// order, and empties the list.
-HRecords takeRecords(HRuleMgr &mgr);
+// Lists the entries the settings select, in the order the list shows them
+// right after a search (sortAsShown).
+HSearchResult search(const HSearchSettings &settings);
 // Why a search cannot list this top directory, in the words the window and
 // zelvane-cli show ("目录不存在：PATH", "不是目录：PATH", "无法读取目录：PATH");
 // empty when it can.
@@ -90,14 +69,17 @@ private:
 };
 
 // Runs the chain over all records in order, hidden ones included: a running
-// number counts them all.
-void runChain(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records);
+// number counts them all. Each record's new values are what the last rule
+// made of it; a stopped chain leaves the records as they were. Returns each
+// rule's remark on its run (HRuleRun::remark), rule for rule.
+QStringList runChain(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records);
 
 // Runs the chain as runChain and plans the renames of the records whose
 // visible flag is set; nothing on disk changes. The plan predicts each
-// visible row's outcome, and the execution keeps to it.
-HRenamePlan preview(HRuleMgr &mgr, const QList<HBaseRule *> &rules,
-                    const QList<HRenameInfo *> &records, const QList<bool> &visible);
+// visible row's outcome, and the execution keeps to it. remarks, if given,
+// gets the chain's.
+HRenamePlan preview(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+                    const QList<bool> &visible, QStringList *remarks = nullptr);
 
 // A directory row renames only itself, and what lies below it goes along: the
 // new paths of all records are set to where their entries end up, with the
@@ -108,7 +90,7 @@ void showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &
 // preview) and renames as planned; done gets every visible record's index,
 // outcome and the reason of a failure or refusal; executed, if given, where
 // the journal is. Returns how many visible rows were refused or failed.
-int execute(HRuleMgr &mgr, const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
+int execute(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
             const QList<bool> &visible,
             const std::function<void(qsizetype, HOutcome, const QString &)> &done,
             HExecuted *executed = nullptr);

@@ -49,10 +49,10 @@ QByteArray reportOf(const TestTree &tree, const QString &prefix, int target, con
     if (!config.file("quorlin.cfg", prefixConfig(prefix)))
         return "no configuration";
     CliRunner runner;
-    QString error;
-    if (runner.loadConfig(config.path("quorlin.cfg"), &error) != 0)
+    const QString error = runner.loadConfig(config.path("quorlin.cfg"));
+    if (!error.isEmpty())
         return error.toUtf8();
-    HSearchSettings &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.settings();
     settings.topPath = tree.path();
     settings.renameTarget = target;
     settings.filterText = filter;
@@ -127,8 +127,8 @@ void TestCliRunner::order()
     QVERIFY(tree.make(entries));
 
     CliRunner runner;
-    runner.manager().renamePath.topPath = tree.path();
-    runner.manager().renamePath.renameTarget = target;
+    runner.settings().topPath = tree.path();
+    runner.settings().renameTarget = target;
     runner.search();
     QTEST(listed(runner), "expected");
     // A second search starts afresh rather than appending.
@@ -162,7 +162,7 @@ void TestCliRunner::filter()
     TestTree tree;
     QVERIFY(tree.make({"notes.txt", "2020/IMG_1.JPG", "2020/May/IMG_2.jpg"}));
     CliRunner runner;
-    HSearchSettings &settings = runner.manager().renamePath;
+    HSearchSettings &settings = runner.settings();
     settings.topPath = tree.path();
     settings.renameTarget = 2;
     QFETCH(QString, filter);
@@ -177,8 +177,8 @@ void TestCliRunner::executeRenamesVisibleOnly()
     TestTree tree;
     QVERIFY(tree.make({"a.txt", "b.log"}));
     CliRunner runner;
-    runner.manager().renamePath.topPath = tree.path();
-    runner.manager().renamePath.filterText = "txt";
+    runner.settings().topPath = tree.path();
+    runner.settings().filterText = "txt";
     runner.search();
     QCOMPARE(listed(runner), (QStringList{"a.txt", "b.log"}));
 
@@ -211,9 +211,7 @@ void TestCliRunner::loadConfigRefuses()
     TestTree tree;
     QVERIFY(tree.file("z.cfg", content));
     CliRunner runner;
-    QString message;
-    QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &message), -1);
-    QCOMPARE(message, error.arg(tree.path("z.cfg")));
+    QCOMPARE(runner.loadConfig(tree.path("z.cfg")), error.arg(tree.path("z.cfg")));
 }
 
 void TestCliRunner::missingDataNamed()
@@ -231,12 +229,11 @@ void TestCliRunner::missingDataNamed()
     } restore;
     HPinyinTable::setSearchPaths({tree.path("none/pinyin.tab")});
     CliRunner runner;
-    QString error;
-    QCOMPARE(runner.loadConfig(tree.path("z.cfg"), &error), 0);
+    QCOMPARE(runner.loadConfig(tree.path("z.cfg")), QString());
     QCOMPARE(runner.missingData(),
              QStringList{"第 2 条规则“转换文字”：转换数据缺失（拼音读音表 pinyin.tab），"
                          "这条规则不改动任何名称"});
-    runner.manager().renamePath.topPath = tree.path();
+    runner.settings().topPath = tree.path();
     runner.search();
     runner.preview();
     QCOMPARE(runner.count(), 2);

@@ -4,7 +4,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -73,8 +73,8 @@ HRenameInfo recordOf(const TestTree &tree, const QString &rel)
 QPair<QString, QString> renamed(HAddInfoRule &rule, const TestTree &tree, const QString &rel)
 {
     HRenameInfo record = recordOf(tree, rel);
-    rule.process({&record});
-    const HRenameInfo *result = rule.resultList.value(0);
+    const HRuleOutput ran = rule.process({&record});
+    const HRenameInfo *result = ran.pointers().value(0);
     if (!result)
         return {};
     return {result->oldName().isEmpty() ? result->newPath() : result->newName(), result->note()};
@@ -296,10 +296,10 @@ void TestAddInfo::onlyRowsTouchedAreRead()
     HRenameInfo hidden = recordOf(tree, "h.mp3");
     hidden.setShown(false);
     HRenameInfo other = recordOf(tree, "n.mp3");
-    rule.process({&hidden, &other});
-    QCOMPARE(rule.resultList.at(0)->note(), QString());
-    QCOMPARE(rule.resultList.at(1)->note(), QString());
-    QCOMPARE(rule.resultList.at(0)->newName(), QStringLiteral("h.mp3"));
+    const HRuleOutput ran = rule.process({&hidden, &other});
+    QCOMPARE(ran.pointers().at(0)->note(), QString());
+    QCOMPARE(ran.pointers().at(1)->note(), QString());
+    QCOMPARE(ran.pointers().at(0)->newName(), QStringLiteral("h.mp3"));
 }
 
 void TestAddInfo::throughThePreview()
@@ -308,16 +308,16 @@ void TestAddInfo::throughThePreview()
     TestTree tree;
     QVERIFY(writeMedia(tree, "s/one.mp3", {{"artist", "Mira"}}));
     QVERIFY(writeMedia(tree, "s/two.mp3", {}));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    const HRecords owner = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    const HRecords owner = HRun::search(mgr).records;
     const QList<HRenameInfo *> records = HRun::pointers(owner);
     HAddInfoRule rule;
     rule.setInfo(Info::Artist);
     rule.Position = 0;
     rule.HandleSuffix = 0;
     const HRenamePlan plan =
-        HRun::preview(mgr, {&rule}, records, QList<bool>(records.size(), true));
+        HRun::preview({&rule}, records, QList<bool>(records.size(), true));
     QStringList names;
     for (const HRenameInfo *r : std::as_const(records))
         names << r->newName();

@@ -20,8 +20,9 @@
 #include <memory>
 
 #include "dialogs/baseruledialog.h"
+#include "dialogs/ruledialogfactory.h"
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "tests/modalanswer.h"
 #include "tests/rulefields.h"
 
@@ -306,7 +307,7 @@ inline void checkForm(const QString &key)
     QFETCH(QString, name);
     QFETCH(QString, property);
     QFETCH(QVariant, expected);
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     QCOMPARE(formValue(dialog.get(), name, property), expected);
 }
@@ -337,7 +338,7 @@ inline void runCase(const QString &key)
     QFETCH(QString, button);
     QFETCH(QVariantMap, stored);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     dialog->setModal(true);
     dialog->setMode(BaseRuleDialog::Mode(mode));
@@ -345,14 +346,14 @@ inline void runCase(const QString &key)
     std::unique_ptr<HBaseRule> edited;
     QVariantMap expected;
     if (mode == 2) {
-        edited.reset(HRuleMgr::createRule(key));
+        edited.reset(HRuleKinds::create(key));
         const QStringList unknown = setFields(edited.get(), rule);
         QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1String("; "))));
         dialog->setRule(edited.get());
         QCOMPARE(dialog->ruleToDialog(edited.get()), 0);
         expected = fieldsOf(edited.get());
     } else {
-        std::unique_ptr<HBaseRule> fresh(HRuleMgr::createRule(key));
+        std::unique_ptr<HBaseRule> fresh(HRuleKinds::create(key));
         expected = fieldsOf(fresh.get());
     }
     const QStringList wrongWidgets = widgetMismatches(dialog.get(), shown);
@@ -395,7 +396,7 @@ inline void checkPattern(const QString &key)
     QFETCH(QVariantMap, typed);
     QFETCH(QString, error);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     dialog->setModal(true);
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("lbPatternError"));

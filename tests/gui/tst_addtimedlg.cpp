@@ -191,7 +191,7 @@ void TestAddTimeDlg::timeFormat()
     QFETCH(QString, text);
     QFETCH(bool, editable);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog("AddTime", nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog("AddTime", nullptr));
     auto *combo = dialog->findChild<QComboBox *>("cbTimeFormat");
     auto *edit = dialog->findChild<QLineEdit *>("leTimeFormatStr");
     QVERIFY(combo && edit);

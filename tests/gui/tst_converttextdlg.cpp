@@ -182,7 +182,7 @@ void TestConvertTextDlg::settingsOfTheChosenConversion()
 {
     QFETCH(QVariantMap, typed);
     QFETCH(QVariantMap, enabled);
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog("ConvertText", nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog("ConvertText", nullptr));
     QVERIFY(dialog);
     QVERIFY(setWidgets(dialog.get(), typed));
     const QStringList wrong = widgetMismatches(dialog.get(), enabled);

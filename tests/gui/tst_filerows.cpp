@@ -21,10 +21,11 @@
 #include <functional>
 #include <memory>
 
+#include "engine/chain/hconfigfile.h"
 #include "app/mainwindow.h"
 #include "app/filelistmodel.h"
 #include "app/sortranks.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/houtcome.h"
 #include "engine/record/hrenameinfo.h"
@@ -95,12 +96,11 @@ private:
     {
         window.reset();
         {
-            HRuleMgr mgr;
-            mgr.renamePath.topPath = top;
-            mgr.renamePath.renameTarget = target;
-            mgr.renamePath.livePreview = false; // each test previews when it means to
-            HLend lend(mgr, rules);
-            QCOMPARE(mgr.saveConfig(QStringLiteral("quorlin.cfg")), 0);
+            HSearchSettings mgr;
+            mgr.topPath = top;
+            mgr.renameTarget = target;
+            mgr.livePreview = false; // each test previews when it means to
+            QVERIFY(HConfigFile::write(QStringLiteral("quorlin.cfg"), mgr, rules));
         }
         qDeleteAll(rules);
         window = std::make_unique<MainWindow>();
@@ -673,10 +673,9 @@ private slots:
         for (int i = 0; i < count; ++i) {
             copies.push_back(std::make_unique<HRenameInfo>(*entry(i).record()));
         }
-        HRuleMgr mgr;
         std::unique_ptr<HBaseRule> rule(replaceRule(QStringLiteral("f1"), QStringLiteral("f")));
         const HRenamePlan plan =
-            HRun::preview(mgr, {rule.get()}, HRun::pointers(copies), QList<bool>(count, true));
+            HRun::preview({rule.get()}, HRun::pointers(copies), QList<bool>(count, true));
         int refused = 0;
         for (int i = 0; i < count; ++i) {
             FileRow item = entry(i);

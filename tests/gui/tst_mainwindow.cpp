@@ -58,7 +58,7 @@
 #include "dialogs/baseruledialog.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hpresets.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/journal/hjournal.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
@@ -917,11 +917,11 @@ private slots:
         QCOMPARE(fileList()->header()->sortIndicatorSection(), 0);
         QCOMPARE(fileList()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         // The same order as zelvane-cli's, from the same code.
-        HRuleMgr mgr;
-        mgr.renamePath.topPath = tree.path();
-        mgr.renamePath.renameTarget = target;
+        HSearchSettings mgr;
+        mgr.topPath = tree.path();
+        mgr.renameTarget = target;
         QStringList engineOrder;
-        for (const auto &record : HRun::search(mgr))
+        for (const auto &record : HRun::search(mgr).records)
             engineOrder << HRun::shownPath(record->oldPath()) + '|' + record->oldName();
         QStringList windowOrder;
         for (int i = 0; i < entryCount(); ++i)
@@ -963,7 +963,7 @@ private slots:
         child<QSpinBox>("pathDepth")->setValue(2);
         idle();
         QCOMPARE(column(1), (QStringList{"x.txt", "y.txt"}));
-        const HSearchSettings &path = HRuleMgr::instance()->renamePath;
+        const HSearchSettings &path = window->findChild<RenameController *>()->searchSettings();
         QCOMPARE(path.topPath, tree.path());
         QVERIFY(path.limitDepth);
         QCOMPARE(path.pathDepth, 2);
@@ -973,7 +973,7 @@ private slots:
         child<QComboBox>("renameTarget")->setCurrentIndex(1);
         idle();
         QCOMPARE(column(0), (QStringList{"/a", "/a/b"}));
-        QCOMPARE(HRuleMgr::instance()->renamePath.renameTarget, 1);
+        QCOMPARE(window->findChild<RenameController *>()->searchSettings().renameTarget, 1);
     }
 
     void searchOfNothing_data()
@@ -1123,8 +1123,6 @@ private slots:
         click(button.toLatin1().constData());
         QCOMPARE(entryCount(), 0);
         QCOMPARE(ruleList()->topLevelItemCount(), 0);
-        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
-        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -1666,8 +1664,6 @@ private slots:
                 names << entry(i)->text(1);
             return names;
         }());
-        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty());
-        QVERIFY(HRuleMgr::instance()->renameInfos.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -2024,11 +2020,10 @@ private slots:
         QCOMPARE(child<QSpinBox>("pathDepth")->value(), depth);
         QCOMPARE(child<QLineEdit>("filterText")->text(), filter);
         QCOMPARE(ruleRows(), rules);
-        QVERIFY(HRuleMgr::instance()->ruleChain.isEmpty()); // the rows own the rules now
 
         // Restoring one widget must not copy the others, not yet restored, into
         // the settings, nor search with them.
-        const HSearchSettings &path = HRuleMgr::instance()->renamePath;
+        const HSearchSettings &path = window->findChild<RenameController *>()->searchSettings();
         QCOMPARE(path.topPath, expectedTop);
         QCOMPARE(path.renameTarget, target);
         QCOMPARE(path.limitDepth, limit);
@@ -2240,7 +2235,7 @@ private slots:
         if (rulesBefore)
             addPrefixRule(QStringLiteral("mine_"));
         const QStringList mine = ruleRows();
-        std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(QStringLiteral("AddText")));
+        std::unique_ptr<HBaseRule> rule(HRuleKinds::create(QStringLiteral("AddText")));
         static_cast<HAddTextRule *>(rule.get())->AddText = QStringLiteral("p_");
         QString error;
         QCOMPARE(HPresets::save(QStringLiteral("预设&1"), {rule.get()}, &error), 0);
@@ -2386,7 +2381,7 @@ private slots:
             QVERIFY2(!message.startsWith(QStringLiteral("不是目录")), qPrintable(message));
             QCOMPARE(child<QLineEdit>("topPath")->text(), tree.path(expectedTop));
             QCOMPARE(column(1), QStringList{"inside.txt"});
-            QCOMPARE(HRuleMgr::instance()->renamePath.topPath, tree.path(expectedTop));
+            QCOMPARE(window->findChild<RenameController *>()->searchSettings().topPath, tree.path(expectedTop));
         }
     }
 

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "dialogs/baseruledialog.h"
+#include "dialogs/ruledialogfactory.h"
 #include "engine/chain/hbaserule.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "tests/gui/ruledialogtest.h"
 
@@ -280,7 +281,7 @@ void TestRemoveTextDlg::characterModesSayTheirDifference()
     QFETCH(QString, field);
     static QStringList outcomes;
     std::unique_ptr<BaseRuleDialog> dialog(
-        HRuleMgr::createRuleDialog(QStringLiteral("RemoveText"), nullptr));
+        createRuleDialog(QStringLiteral("RemoveText"), nullptr));
     dialog->setMode(BaseRuleDialog::Mode::New);
     const QString tip = dialog->findChild<QWidget *>(button)->toolTip();
     QCOMPARE(dialog->findChild<QWidget *>(field)->toolTip(), tip);
@@ -296,9 +297,9 @@ void TestRemoveTextDlg::characterModesSayTheirDifference()
     info.setOldName(example.captured(2));
     info.setNewPath(info.oldPath());
     info.setNewName(info.oldName());
-    rule->process({&info});
-    QCOMPARE(rule->resultList.size(), 1);
-    QCOMPARE(rule->resultList.first()->newName(), example.captured(3));
+    const HRuleOutput ran = rule->process({&info});
+    QCOMPARE(ran.pointers().size(), 1);
+    QCOMPARE(ran.pointers().first()->newName(), example.captured(3));
     QVERIFY2(!outcomes.contains(example.captured(3)), "both examples end alike");
     outcomes << example.captured(3);
 }

@@ -80,7 +80,7 @@ void TestRuleDialogs::factory()
     QFETCH(QString, className);
 
     QWidget parent;
-    BaseRuleDialog *dialog = HRuleMgr::createRuleDialog(key, &parent);
+    BaseRuleDialog *dialog = createRuleDialog(key, &parent);
     if (className.isEmpty()) {
         QVERIFY(!dialog);
         return;
@@ -98,7 +98,7 @@ void TestRuleDialogs::factory()
     std::unique_ptr<HBaseRule> made(dialog->getRule());
     QVERIFY(made);
     QCOMPARE(made->ruleType(), key);
-    std::unique_ptr<HBaseRule> expected(HRuleMgr::createRule(key));
+    std::unique_ptr<HBaseRule> expected(HRuleKinds::create(key));
     QCOMPARE(made->metaObject(), expected->metaObject());
 
     delete dialog;
@@ -195,7 +195,7 @@ void TestRuleDialogs::window()
     QFETCH(QString, focus);
     QFETCH(QStringList, tabs);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     // Qt adds the title and system menu hints itself; only the buttons are ours to choose.
     const Qt::WindowFlags flags = dialog->windowFlags();
@@ -229,14 +229,14 @@ void TestRuleDialogs::unusableRules()
 {
     QFETCH(QString, key);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     QCOMPARE(dialog->dialogToRule(nullptr), -1);
     QCOMPARE(dialog->ruleToDialog(nullptr), -1);
 
     // A rule of an unrelated class is refused and left as it was, both ways.
     const QString otherKey = key == QLatin1String("MoveText") ? "ReplaceText" : "MoveText";
-    std::unique_ptr<HBaseRule> other(HRuleMgr::createRule(otherKey));
+    std::unique_ptr<HBaseRule> other(HRuleKinds::create(otherKey));
     QCOMPARE(setFields(other.get(), {{"Refer", 2}, {"Action", 3}}).size(), 1);
     const QVariantMap before = fieldsOf(other.get());
     QCOMPARE(dialog->ruleToDialog(other.get()), -1);
@@ -266,7 +266,7 @@ void TestRuleDialogs::oddModes()
     QFETCH(QString, key);
     QFETCH(int, mode);
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     // Numbers that are no mode, as a caller might pass them.
     dialog->setMode(BaseRuleDialog::Mode(mode));
@@ -279,7 +279,7 @@ void TestRuleDialogs::baseDialog()
     BaseRuleDialog dialog;
     QCOMPARE(dialog.mode, BaseRuleDialog::Mode::New);
     QVERIFY(!dialog.getRule());
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule("AddText"));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create("AddText"));
     QCOMPARE(dialog.dialogToRule(rule.get()), -1);
     QCOMPARE(dialog.ruleToDialog(rule.get()), -1);
     dialog.setMode(BaseRuleDialog::Mode::Edit);
@@ -381,7 +381,7 @@ void TestRuleDialogs::madeRuleRenamesFiles()
     TestTree tree;
     QVERIFY(tree.make({"d/" + file}));
 
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     QVERIFY(setWidgets(dialog.get(), typed));
     QCOMPARE(execAndPress(dialog.get(), "pbOk"), int(QDialog::Accepted));
@@ -394,9 +394,9 @@ void TestRuleDialogs::madeRuleRenamesFiles()
     QVERIFY(info.fillOldFromFileInfo());
     info.setNewPath(info.oldPath());
     info.setNewName(info.oldName());
-    rule->process({&info});
-    QCOMPARE(rule->resultList.size(), 1);
-    info.copyResult(*rule->resultList.first());
+    const HRuleOutput ran = rule->process({&info});
+    QCOMPARE(ran.pointers().size(), 1);
+    info.copyResult(*ran.pointers().first());
     QCOMPARE(info.doRename(), 1);
     QCOMPARE(tree.entries(), QStringList({"d/", "d/" + renamed}));
 }

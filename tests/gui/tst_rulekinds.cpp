@@ -19,9 +19,10 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/baseruledialog.h"
+#include "dialogs/ruledialogfactory.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulekind.h"
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "rules/hfromlistrule.h"
 #include "tests/modalanswer.h"
 #include "tests/statehome.h"
@@ -127,7 +128,7 @@ void TestRuleKinds::factories()
     QFETCH(QString, dialogClass);
     QFETCH(QString, name);
 
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(key));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(key));
     QVERIFY(rule);
     QCOMPARE(QLatin1String(rule->metaObject()->className()), ruleClass);
     QCOMPARE(rule->ruleType(), key);
@@ -135,14 +136,14 @@ void TestRuleKinds::factories()
     QVERIFY2(!rule->fields().isEmpty(), "a kind without stored settings");
 
     QWidget parent;
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, &parent));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, &parent));
     QVERIFY(dialog);
     QCOMPARE(QLatin1String(dialog->metaObject()->className()), dialogClass);
     QCOMPARE(dialog->parentWidget(), &parent);
 
     // Letter case counts.
-    QVERIFY(!HRuleMgr::createRule(key.toLower()));
-    QVERIFY(!HRuleMgr::createRuleDialog(key.toLower(), &parent));
+    QVERIFY(!HRuleKinds::create(key.toLower()));
+    QVERIFY(!createRuleDialog(key.toLower(), &parent));
 }
 
 void TestRuleKinds::windowMenu()
@@ -188,7 +189,7 @@ void TestRuleKinds::dialogKeys()
     // it opens, Esc leaves without a rule; the title names the rule as the menu does.
     QFETCH(QString, key);
     QFETCH(int, press);
-    std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+    std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), HRuleKinds::find(key)->menuText + QStringLiteral("规则"));
     dialog->setMode(BaseRuleDialog::Mode::New);
@@ -239,9 +240,9 @@ void TestRuleKinds::dialogShowsNoTypeKey()
     // a key of the configuration file; 规则类型 says the menu's word.
     QFETCH(QString, key);
     const HRuleKind *kind = HRuleKinds::find(key);
-    std::unique_ptr<HBaseRule> rule(HRuleMgr::createRule(key));
+    std::unique_ptr<HBaseRule> rule(HRuleKinds::create(key));
     for (const BaseRuleDialog::Mode mode : {BaseRuleDialog::Mode::New, BaseRuleDialog::Mode::Edit}) {
-        std::unique_ptr<BaseRuleDialog> dialog(HRuleMgr::createRuleDialog(key, nullptr));
+        std::unique_ptr<BaseRuleDialog> dialog(createRuleDialog(key, nullptr));
         QVERIFY(dialog);
         dialog->setMode(mode);
         if (mode == BaseRuleDialog::Mode::Edit) {

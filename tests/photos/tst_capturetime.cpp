@@ -4,7 +4,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
 #include "rules/haddtextrule.h"
@@ -167,13 +167,13 @@ void TestCaptureTime::captureTime()
     QVERIFY(record.fillOldFromFileInfo());
     record.setNewPath(record.oldPath());
     record.setNewName(record.oldName());
-    rule.process({&record});
-    QCOMPARE(rule.resultList.size(), 1);
-    QTEST(rule.resultList.first()->newName(), "expected");
-    QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d"));
+    const HRuleOutput ran = rule.process({&record});
+    QCOMPARE(ran.pointers().size(), 1);
+    QTEST(ran.pointers().first()->newName(), "expected");
+    QCOMPARE(ran.pointers().first()->newPath(), QStringLiteral("/d"));
     // A photo the rule found no time in says so.
     QFETCH(QString, expected);
-    QCOMPARE(rule.resultList.first()->note(),
+    QCOMPARE(ran.pointers().first()->note(),
              expected == QLatin1String("p.jpg") ? QStringLiteral("没有拍摄时间") : QString());
 }
 
@@ -207,10 +207,10 @@ void TestCaptureTime::notAPhoto()
     record.setOldName(name);
     record.setNewPath(record.oldPath());
     record.setNewName(name);
-    rule.process({&record});
-    QCOMPARE(rule.resultList.size(), 1);
-    QCOMPARE(rule.resultList.first()->newName(), name);
-    QCOMPARE(rule.resultList.first()->note(), QStringLiteral("没有拍摄时间"));
+    const HRuleOutput ran = rule.process({&record});
+    QCOMPARE(ran.pointers().size(), 1);
+    QCOMPARE(ran.pointers().first()->newName(), name);
+    QCOMPARE(ran.pointers().first()->note(), QStringLiteral("没有拍摄时间"));
 }
 
 void TestCaptureTime::directoryRecord()
@@ -228,9 +228,9 @@ void TestCaptureTime::directoryRecord()
     record.setNewPath(record.oldPath());
     record.setNewName(record.oldName());
     QVERIFY(record.oldName().isEmpty());
-    rule.process({&record});
-    QCOMPARE(rule.resultList.size(), 1);
-    QCOMPARE(rule.resultList.first()->newPath(), QStringLiteral("/d/a.jpg"));
+    const HRuleOutput ran = rule.process({&record});
+    QCOMPARE(ran.pointers().size(), 1);
+    QCOMPARE(ran.pointers().first()->newPath(), QStringLiteral("/d/a.jpg"));
 }
 
 void TestCaptureTime::planSaysWhy()
@@ -241,16 +241,16 @@ void TestCaptureTime::planSaysWhy()
     QVERIFY(writePhoto(tree.path("a.jpg"), "JPG",
                        {QStringLiteral("Exif.Photo.DateTimeOriginal=2021:02:03 04:05:06")}));
     QVERIFY(tree.file("b.jpg", "no photo"));
-    HRuleMgr mgr;
-    mgr.renamePath.topPath = tree.path();
-    const HRecords records = HRun::search(mgr);
+    HSearchSettings mgr;
+    mgr.topPath = tree.path();
+    const HRecords records = HRun::search(mgr).records;
     QCOMPARE(records.size(), size_t(2));
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     const QList<bool> visible(2, true);
 
     HAddTimeRule taken;
     taken.TimeSource = 5;
-    const HRenamePlan plan = HRun::preview(mgr, {&taken}, rows, visible);
+    const HRenamePlan plan = HRun::preview({&taken}, rows, visible);
     QCOMPARE(plan.predicted(0), HOutcome::Renamed);
     QCOMPARE(plan.reason(0), QString());
     QCOMPARE(plan.predicted(1), HOutcome::Unchanged);
@@ -259,12 +259,12 @@ void TestCaptureTime::planSaysWhy()
     // A later rule that renames the row all the same leaves nothing to explain.
     HAddTextRule prefix;
     prefix.AddText = QStringLiteral("x_");
-    const HRenamePlan renamed = HRun::preview(mgr, {&taken, &prefix}, rows, visible);
+    const HRenamePlan renamed = HRun::preview({&taken, &prefix}, rows, visible);
     QCOMPARE(renamed.predicted(1), HOutcome::Renamed);
     QCOMPARE(renamed.reason(1), QString());
 
     // A chain without the rule forgets the note.
-    const HRenamePlan none = HRun::preview(mgr, {}, rows, visible);
+    const HRenamePlan none = HRun::preview({}, rows, visible);
     QCOMPARE(none.predicted(1), HOutcome::Unchanged);
     QCOMPARE(none.reason(1), QString());
 }

@@ -1,6 +1,6 @@
-// The directory search of the rule manager: the records of every entry below
-// the top that the settings select.
-#include "engine/chain/hrulemgr.h"
+// The directory search: the records of every entry below the top that the
+// settings select.
+#include "engine/search/hsearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +13,6 @@
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
-
-int HRuleMgr::findFiles()
-{
-    // Relative paths are cut from listed paths by length, so the top must be
-    // spelled as the listing spells it: no trailing or doubled separators.
-    if (!renamePath.topPath.isEmpty())
-        renamePath.topPath = QDir::cleanPath(QDir::fromNativeSeparators(renamePath.topPath));
-    unreadable.clear();
-    return searchDir(renamePath.topPath, 1);
-}
 
 namespace {
 
@@ -51,8 +41,8 @@ QString unreachedText(const QString &dirPath, int error)
 
 // The record of a listed entry, as it stands before any rule ran. filesPath:
 // the relative path of the listing's files, null until its first file.
-HRenameInfo *recordOf(const HListedEntry &entry, const QString &topPath, int level,
-                      QString &filesPath)
+std::unique_ptr<HRenameInfo> recordOf(const HListedEntry &entry, const QString &topPath,
+                                      int level, QString &filesPath)
 {
     const bool isFile = entry.kind == HEntryKind::File;
     auto info = std::make_unique<HRenameInfo>();
@@ -70,16 +60,15 @@ HRenameInfo *recordOf(const HListedEntry &entry, const QString &topPath, int lev
     }
     info->setNewPath(info->oldPath());
     info->setNewName(info->oldName());
-    return info.release();
+    return info;
 }
 
 // Depth first with a stack of its own rather than by recursion, so that how
 // deep a tree may go depends on memory, not on the thread's stack. Records
 // come in the recursive order: an entry, then everything below it, then its
 // next sibling.
-void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
+void walkTree(const HSearchSettings &settings, HSearchResult &result)
 {
-    const HSearchSettings &settings = mgr.renamePath;
     const HRenameTarget target = settings.target();
 
     struct Open
@@ -99,11 +88,11 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         int error = 0;
         open.push_back({HFileSystem::listDir(dirPath, &error), 0, level, QString()});
         if (error != 0)
-            mgr.unreadable << unreachedText(dirPath, error);
+            result.unreadable << unreachedText(dirPath, error);
     };
 
     HTask::begin(HTaskStep::Search, 0);
-    enter(topDir, topLevel);
+    enter(settings.topPath, 1);
     while (!open.empty()) {
         Open &current = open.back();
         if (current.next == current.entries.size()) {
@@ -114,7 +103,8 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
         const int level = current.level;
         const bool isDir = entry.kind == HEntryKind::Dir;
         if (collects(target, entry.kind)) {
-            mgr.renameInfos.append(recordOf(entry, settings.topPath, level, current.filesPath));
+            result.records.push_back(
+                recordOf(entry, settings.topPath, level, current.filesPath));
             HTask::advance();
         }
         // A link is renamed as itself, never followed: no loops, nothing from outside.
@@ -125,8 +115,14 @@ void walk(HRuleMgr &mgr, const QString &topDir, int topLevel)
 
 } // namespace
 
-int HRuleMgr::searchDir(const QString &dirPath, int level)
+HSearchResult HSearch::walk(HSearchSettings settings)
 {
-    walk(*this, dirPath, level);
-    return 0;
+    // Relative paths are cut from listed paths by length, so the top must be
+    // spelled as the listing spells it: no trailing or doubled separators.
+    if (!settings.topPath.isEmpty())
+        settings.topPath = QDir::cleanPath(QDir::fromNativeSeparators(settings.topPath));
+    HSearchResult result;
+    result.topPath = settings.topPath;
+    walkTree(settings, result);
+    return result;
 }

@@ -1,4 +1,4 @@
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -7,7 +7,10 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 #include "engine/chain/hbaserule.h"
+#include "engine/chain/hrulekind.h"
 
 namespace {
 
@@ -139,13 +142,13 @@ void keepToXmlChars(QDomNode node)
 
 } // namespace
 
-int HRuleMgr::loadConfig(const QString &fileName, int *dropped)
+HConfigRead HConfigFile::read(const QString &fileName, const HSearchSettings &settings)
 {
-    if (dropped)
-        *dropped = 0;
+    HConfigRead result;
+    result.settings = settings;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return result;
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
     const QString text = stream.readAll();
@@ -154,14 +157,14 @@ int HRuleMgr::loadConfig(const QString &fileName, int *dropped)
     // Parse everything before touching any setting, so bad input changes nothing.
     QDomDocument doc;
     if (!parseDocument(text, doc))
-        return -1;
+        return result;
     const QDomElement cfg = doc.documentElement();
     if (cfg.tagName() != QLatin1String("cfg"))
-        return -1;
+        return result;
 
     const QDomElement path = cfg.firstChildElement(QStringLiteral("path"));
     if (!path.isNull())
-        renamePath.readXml(path);
+        result.settings.readXml(path);
 
     const QDomElement rules = cfg.firstChildElement(QStringLiteral("rules"));
     for (QDomNode node = rules.firstChild(); !node.isNull(); node = node.nextSibling()) {
@@ -169,29 +172,31 @@ int HRuleMgr::loadConfig(const QString &fileName, int *dropped)
             continue;
         const QDomElement rule = node.toElement();
         const QDomElement type = rule.firstChildElement(QStringLiteral("RuleType"));
-        HBaseRule *created = type.isNull() ? nullptr : createRule(type.text());
+        std::unique_ptr<HBaseRule> created(type.isNull() ? nullptr
+                                                         : HRuleKinds::create(type.text()));
         if (!created) {
-            if (dropped)
-                ++*dropped;
+            ++result.dropped;
             continue;
         }
         created->readXml(rule);
-        ruleChain.append(created);
+        result.chain.append(std::move(created));
     }
-    return 0;
+    result.ok = true;
+    return result;
 }
 
-int HRuleMgr::saveConfig(const QString &fileName)
+bool HConfigFile::write(const QString &fileName, const HSearchSettings &settings,
+                        const QList<HBaseRule *> &chain)
 {
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(
         QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     QDomElement cfg = doc.createElement(QStringLiteral("cfg"));
     doc.appendChild(cfg);
-    renamePath.writeXml(cfg);
+    settings.writeXml(cfg);
     QDomElement rules = doc.createElement(QStringLiteral("rules"));
     cfg.appendChild(rules);
-    for (HBaseRule *rule : std::as_const(ruleChain)) {
+    for (HBaseRule *rule : chain) {
         if (rule)
             rule->writeXml(rules);
     }
@@ -201,7 +206,7 @@ int HRuleMgr::saveConfig(const QString &fileName)
     // write (full disk, no permission, a folder in the way) leaves it as it was.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return -1;
+        return false;
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
     stream.setGenerateByteOrderMark(false);
@@ -209,6 +214,6 @@ int HRuleMgr::saveConfig(const QString &fileName)
     stream.flush();
     // Without a commit the temporary file is dropped and the old one stays.
     if (stream.status() != QTextStream::Ok)
-        return -1;
-    return file.commit() ? 0 : -1;
+        return false;
+    return file.commit();
 }
