@@ -7,6 +7,7 @@
 
 #include "app/filelistcells.h"
 #include "app/freeelsewhere.h"
+#include "app/recordsnapshot.h"
 #include "app/prefetch.h"
 #include "app/rowblocks.h"
 #include "app/sortranks.h"
@@ -239,19 +240,17 @@ void FileListModel::setOutcome(int index, HOutcome outcome, const QString &reaso
         m_sortedColumn = -1;
 }
 
-void FileListModel::showResults(const QList<HRenameInfo *> &results,
+void FileListModel::showResults(const RecordSnapshot &results,
                                 const std::function<Shown(qsizetype index)> &shownAt)
 {
-    // 100,000 rows take their new names and outcome in one pass.
-    inTwoHalves(m_rows.size(), [this, &results, &shownAt](size_t from, size_t to) {
+    // The records the rows held may be their last holders: a pool thread frees them.
+    std::vector<HRenameInfo> dropped;
+    results.shareWith(records(), dropped);
+    if (!dropped.empty())
+        freeElsewhere(std::move(dropped));
+    inTwoHalves(m_rows.size(), [this, &shownAt](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             Row &row = m_rows[i];
-            const HRenameInfo *result = qsizetype(i) < results.size() ? results.at(i) : nullptr;
-            if (row.record && result) {
-                row.record->setNewPath(result->newPath());
-                row.record->setNewName(result->newName());
-                row.record->setNote(result->note());
-            }
             const Shown shown = shownAt(qsizetype(i));
             row.outcome = shown.outcome;
             row.reason = shown.reason;

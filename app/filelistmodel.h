@@ -15,6 +15,7 @@
 #include "engine/run/hrun.h"
 
 class HRenameInfo;
+class RecordSnapshot;
 class SortRanks;
 
 // The columns of the file list.
@@ -105,10 +106,11 @@ public:
         HOutcome outcome;
         QString reason;
     };
-    // Every entry takes the new names of results[index] and the outcome
+    // Every entry takes its record of `results` (a step's snapshot of the
+    // records, entry for entry, which the entries then share) and the outcome
     // shownAt(index), which may be called on another thread. The caller
     // announces the change.
-    void showResults(const QList<HRenameInfo *> &results,
+    void showResults(const RecordSnapshot &results,
                      const std::function<Shown(qsizetype index)> &shownAt);
     // The records follow their entries to other names: sorting asks them anew.
     void recordsMoved();

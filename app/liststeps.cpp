@@ -23,14 +23,12 @@ void readFacts(const HRecords &records)
     }
 }
 
-// Here the records are still this thread's alone: copies for the preview
-// that follows the new rows (by itself, or the user's), then the rows.
+// Sizes and times are read here, off the window's thread; then the rows.
 void finish(HRecords records, ListResult &result)
 {
     readFacts(records);
     if (HTask::stopRequested())
         return;
-    result.copies = std::make_shared<RecordCopies>(HRun::pointers(records));
     result.found = qsizetype(records.size());
     result.rows = FileListModel::makeRows(std::move(records));
 }

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/filelistmodel.h"
-#include "app/recordcopies.h"
 #include "engine/record/hsearchsettings.h"
 
 // What a search or a selection made on its thread: the rows, in the order
@@ -22,9 +21,6 @@ struct ListResult
     QStringList unreadable;
     // A selection: the paths it left out, and why.
     QStringList leftOut;
-    // Copies of the records, made while they were the step's alone, for the
-    // first preview of the rows.
-    std::shared_ptr<RecordCopies> copies;
 };
 
 // Lists the entries below a directory as the settings say.

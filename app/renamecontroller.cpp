@@ -8,7 +8,7 @@
 #include "app/confirmations.h"
 #include "app/freeelsewhere.h"
 #include "app/liststeps.h"
-#include "app/recordcopies.h"
+#include "app/recordsnapshot.h"
 #include "app/renamesteps.h"
 #include "app/rulelistrows.h"
 #include "app/statustexts.h"
@@ -135,41 +135,19 @@ void RenameController::showWithoutRules()
     }
     m_files->recordsMoved();
     m_files->announceChanged();
-    dropLastPreview(true);
+    dropLastPreview();
     showWarnings({});
     if (!m_listStatus.isEmpty())
         showListStatus(m_listStatus, m_listStatusIsProblem);
 }
 
-void RenameController::dropLastPreview(bool keepCopies)
+void RenameController::dropLastPreview()
 {
-    const bool alone = m_lastPreview && m_lastPreview.use_count() == 1;
-    if (alone && keepCopies && !m_lastPreview->executed && !m_spareCopies) {
-        m_spareCopies = std::make_shared<RecordCopies>(std::move(m_lastPreview->copies));
-        freeElsewhere(std::move(m_lastPreview->plan));
-    } else if (alone) {
-        // The plan refers to the copies: both go together.
-        freeElsewhere(std::make_pair(std::move(m_lastPreview->plan),
-                                     std::move(m_lastPreview->copies.records)));
-    }
+    // The plan refers to the snapshot: both go together, and the records
+    // the rows no longer share go with them.
+    if (m_lastPreview && m_lastPreview.use_count() == 1)
+        freeElsewhere(std::move(m_lastPreview));
     m_lastPreview.reset();
-    if (!keepCopies && m_spareCopies)
-        freeElsewhere(std::move(m_spareCopies));
-}
-
-RecordCopies RenameController::copiesForPreview(const QList<HRenameInfo *> &rows)
-{
-    // Copying 100,000 records takes the window's thread 15-95 ms, before each
-    // preview. Copies made before stand for the rows as long as no entry moved
-    // since: every step that moves one drops them, and the chain starts again
-    // from the old names.
-    dropLastPreview(true);
-    std::shared_ptr<RecordCopies> kept = std::exchange(m_spareCopies, nullptr);
-    if (kept && m_moves.pending().isEmpty() && kept->followRows(rows))
-        return std::move(*kept);
-    if (kept)
-        freeElsewhere(std::move(kept));
-    return RecordCopies(rows);
 }
 
 void RenameController::changed()
@@ -275,21 +253,19 @@ void RenameController::showList(ListResult &result, bool cancelled, double secon
         m_settings = result.searched;
     m_listWarnings = StatusTexts::listWarnings(result);
     showWarnings({});
-    const int shown = replaceRows(std::move(result.rows), result.copies);
+    const int shown = replaceRows(std::move(result.rows));
     showListStatus(StatusTexts::listed(result, shown, seconds),
                    StatusTexts::listedIsProblem(result));
     emit rowsChanged();
     changed();
 }
 
-int RenameController::replaceRows(FileListModel::Rows rows, std::shared_ptr<RecordCopies> copies)
+int RenameController::replaceRows(FileListModel::Rows rows)
 {
     forgetExecutedRows();
     m_moves.clear();
     dropLastPreview();
     const int shown = m_files->replace(std::move(rows), m_filterText);
-    if (copies && !copies->sources.empty())
-        m_spareCopies = std::move(copies);
     emit rowsReplaced();
     return shown;
 }
@@ -325,7 +301,9 @@ void RenameController::startPreview(bool thenExecute)
 {
     stopAndWait();
     m_liveTimer.stop();
-    auto job = std::make_shared<PreviewResult>(copiesForPreview(m_files->records()));
+    dropLastPreview();
+    // A reference to each row's record: the step changes what it changes on its thread.
+    auto job = std::make_shared<PreviewResult>(RecordSnapshot(m_files->records()));
     job->generation = m_generation;
     job->pending = m_moves.pending();
     job->visible = m_files->visibleRows();
@@ -351,16 +329,15 @@ void RenameController::startPreview(bool thenExecute)
 void RenameController::showPreview(PreviewResult &job, double seconds)
 {
     const HRenamePlan &plan = *job.plan;
-    // The rows' entries where the last execution put them, as the copies were settled.
-    if (!job.copies.changed.empty())
-        job.copies.giveBack(m_files->records(), false);
+    // The rows take the snapshot's records: their new names, and their
+    // entries where the last execution put them.
     if (!job.pending.isEmpty())
         m_moves.dropPending();
     // Rows the execution would refuse say so now, with the reason; so do rows
     // a rule left as they were for want of something (a photo without its
     // time), and rows renamed all the same (another rule numbered it).
-    const QList<HRenameInfo *> &records = job.copies.pointers;
-    m_files->showResults(records, [&plan, &records](qsizetype row) {
+    const QList<HRenameInfo *> &records = job.snapshot.records();
+    m_files->showResults(job.snapshot, [&plan, &records](qsizetype row) {
         const HOutcome shown = plan.shownInPreview(row);
         if (shown != HOutcome::Preview)
             return FileListModel::Shown{shown, plan.reason(row)};

@@ -21,7 +21,6 @@ class HJournal;
 class RuleListRows;
 struct ListResult;
 struct PreviewResult;
-struct RecordCopies;
 class QWidget;
 
 // Runs what the window's buttons ask for: each long step (ListSteps,
@@ -118,23 +117,18 @@ private:
     void showListStatus(const QString &text, bool problem);
     void showWarnings(QStringList preview);
 
-    // A preview of the rows and rules as they are now, on copies, so that the
+    // A preview of the rows and rules as they are now, on a snapshot, so that the
     // user may go on editing; then (thenExecute) the confirmation.
     void startPreview(bool thenExecute);
-    // Copies of the rows' records for a preview: those of the last preview or
-    // of the search while they still stand for the rows, else new ones.
-    RecordCopies copiesForPreview(const QList<HRenameInfo *> &rows);
     // What the live preview does once the changes paused.
     void previewByItself();
     // The rows without rules: what was found, as the last list step said.
     void showWithoutRules();
     void showPreview(PreviewResult &job, double seconds);
-    // No execution will carry out the last preview's plan. Its copies may
-    // serve the next preview (keepCopies) while no entry moved; otherwise
-    // they go, with those a search made.
-    void dropLastPreview(bool keepCopies = false);
+    // No execution will carry out the last preview's plan: it goes, with its snapshot.
+    void dropLastPreview();
     // Holds the job while the box is open: whatever happens meanwhile, the
-    // plan the box names stays alive with its copies.
+    // plan the box names stays alive with its snapshot.
     void confirmAndExecute(std::shared_ptr<PreviewResult> job);
 
     // UndoService::Host
@@ -144,8 +138,7 @@ private:
     bool ask(Confirmations::Question question, const QString &text) override;
     // The rows of a new search or selection, filtered as the filter field says;
     // whatever stood for the old rows goes. Returns how many are shown.
-    // `copies` of the new records, if made, serve the first preview.
-    int replaceRows(FileListModel::Rows rows, std::shared_ptr<RecordCopies> copies = nullptr);
+    int replaceRows(FileListModel::Rows rows);
     // The records take the names the last execution gave their entries.
     void settleRecords();
 
@@ -162,8 +155,6 @@ private:
     // Counts changes of the rules and rows; a preview shows the state of one count.
     quint64 m_generation = 0;
     std::shared_ptr<PreviewResult> m_lastPreview;
-    // Copies a search made for the first preview of its rows.
-    std::shared_ptr<RecordCopies> m_spareCopies;
     bool m_live = true;
     QTimer m_liveTimer;
     bool m_previewDue = false;

@@ -6,12 +6,12 @@
 
 void PreviewStep::run() const
 {
-    RecordCopies &copies = m_job->copies;
-    HRecordMoves::settle(m_job->pending, copies.pointers, &copies.changed);
-    m_job->plan.emplace(HRun::preview(m_job->rules.rules(), copies.pointers, m_job->visible,
-                                      &m_job->remarks));
-    for (qsizetype row = 0; row < copies.pointers.size(); ++row) {
-        const HRenameInfo *record = copies.pointers.at(row);
+    const QList<HRenameInfo *> &records = m_job->snapshot.records();
+    HRecordMoves::settle(m_job->pending, records, nullptr);
+    m_job->plan.emplace(
+        HRun::preview(m_job->rules.rules(), records, m_job->visible, &m_job->remarks));
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        const HRenameInfo *record = records.at(row);
         if (record && !record->note().isEmpty() &&
             m_job->plan->predicted(row) != HOutcome::Preview)
             ++m_job->notes[record->note()];
@@ -34,13 +34,13 @@ ExecutionResult ExecuteStep::run() const
             result.outcomes.emplace_back(row, outcome, why);
         },
         &result.journal);
-    // Where the records' entries went, worked out here on the copies.
+    // Where the records' entries went, worked out here on the snapshot.
     std::vector<qsizetype> renamed;
     for (const auto &[row, outcome, why] : result.outcomes) {
         if (outcome == HOutcome::Renamed)
             renamed.push_back(row);
     }
-    result.moved = HRecordMoves::prepareExecuted(m_preview->copies.pointers, renamed,
+    result.moved = HRecordMoves::prepareExecuted(m_preview->snapshot.records(), renamed,
                                                  result.journal.rows);
     return result;
 }

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/recordcopies.h"
+#include "app/recordsnapshot.h"
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hchain.h"
 #include "engine/plan/hrenameplan.h"
@@ -21,17 +21,17 @@
 // thread and shown once it ended.
 using Outcomes = std::vector<std::tuple<qsizetype, HOutcome, QString>>;
 
-// A preview of the rows as they were when it started, on copies of their
-// records and of the rules, so that the user may edit both while it runs.
-// The execution carries out its plan, which refers to these copies.
+// A preview of the rows as they were when it started, on a snapshot of their
+// records and copies of the rules, so that the user may edit both while it
+// runs. The execution carries out its plan, which refers to the snapshot.
 struct PreviewResult
 {
-    explicit PreviewResult(RecordCopies taken) : copies(std::move(taken)) {}
+    explicit PreviewResult(RecordSnapshot taken) : snapshot(std::move(taken)) {}
 
     // The state of the rules and rows it stands for.
     quint64 generation = 0;
-    RecordCopies copies;
-    // Where the last execution put the entries: the copies settle there first.
+    RecordSnapshot snapshot;
+    // Where the last execution put the entries: the snapshot settles there first.
     HPathMoves<QByteArray> pending;
     QList<bool> visible;
     HChain rules;

@@ -8,7 +8,7 @@
 
 UndoStep::UndoStep(QString path, std::shared_ptr<HJournal> loaded,
                    const QList<HRenameInfo *> &rows, HRecordMoves moves)
-    : m_path(std::move(path)), m_journal(std::move(loaded)), m_copies(rows),
+    : m_path(std::move(path)), m_journal(std::move(loaded)), m_snapshot(rows),
       m_moves(std::move(moves))
 {
 }
@@ -16,7 +16,7 @@ UndoStep::UndoStep(QString path, std::shared_ptr<HJournal> loaded,
 UndoResult UndoStep::run()
 {
     UndoResult result;
-    m_moves.settle(m_copies.pointers, &m_copies.changed);
+    m_moves.settle(m_snapshot.records());
     if (!m_journal) {
         m_journal = std::make_shared<HJournal>();
         if (!m_journal->load(m_path, &result.error))
@@ -36,7 +36,7 @@ UndoResult UndoStep::run()
             undone.push_back(s);
     }
     // The records go back with their entries, whatever rows show them now.
-    m_moves.undone(m_path, undone, m_copies.pointers, &m_copies.changed);
+    m_moves.undone(m_path, undone, m_snapshot.records());
     // A journal of 100,000 steps takes a while to free, too.
     m_journal.reset();
     return result;
@@ -149,10 +149,11 @@ void UndoService::undoJournals(QStringList paths, std::shared_ptr<HJournal> load
 void UndoService::showUndone(UndoStep &step, const UndoResult &result, double seconds)
 {
     m_host.giveMoves(std::move(step.moves()));
-    RecordCopies &copies = step.copies();
-    copies.giveBack(m_files->records(), true);
-    freeElsewhere(std::move(copies.records));
-    if (!copies.changed.empty())
+    RecordSnapshot &snapshot = step.snapshot();
+    const qsizetype moved = snapshot.swapWith(m_files->records());
+    // What the rows held is the snapshot's now, maybe alone.
+    freeElsewhere(std::move(snapshot));
+    if (moved > 0)
         m_files->recordsMoved();
     if (!result.held) {
         emit status(StatusTexts::undoRefused(result.error));

@@ -11,7 +11,7 @@
 
 #include "app/confirmations.h"
 #include "app/filelistmodel.h"
-#include "app/recordcopies.h"
+#include "app/recordsnapshot.h"
 #include "app/renamesteps.h"
 #include "app/steprunner.h"
 #include "engine/journal/hundo.h"
@@ -33,8 +33,8 @@ struct UndoResult
 };
 
 // Takes one execution back from its journal, on the step's thread; the rows'
-// records settle and follow their entries back on copies, which the rows take
-// once the step ended.
+// records settle and follow their entries back on a snapshot, whose changed
+// records the rows take once the step ended.
 class UndoStep
 {
 public:
@@ -43,13 +43,13 @@ public:
     UndoResult run();
 
     const QString &path() const { return m_path; }
-    RecordCopies &copies() { return m_copies; }
+    RecordSnapshot &snapshot() { return m_snapshot; }
     HRecordMoves &moves() { return m_moves; }
 
 private:
     QString m_path;
     std::shared_ptr<HJournal> m_journal;
-    RecordCopies m_copies;
+    RecordSnapshot m_snapshot;
     HRecordMoves m_moves;
 };
 

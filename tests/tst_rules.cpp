@@ -808,8 +808,8 @@ void TestRules::addTimeOtherSources()
     gone.setNewName("gone.txt");
     for (int source : {2, 3, 4}) {
         rule.TimeSource = source;
-        const HRuleOutput ran = rule.process({&gone});
-        QCOMPARE(ran.pointers().first()->newName(), QString("gone.txt"));
+        const HRuleOutput goneRan = rule.process({&gone});
+        QCOMPARE(goneRan.pointers().first()->newName(), QString("gone.txt"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "engine/record/hrelativepath.h"
@@ -22,6 +23,8 @@ int trimChars(QString &str, const QString &chars)
 }
 
 namespace {
+
+std::atomic<qsizetype> g_liveData{0};
 
 // Bounds of s trimmed as trimChars would of the separators, first of
 // backslashes (where they separate), then of '/'. Joining works on bounds
@@ -97,6 +100,38 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
     return joinParts({&part1, &part2, &part3});
 }
 
+HRenameInfo::Data::Data()
+{
+    g_liveData.fetch_add(1, std::memory_order_relaxed);
+}
+
+HRenameInfo::Data::Data(const Data &other)
+    : QSharedData(other), m_fileInfo(other.m_fileInfo), m_entryDir(other.m_entryDir),
+      m_entryName(other.m_entryName), m_facts(other.m_facts), m_depth(other.m_depth),
+      m_topPath(other.m_topPath), m_oldPath(other.m_oldPath), m_oldName(other.m_oldName),
+      m_newPath(other.m_newPath), m_newName(other.m_newName), m_note(other.m_note),
+      m_shown(other.m_shown), m_pin(other.m_pin)
+{
+    g_liveData.fetch_add(1, std::memory_order_relaxed);
+}
+
+HRenameInfo::Data::~Data()
+{
+    g_liveData.fetch_sub(1, std::memory_order_relaxed);
+}
+
+HRenameInfo::HRenameInfo() : d(new Data) {}
+HRenameInfo::HRenameInfo(const HRenameInfo &other) = default;
+HRenameInfo &HRenameInfo::operator=(const HRenameInfo &other) = default;
+HRenameInfo::HRenameInfo(HRenameInfo &&other) noexcept = default;
+HRenameInfo &HRenameInfo::operator=(HRenameInfo &&other) noexcept = default;
+HRenameInfo::~HRenameInfo() = default;
+
+qsizetype HRenameInfo::liveData()
+{
+    return g_liveData.load(std::memory_order_relaxed);
+}
+
 QFileInfo *HRenameInfo::getFileInfo()
 {
     return const_cast<QFileInfo *>(std::as_const(*this).getFileInfo());
@@ -104,52 +139,52 @@ QFileInfo *HRenameInfo::getFileInfo()
 
 const QFileInfo *HRenameInfo::getFileInfo() const
 {
-    if (!m_fileInfo) {
-        if (m_entryName.isNull())
-            m_fileInfo.emplace();
+    if (!d->m_fileInfo) {
+        if (d->m_entryName.isNull())
+            d->m_fileInfo.emplace();
         else
-            m_fileInfo.emplace(entryPath());
+            d->m_fileInfo.emplace(entryPath());
     }
-    return &*m_fileInfo;
+    return &*d->m_fileInfo;
 }
 
 void HRenameInfo::setFileInfo(const QFileInfo &info)
 {
-    m_fileInfo = info;
-    m_facts = HEntryFacts();
-    m_entryDir = QString();
-    m_entryName = QString();
+    d->m_fileInfo = info;
+    d->m_facts = HEntryFacts();
+    d->m_entryDir = QString();
+    d->m_entryName = QString();
 }
 
 void HRenameInfo::setEntry(const QString &dir, const QString &name)
 {
-    m_fileInfo.reset();
-    m_facts = HEntryFacts();
-    m_entryDir = dir;
-    m_entryName = name;
+    d->m_fileInfo.reset();
+    d->m_facts = HEntryFacts();
+    d->m_entryDir = dir;
+    d->m_entryName = name;
 }
 
 QString HRenameInfo::entryPath() const
 {
-    if (!m_entryName.isNull())
-        return HFileSystem::childPath(m_entryDir, m_entryName);
-    return m_fileInfo ? m_fileInfo->filePath() : QString();
+    if (!d->m_entryName.isNull())
+        return HFileSystem::childPath(d->m_entryDir, d->m_entryName);
+    return d->m_fileInfo ? d->m_fileInfo->filePath() : QString();
 }
 
 bool HRenameInfo::sameEntry(const HRenameInfo &other) const
 {
     // Copies share the strings of the record they came from: comparing the
     // parts is enough for them and allocates nothing.
-    if (!m_entryName.isNull() && m_entryName == other.m_entryName && m_entryDir == other.m_entryDir)
+    if (!d->m_entryName.isNull() && d->m_entryName == other.d->m_entryName && d->m_entryDir == other.d->m_entryDir)
         return true;
     return entryPath() == other.entryPath();
 }
 
 const HEntryFacts &HRenameInfo::facts() const
 {
-    if (!m_facts.read)
-        m_facts = HFileSystem::factsOf(systemPath());
-    return m_facts;
+    if (!d->m_facts.read)
+        d->m_facts = HFileSystem::factsOf(systemPath());
+    return d->m_facts;
 }
 
 QByteArray HRenameInfo::systemPath() const
@@ -159,21 +194,21 @@ QByteArray HRenameInfo::systemPath() const
 
 void HRenameInfo::moveTo(const QString &dir, const QString &name, bool newWasBefore)
 {
-    const QString wasPath = m_oldPath;
-    const QString wasName = m_oldName;
+    const QString wasPath = d->m_oldPath;
+    const QString wasName = d->m_oldName;
     // A rename changes neither the size nor the times a list shows.
-    const HEntryFacts facts = m_facts;
+    const HEntryFacts facts = d->m_facts;
     setEntry(dir, name);
-    m_facts = facts;
+    d->m_facts = facts;
     fillOldFromFileInfo();
-    m_newPath = newWasBefore ? wasPath : m_oldPath;
-    m_newName = newWasBefore ? wasName : m_oldName;
+    d->m_newPath = newWasBefore ? wasPath : d->m_oldPath;
+    d->m_newName = newWasBefore ? wasName : d->m_oldName;
 }
 
 HEntryKind HRenameInfo::kind() const
 {
-    if (m_pin.kind != HEntryKind::Unknown)
-        return m_pin.kind;
+    if (d->m_pin.kind != HEntryKind::Unknown)
+        return d->m_pin.kind;
     const QFileInfo *info = getFileInfo();
     if (info->isFile())
         return HEntryKind::File;
@@ -185,75 +220,77 @@ bool HRenameInfo::fillOldFromFileInfo()
     QString full;
     switch (kind()) {
     case HEntryKind::File:
-        if (m_entryName.isNull()) {
+        if (d->m_entryName.isNull()) {
             full = getFileInfo()->path();
-            m_oldName = getFileInfo()->fileName();
+            d->m_oldName = getFileInfo()->fileName();
         } else {
             // As QFileInfo::path() gives it: without a separator at the end.
-            full = m_entryDir;
+            full = d->m_entryDir;
             if (full.size() > 1 && full.endsWith(QLatin1Char('/')))
                 full.chop(1);
-            m_oldName = m_entryName;
+            d->m_oldName = d->m_entryName;
         }
         break;
     case HEntryKind::Dir:
         full = entryPath();
-        m_oldName = QLatin1String("");
+        d->m_oldName = QLatin1String("");
         break;
     case HEntryKind::Unknown:
         return false;
     }
-    m_oldPath = HRelativePath::ofListed(m_topPath, full);
+    d->m_oldPath = HRelativePath::ofListed(d->m_topPath, full);
     return true;
 }
 
 void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
 {
-    m_fileInfo = previous.m_fileInfo;
-    m_entryDir = previous.m_entryDir;
-    m_entryName = previous.m_entryName;
-    m_facts = previous.m_facts;
-    m_depth = previous.m_depth;
-    m_topPath = previous.m_topPath;
-    m_oldPath = previous.m_newPath;
-    m_oldName = previous.m_newName;
-    m_newPath = QString();
-    m_newName = QString();
-    m_note = previous.m_note;
-    m_shown = previous.m_shown;
-    m_pin = previous.m_pin;
+    d->m_fileInfo = previous.d->m_fileInfo;
+    d->m_entryDir = previous.d->m_entryDir;
+    d->m_entryName = previous.d->m_entryName;
+    d->m_facts = previous.d->m_facts;
+    d->m_depth = previous.d->m_depth;
+    d->m_topPath = previous.d->m_topPath;
+    d->m_oldPath = previous.d->m_newPath;
+    d->m_oldName = previous.d->m_newName;
+    d->m_newPath = QString();
+    d->m_newName = QString();
+    d->m_note = previous.d->m_note;
+    d->m_shown = previous.d->m_shown;
+    d->m_pin = previous.d->m_pin;
 }
 
 void HRenameInfo::copyResult(const HRenameInfo &result)
 {
-    m_fileInfo = result.m_fileInfo;
-    m_entryDir = result.m_entryDir;
-    m_entryName = result.m_entryName;
-    m_facts = result.m_facts;
-    m_depth = result.m_depth;
-    m_topPath = result.m_topPath;
-    m_pin = result.m_pin;
-    m_note = result.m_note;
+    d->m_fileInfo = result.d->m_fileInfo;
+    d->m_entryDir = result.d->m_entryDir;
+    d->m_entryName = result.d->m_entryName;
+    d->m_facts = result.d->m_facts;
+    d->m_depth = result.d->m_depth;
+    d->m_topPath = result.d->m_topPath;
+    d->m_pin = result.d->m_pin;
+    d->m_note = result.d->m_note;
     // The old values made anew equal the ones the record has: keeping those
     // keeps one directory's path shared by all its records.
-    const QString keptPath = m_oldPath;
-    const QString keptName = m_oldName;
+    const QString keptPath = d->m_oldPath;
+    const QString keptName = d->m_oldName;
     fillOldFromFileInfo();
-    if (m_oldPath == keptPath)
-        m_oldPath = keptPath;
-    if (m_oldName == keptName)
-        m_oldName = keptName;
-    m_newPath = result.m_newPath;
-    m_newName = result.m_newName;
+    if (d->m_oldPath == keptPath)
+        d->m_oldPath = keptPath;
+    if (d->m_oldName == keptName)
+        d->m_oldName = keptName;
+    d->m_newPath = result.d->m_newPath;
+    d->m_newName = result.d->m_newName;
 }
 
 void HRenameInfo::pinListed(const HListedEntry &entry)
 {
-    m_pin = {entry.stamped, entry.stamp, entry.kind};
+    d->m_pin = {entry.stamped, entry.stamp, entry.kind};
 }
 
 int HRenameInfo::doRename()
 {
+    // Reads only: the record stays shared with the rows it came from.
+    const Data &c = *d.constData();
     const HEntryKind entry = kind();
     if (entry == HEntryKind::Unknown)
         return -1;
@@ -262,17 +299,17 @@ int HRenameInfo::doRename()
 
     QString oldFull, newFull;
     if (isFile) {
-        oldFull = joinPath(m_topPath, m_oldPath, m_oldName);
-        newFull = joinPath(m_topPath, m_newPath, m_newName);
+        oldFull = joinPath(c.m_topPath, c.m_oldPath, c.m_oldName);
+        newFull = joinPath(c.m_topPath, c.m_newPath, c.m_newName);
     } else {
-        oldFull = joinPath(m_topPath, m_oldPath);
-        newFull = joinPath(m_topPath, m_newPath);
+        oldFull = joinPath(c.m_topPath, c.m_oldPath);
+        newFull = joinPath(c.m_topPath, c.m_newPath);
     }
     if (oldFull == newFull)
         return 0;
 
     // An entry is only ever renamed within the directory that holds it.
-    if (isFile && !isValidLastComponent(m_newName))
+    if (isFile && !isValidLastComponent(c.m_newName))
         return -1;
     QStringView oldParent, oldLast, newParent, newLast;
     splitLast(oldFull, oldParent, oldLast);
@@ -281,7 +318,7 @@ int HRenameInfo::doRename()
         return -1;
 
     const bool caseOnly = oldFull.compare(newFull, Qt::CaseInsensitive) == 0;
-    if (!m_pin.pinned)
+    if (!c.m_pin.pinned)
         return HFileSystem::renameNoReplace(HFileSystem::encodeName(oldFull),
                                             HFileSystem::encodeName(newFull), isDir, caseOnly)
                    ? 1
@@ -291,7 +328,7 @@ int HRenameInfo::doRename()
     // execution, the old path may lead to a different entry.
     const QByteArray src = HFileSystem::encodeName(oldFull);
     HEntryStamp now;
-    if (!HFileSystem::stampOf(src, now) || !now.sameEntry(m_pin.stamp))
+    if (!HFileSystem::stampOf(src, now) || !now.sameEntry(c.m_pin.stamp))
         return -1;
     const QByteArray dst = HFileSystem::encodeName(newFull);
     return HFileSystem::renameNoReplace(src, dst, isDir, caseOnly) ? 1 : -1;

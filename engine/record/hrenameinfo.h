@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <optional>
@@ -23,12 +24,14 @@ QString joinPath(const QString &part1, const QString &part2, const QString &part
 class HRenameInfo
 {
 public:
-    HRenameInfo() = default;
-    HRenameInfo(const HRenameInfo &) = default;
-    HRenameInfo &operator=(const HRenameInfo &) = default;
-    HRenameInfo(HRenameInfo &&) = default;
-    HRenameInfo &operator=(HRenameInfo &&) = default;
-    virtual ~HRenameInfo() = default;
+    HRenameInfo();
+    HRenameInfo(const HRenameInfo &other);
+    HRenameInfo &operator=(const HRenameInfo &other);
+    HRenameInfo(HRenameInfo &&other) noexcept;
+    HRenameInfo &operator=(HRenameInfo &&other) noexcept;
+    ~HRenameInfo();
+    // Whether both stand for the same data (neither changed since one was copied).
+    bool sharesDataWith(const HRenameInfo &other) const { return d == other.d; }
 
     // The entry's QFileInfo, made when first asked for: most records of a
     // large search never need one (it weighs about half a kilobyte).
@@ -44,32 +47,36 @@ public:
     // Size and times of the entry as found, read once when first asked for.
     const HEntryFacts &facts() const;
     // For an entry that moved before its facts were read: what was read where it is now.
-    void setFacts(const HEntryFacts &facts) { m_facts = facts; }
+    void setFacts(const HEntryFacts &facts) { d->m_facts = facts; }
 
-    int depth() const { return m_depth; }
-    void setDepth(int depth) { m_depth = depth; }
-    QString topPath() const { return m_topPath; }
-    void setTopPath(const QString &path) { m_topPath = path; }
-    QString oldPath() const { return m_oldPath; }
-    void setOldPath(const QString &path) { m_oldPath = path; }
-    QString oldName() const { return m_oldName; }
-    void setOldName(const QString &name) { m_oldName = name; }
-    QString newPath() const { return m_newPath; }
-    void setNewPath(const QString &path) { m_newPath = path; }
-    QString newName() const { return m_newName; }
-    void setNewName(const QString &name) { m_newName = name; }
+    int depth() const { return d->m_depth; }
+    void setDepth(int depth) { d->m_depth = depth; }
+    QString topPath() const { return d->m_topPath; }
+    void setTopPath(const QString &path) { assign(&Data::m_topPath, path); }
+    QString oldPath() const { return d->m_oldPath; }
+    void setOldPath(const QString &path) { assign(&Data::m_oldPath, path); }
+    QString oldName() const { return d->m_oldName; }
+    void setOldName(const QString &name) { assign(&Data::m_oldName, name); }
+    QString newPath() const { return d->m_newPath; }
+    void setNewPath(const QString &path) { assign(&Data::m_newPath, path); }
+    QString newName() const { return d->m_newName; }
+    void setNewName(const QString &name) { assign(&Data::m_newName, name); }
     // The texts the name filter reads, without a copy: a loop over many
     // records asks the memory for them some records ahead.
-    const QString &oldNameText() const { return m_oldName; }
-    const QString &newPathText() const { return m_newPath; }
+    const QString &oldNameText() const { return d->m_oldName; }
+    const QString &newPathText() const { return d->m_newPath; }
     // Why a rule of the chain left the name as it was for want of something
     // it needs ("没有拍摄时间"); empty otherwise. Shown with the row's status.
-    QString note() const { return m_note; }
-    void setNote(const QString &note) { m_note = note; }
+    QString note() const { return d->m_note; }
+    void setNote(const QString &note) { assign(&Data::m_note, note); }
     // Whether the list shows the row (the name filter hides some): a rule that
     // goes by the rows the user sees counts only these. Every rule step carries it.
-    bool isShown() const { return m_shown; }
-    void setShown(bool shown) { m_shown = shown; }
+    bool isShown() const { return d->m_shown; }
+    void setShown(bool shown)
+    {
+        if (d.constData()->m_shown != shown)
+            d->m_shown = shown;
+    }
 
     // Fills the old values from the entry and topPath as the search does;
     // returns false (and changes nothing) when the entry is neither file nor directory.
@@ -97,23 +104,14 @@ public:
 
     // What the listing found (or, unpinned, what the entry is now).
     HEntryKind kind() const;
-    bool isPinned() const { return m_pin.pinned; }
-    const HEntryStamp &stamp() const { return m_pin.stamp; }
+    bool isPinned() const { return d->m_pin.pinned; }
+    const HEntryStamp &stamp() const { return d->m_pin.stamp; }
+
+    // How many records' data exist in the process: what a test reads to
+    // see that a step shares the records it was given instead of copying them.
+    static qsizetype liveData();
 
 private:
-    mutable std::optional<QFileInfo> m_fileInfo;
-    QString m_entryDir;
-    QString m_entryName; // null when the entry came as a QFileInfo
-    mutable HEntryFacts m_facts;
-    int m_depth = 0;
-    QString m_topPath;
-    QString m_oldPath;
-    QString m_oldName;
-    QString m_newPath;
-    QString m_newName;
-    QString m_note;
-    bool m_shown = true;
-
     // The entry as the listing found it; every rule step carries it along.
     struct Pin
     {
@@ -121,7 +119,40 @@ private:
         HEntryStamp stamp;
         HEntryKind kind = HEntryKind::Unknown;
     };
-    Pin m_pin;
+    struct Data : QSharedData
+    {
+        Data();
+        Data(const Data &other);
+        ~Data();
+
+        // The entry's QFileInfo and facts are filled when first asked for,
+        // where the record is (the step's thread reads only what the window's
+        // filled before, and the other way round).
+        mutable std::optional<QFileInfo> m_fileInfo;
+        QString m_entryDir;
+        QString m_entryName; // null when the entry came as a QFileInfo
+        mutable HEntryFacts m_facts;
+        int m_depth = 0;
+        QString m_topPath;
+        QString m_oldPath;
+        QString m_oldName;
+        QString m_newPath;
+        QString m_newName;
+        QString m_note;
+        bool m_shown = true;
+        Pin m_pin;
+    };
+    // Setting a text to what it is leaves the data shared.
+    void assign(QString Data::*field, const QString &value)
+    {
+        if (d.constData()->*field != value)
+            d.data()->*field = value;
+    }
+
+    // Shared between copies until one of them changes: a step takes a copy of
+    // every row's record for the price of a reference count, and the copy it
+    // renames becomes its own on its own thread.
+    QSharedDataPointer<Data> d;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/filelistmodel.h"
+#include "app/recordsnapshot.h"
 #include "app/sortranks.h"
 #include "engine/record/houtcome.h"
 #include "engine/record/hrenameinfo.h"
@@ -155,14 +156,10 @@ private slots:
         QCOMPARE(shown(), (QStringList{"a", "b9", "b10"}));
         // New names after the ranking, in the other order: the new texts are
         // ranked anew, not taken from the old texts' table.
-        QList<HRenameInfo *> results;
-        HRecords renamed;
+        const RecordSnapshot results(model->records());
         const QStringList newNames{"z", "m", "c"};
-        for (HRenameInfo *record : model->records()) {
-            renamed.push_back(std::make_unique<HRenameInfo>(*record));
-            renamed.back()->setNewName(newNames.at(results.size()));
-            results << renamed.back().get();
-        }
+        for (qsizetype i = 0; i < results.records().size(); ++i)
+            results.records().at(i)->setNewName(newNames.at(i));
         model->showResults(results, [](qsizetype) {
             return FileListModel::Shown{HOutcome::Preview, QString()};
         });
@@ -250,13 +247,9 @@ private slots:
         QCOMPARE(model->index(1, ColSize).data().toString(), QStringLiteral("7"));
         QCOMPARE(model->headerData(ColNewName, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("新文件名"));
-        QList<HRenameInfo *> results;
-        HRecords copies;
-        for (HRenameInfo *record : model->records()) {
-            copies.push_back(std::make_unique<HRenameInfo>(*record));
-            copies.back()->setNewName(QStringLiteral("x_") + record->oldName());
-            results << copies.back().get();
-        }
+        const RecordSnapshot results(model->records());
+        for (HRenameInfo *record : results.records())
+            record->setNewName(QStringLiteral("x_") + record->oldName());
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         model->showResults(results, [](qsizetype i) {
             return i == 0 ? FileListModel::Shown{HOutcome::Preview, QString()}

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -686,6 +687,26 @@ private slots:
         }
         QVERIFY(refused > 0);
         QVERIFY(refused < count / 2);
+    }
+
+    // A preview takes the rows' records without copying them on the window's
+    // thread, and once it is shown the rows and the plan kept for the
+    // execution share them: 24,000 rows hold the data of 24,000 records, not
+    // of twice as many.
+    void previewSharesTheRecords()
+    {
+        window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        const qsizetype before = HRenameInfo::liveData();
+        start(longList(), 0, {replaceRule(QStringLiteral("f1"), QStringLiteral("f"))});
+        QCOMPARE(entryCount(), 24000);
+        for (int round = 0; round < 2; ++round) {
+            click("previewRename");
+            QThreadPool::globalInstance()->waitForDone();
+            const qsizetype held = HRenameInfo::liveData() - before;
+            QVERIFY2(held <= 24000 + 16, qPrintable(QString::number(held)));
+        }
+        QCOMPARE(entry(0)->text(NewName).isEmpty(), false);
     }
 
     // Rows moved or deleted while a preview runs: its results stand for rows
