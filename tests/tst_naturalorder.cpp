@@ -189,11 +189,18 @@ void TestNaturalOrder::pairs()
     QFETCH(QString, b);
     QFETCH(bool, plain);
     QCOMPARE(HNaturalOrder::isPlain(a) && HNaturalOrder::isPlain(b), plain);
-    std::vector<QString> alone{a, b};
+    // Long enough for the plain names' own keys; a short list gets ICU's.
+    std::vector<QString> alone;
+    for (int i = 0; i < 2500; ++i)
+        alone.insert(alone.end(), {a, b});
     QCOMPARE(HNaturalOrder::rankTexts(alone), collatorRanks(alone));
-    std::vector<QString> mixed{QStringLiteral("张三"),  a,
-                               QStringLiteral("ab 会"), b,
-                               QStringLiteral("IMG_5"), QStringLiteral("1 会议")};
+    alone.resize(2);
+    QCOMPARE(HNaturalOrder::rankTexts(alone), collatorRanks(alone));
+    std::vector<QString> mixed;
+    for (int i = 0; i < 1000; ++i) {
+        mixed.insert(mixed.end(), {QStringLiteral("张三"), a, QStringLiteral("ab 会"), b,
+                                   QStringLiteral("IMG_5"), QStringLiteral("1 会议")});
+    }
     QCOMPARE(HNaturalOrder::rankTexts(mixed), collatorRanks(mixed));
 }
 

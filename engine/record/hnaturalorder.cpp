@@ -133,7 +133,7 @@ std::vector<Keyed> sortedFrom(const std::vector<char> &bytes,
 }
 
 // The keys of texts [from, to), each kind sorted. False when `stop` said so.
-bool sortedKeys(const HPlainOrder &plain, const UCollator *collator,
+bool sortedKeys(const HPlainOrder *plain, const UCollator *collator,
                 const std::vector<QString> &texts, size_t from, size_t to,
                 const std::function<bool()> &stop, Share &share)
 {
@@ -152,7 +152,7 @@ bool sortedKeys(const HPlainOrder &plain, const UCollator *collator,
         }
         const QString &text = texts[i];
         const size_t at = share.bytes[Plain].size();
-        if (plain.appendKey(text, share.bytes[Plain])) {
+        if (plain && plain->appendKey(text, share.bytes[Plain])) {
             last = Plain;
             starts[Plain].emplace_back(at, qint32(i));
             continue;
@@ -296,6 +296,8 @@ std::vector<Keyed> merged(const std::vector<Keyed> &a, const std::vector<Keyed> 
     return both;
 }
 
+constexpr size_t kPlainFrom = 4096;
+
 const HPlainOrder &plainOrder()
 {
     static const HPlainOrder made(icuCollator());
@@ -374,7 +376,9 @@ std::vector<qint32> rankTexts(const std::vector<QString> &texts, const std::func
     // Each half has its keys made and sorted apart, then merges order them:
     // the keys' bytes are in buffers per half, so the halves share no heap
     // work while they run.
-    const HPlainOrder &plain = plainOrder();
+    // Learning the plain names' order takes a few ms once per process: more
+    // than ICU's keys of a short list.
+    const HPlainOrder *plain = texts.size() >= kPlainFrom ? &plainOrder() : nullptr;
     Share shares[2];
     bool done[2] = {true, true};
     const auto half = [&](size_t from, size_t to) {

@@ -8,7 +8,6 @@
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
-#include <unicode/uset.h>
 #include <unicode/uvernum.h>
 
 namespace {
@@ -52,11 +51,6 @@ int order(const UCollator *collator, UChar a, UChar b)
     return order(collator, &a, 1, &b, 1);
 }
 
-bool printable(UChar c)
-{
-    return c >= 0x20 && c < 0x7F;
-}
-
 bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -77,42 +71,66 @@ bool plainSettings(const UCollator *collator)
     return plain && U_SUCCESS(status);
 }
 
-// True when some contraction (or character after a prefix) is made of
-// printable ASCII alone: such a pair is weighed together, not one by one.
-bool contractsPlainText(const USet *contractions, UErrorCode &status)
+// The collation elements of a short text, at most eight.
+struct Elements
 {
-    UChar text[256];
-    for (int32_t k = 0, count = uset_getItemCount(contractions); k < count; ++k) {
-        UChar32 start = 0;
-        UChar32 end = 0;
-        const int32_t length = uset_getItem(contractions, k, &start, &end, text, 256, &status);
-        if (U_FAILURE(status))
-            return true;
-        if (length > 0 && std::all_of(text, text + length, printable))
-            return true;
-    }
-    return false;
-}
-
-// One collation element with a weight at the first level (a long one comes
-// as two halves, the second marked).
-bool oneElement(const UCollator *collator, UChar c)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UCollationElements *elements = ucol_openElements(collator, &c, 1, &status);
+    int32_t element[8];
     int count = 0;
-    bool weighed = true;
+};
+
+Elements elementsOf(UCollationElements *iterator, const UChar *text, int length)
+{
+    Elements made;
+    UErrorCode status = U_ZERO_ERROR;
+    ucol_setText(iterator, text, length, &status);
     while (U_SUCCESS(status)) {
-        const int32_t element = ucol_next(elements, &status);
+        const int32_t element = ucol_next(iterator, &status);
         if (element == UCOL_NULLORDER)
             break;
-        if ((element & 0xC0) == 0xC0)
-            continue;
-        ++count;
-        weighed = weighed && ucol_primaryOrder(element) != 0;
+        if (made.count == 8)
+            return {};
+        made.element[made.count++] = element;
     }
-    ucol_closeElements(elements);
-    return U_SUCCESS(status) && count == 1 && weighed;
+    return U_SUCCESS(status) ? made : Elements{};
+}
+
+bool sameElements(const Elements &pair, const Elements &first, const Elements &second)
+{
+    return pair.count > 0 && pair.count == first.count + second.count &&
+           std::equal(first.element, first.element + first.count, pair.element) &&
+           std::equal(second.element, second.element + second.count, pair.element + first.count);
+}
+
+// The printable characters that are weighed alone and once, each with a
+// weight at the first level (a long one comes as two halves, the second
+// marked): none when two of them are weighed otherwise together than apart,
+// a contraction such as Czech "ch" or a character after a prefix. Asking ICU
+// for its contractions walks its whole table, some 60 ms each process.
+std::vector<char16_t> weighedAlone(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollationElements, void (*)(UCollationElements *)> iterator(
+        ucol_openElements(collator, nullptr, 0, &status), ucol_closeElements);
+    if (U_FAILURE(status))
+        return {};
+    Elements alone[0x7F];
+    for (UChar c = 0x20; c < 0x7F; ++c)
+        alone[c] = elementsOf(iterator.get(), &c, 1);
+    std::vector<char16_t> chars;
+    for (UChar c = 0x20; c < 0x7F; ++c) {
+        for (UChar d = 0x20; d < 0x7F; ++d) {
+            const UChar pair[2] = {c, d};
+            // Digits next to each other make one number.
+            if (!(isDigit(c) && isDigit(d)) &&
+                !sameElements(elementsOf(iterator.get(), pair, 2), alone[c], alone[d]))
+                return {};
+        }
+        const Elements &own = alone[c];
+        const bool second = own.count == 2 && (own.element[1] & 0xC0) == 0xC0;
+        if (!isDigit(c) && (own.count == 1 || second) && ucol_primaryOrder(own.element[0]) != 0)
+            chars.push_back(c);
+    }
+    return chars;
 }
 
 // Texts whose order the learnt places must give exactly as the collator does:
@@ -189,21 +207,7 @@ HPlainOrder::HPlainOrder(const UCollator *collator)
 
 bool HPlainOrder::learn(const UCollator *collator)
 {
-    if (!plainSettings(collator))
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<USet, void (*)(USet *)> contractions(uset_openEmpty(), uset_close);
-    std::unique_ptr<USet, void (*)(USet *)> expansions(uset_openEmpty(), uset_close);
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
-                                      &status);
-    if (U_FAILURE(status) || contractsPlainText(contractions.get(), status))
-        return false;
-    std::vector<char16_t> chars;
-    for (UChar c = 0x20; c < 0x7F; ++c) {
-        if (!isDigit(c) && !uset_contains(expansions.get(), c) && oneElement(collator, c))
-            chars.push_back(c);
-    }
-    return learnPlaces(collator, std::move(chars));
+    return plainSettings(collator) && learnPlaces(collator, weighedAlone(collator));
 }
 
 // Each character's code at the first level, with the place of the digit runs
