@@ -7,9 +7,14 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <numeric>
 
+#include <unicode/ucol.h>
+
 #include "engine/record/hnaturalorder.h"
+#include "engine/record/hplainorder.h"
 
 namespace {
 
@@ -138,6 +143,8 @@ private slots:
     void pairs();
     void randomNames();
     void realNames();
+    void tailorings_data();
+    void tailorings();
 };
 
 void TestNaturalOrder::pairs_data()
@@ -273,6 +280,79 @@ void TestNaturalOrder::realNames()
     const std::vector<qint32> two = HNaturalOrder::rankTexts(texts, {}, true);
     QVERIFY2(two == want, qPrintable(firstDifference(texts, two, want)));
     QCOMPARE(HNaturalOrder::rankTexts(texts), want);
+}
+
+void TestNaturalOrder::tailorings_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("Chinese: Han reordered, Latin as the root has it") << "zh_CN" << true;
+    QTest::newRow("English: no tailoring") << "en_US" << true;
+    QTest::newRow("Turkish: dotless i between h and i, I its capital") << "tr_TR" << true;
+    QTest::newRow("Swedish: letters after z, none of them ASCII") << "sv_SE" << true;
+    QTest::newRow("Czech: ch one letter after h, a contraction") << "cs_CZ" << false;
+    QTest::newRow("Danish: aa one letter after z, upper case first") << "da_DK" << false;
+    QTest::newRow("Hungarian: cs, dzs, ccs contractions") << "hu_HU" << false;
+    QTest::newRow("Welsh: ch, dd, ng contractions") << "cy_GB" << false;
+    QTest::newRow("Canadian French: accents weighed from the end") << "fr_CA" << false;
+}
+
+// The places learnt from other collators: where a tailoring makes a pair of
+// ASCII characters one letter, or weighs accents from the end, no name may be
+// plain; elsewhere the plain keys must order random names as ICU's keys do.
+void TestNaturalOrder::tailorings()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, usable);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, void (*)(UCollator *)> collator(
+        ucol_open(locale.toLatin1().constData(), &status), ucol_close);
+    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    QVERIFY(U_SUCCESS(status));
+    const HPlainOrder plain(collator.get());
+    QCOMPARE(plain.usable(), usable);
+    if (!usable)
+        return;
+    static const char alphabet[] = " -_.~(aAbBcChHiIyYzZ0123456789";
+    QRandomGenerator random(38);
+    std::vector<std::vector<char>> keys;
+    std::vector<std::vector<uint8_t>> icuKeys;
+    std::vector<QString> texts;
+    for (int i = 0; i < 4000; ++i) {
+        QString text;
+        for (int k = random.bounded(1, 9); k > 0; --k)
+            text += QLatin1Char(alphabet[random.bounded(int(sizeof alphabet) - 1)]);
+        texts.push_back(text);
+        keys.emplace_back();
+        QVERIFY(plain.appendKey(text, keys.back()));
+        icuKeys.emplace_back(512);
+        ucol_getSortKey(collator.get(), QStringView(text).utf16(), int(text.size()),
+                        icuKeys.back().data(), 512);
+    }
+    // Sorted by the plain keys, each neighbour must stand as ICU's keys say:
+    // then the two orders agree on every pair.
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto plainKey = [&](size_t i) {
+        return keys[i].data();
+    };
+    const auto icuKey = [&](size_t i) {
+        return reinterpret_cast<const char *>(icuKeys[i].data());
+    };
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return std::strcmp(plainKey(a), plainKey(b)) < 0; });
+    const auto sign = [](int v) {
+        return (v > 0) - (v < 0);
+    };
+    for (size_t k = 1; k < order.size(); ++k) {
+        const size_t a = order[k - 1];
+        const size_t b = order[k];
+        QVERIFY2(sign(std::strcmp(plainKey(a), plainKey(b))) ==
+                     sign(std::strcmp(icuKey(a), icuKey(b))),
+                 qPrintable(texts[a] + QStringLiteral(" | ") + texts[b]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNaturalOrder)

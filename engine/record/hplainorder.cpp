@@ -1,6 +1,7 @@
 #include "engine/record/hplainorder.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -133,70 +134,14 @@ std::vector<char16_t> weighedAlone(const UCollator *collator)
     return chars;
 }
 
-// Texts whose order the learnt places must give exactly as the collator does:
-// case, punctuation, spaces, leading zeros, numbers beyond 64 bits.
-const char *const kSamples[] = {"",
-                                " ",
-                                "-",
-                                "_",
-                                ".",
-                                "~",
-                                "!",
-                                "(",
-                                "a",
-                                "A",
-                                "b",
-                                "B",
-                                "z",
-                                "Z",
-                                "ab",
-                                "aB",
-                                "Ab",
-                                "AB",
-                                "a b",
-                                "a-b",
-                                "a_b",
-                                "a.b",
-                                "a b1",
-                                "ab1",
-                                "a1",
-                                "A1",
-                                "a01",
-                                "a001",
-                                "a1b",
-                                "a1B",
-                                "A1b",
-                                "a2",
-                                "a10",
-                                "a010",
-                                "a0",
-                                "a00",
-                                "0",
-                                "00",
-                                "1",
-                                "01",
-                                "9",
-                                "10",
-                                "a1.5",
-                                "a1.10",
-                                "x9y",
-                                "x10y",
-                                "1a",
-                                "01a",
-                                "1A",
-                                "a 1",
-                                "a-1",
-                                "a1-",
-                                "(a)",
-                                "a~",
-                                "IMG_2.jpg",
-                                "IMG_10.jpg",
-                                "img_3.jpg",
-                                "IMG_0010.JPG",
-                                "99999999999999999999",
-                                "100000000000000000000",
-                                "018446744073709551616",
-                                "18446744073709551615"};
+// Texts whose order the learnt places must give exactly as the collator does,
+// separated by '|': case, punctuation, spaces, leading zeros, numbers beyond
+// 64 bits.
+const char kSamples[] =
+    "| |-|_|.|~|!|(|a|A|b|B|z|Z|ab|aB|Ab|AB|a b|a-b|a_b|a.b|a b1|ab1|a1|A1|a01|a001|a1b|"
+    "a1B|A1b|a2|a10|a010|a0|a00|0|00|1|01|9|10|a1.5|a1.10|x9y|x10y|1a|01a|1A|a 1|a-1|a1-|"
+    "(a)|a~|IMG_2.jpg|IMG_10.jpg|img_3.jpg|IMG_0010.JPG|99999999999999999999|"
+    "100000000000000000000|018446744073709551616|18446744073709551615";
 
 } // namespace
 
@@ -256,8 +201,8 @@ bool HPlainOrder::agreesWith(const UCollator *collator) const
 {
     std::vector<QString> texts;
     std::vector<std::vector<char>> keys;
-    for (const char *sample : kSamples) {
-        texts.push_back(QString::fromLatin1(sample));
+    for (const QString &sample : QString::fromLatin1(kSamples).split(QLatin1Char('|'))) {
+        texts.push_back(sample);
         keys.emplace_back();
         if (!makeKey(texts.back(), keys.back()))
             return false;
