@@ -16,7 +16,7 @@ locked() {
     if command -v flock >/dev/null; then flock /tmp/zelvane-build.lock "$@"; else "$@"; fi
 }
 locked cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos zelvane-bench-info zelvane-bench-convert zelvane-pinyin-table"
+targets="zelvane-cli zelvane-bench bench-rename-loop zelvane-bench-photos zelvane-bench-info zelvane-bench-convert zelvane-bench-order zelvane-pinyin-table"
 if locked cmake --build "$BUILD" --target help | grep zelvane-bench-window >/dev/null; then
     targets="$targets zelvane-bench-window"
 fi
@@ -30,6 +30,7 @@ WINDOW=$BUILD/bench/zelvane-bench-window
 PHOTOS=$BUILD/bench/zelvane-bench-photos
 INFO=$BUILD/bench/zelvane-bench-info
 CONVERT=$BUILD/bench/zelvane-bench-convert
+ORDER=$BUILD/bench/zelvane-bench-order
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -98,6 +99,25 @@ find_ms=$(best_ms find "$TREE" -printf '%s %T@\n')
 search_ms=$(best_printed "$BENCH" search "$TREE" 1)
 r=$(ratio "$search_ms" "$find_ms")
 row "search: walk vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
+
+# Order: the tree's names ranked as the list shows them (plain names by keys of
+# their own, the others by ICU's on two threads), against ICU's key for every
+# name; then zelvane-cli's preview without rules (search, order, plan, report)
+# against find piped through sort -V.
+order_ms="" order_one_ms="" icu_ms="" plain_share=""
+for _ in $(seq "$ROUNDS"); do
+    read -r two one icu plain_share < <("$ORDER" "$TREE")
+    keep_best order_ms "$two"
+    keep_best order_one_ms "$one"
+    keep_best icu_ms "$icu"
+done
+r=$(ratio "$order_ms" "$icu_ms")
+row "order: names ranked vs ICU key each" "$order_ms ms" "$icu_ms ms" "$r" "-" "one thread $order_one_ms ms, $plain_share plain"
+"$ORDER" config "$TREE" "$WORK/none.cfg"
+sortv_ms=$(best_ms sh -c "find \"$TREE\" -type f | sort -V")
+preview_ms=$(best_ms "$CLI" --config "$WORK/none.cfg")
+r=$(ratio "$preview_ms" "$sortv_ms")
+row "preview: zelvane-cli, no rules vs sort -V" "$preview_ms ms" "$sortv_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
 
 # Chain: one rule of each type over every record, against the search itself.
 chain_ms=$(best_printed "$BENCH" chain "$TREE" 1 six)

@@ -22,9 +22,17 @@ int comparePaths(const QString &a, const QString &b);
 
 // Each text's rank in this order, equal texts equal ranks; empty when `stop`
 // said so (asked now and then). With `twoThreads`, a long list is ranked in
-// two halves at once, for a caller that waits for it.
+// two halves at once, for a caller that waits for it. In a long list, plain
+// names (printable ASCII) are ranked by keys of their own, the others by
+// ICU's sort keys.
+
 std::vector<qint32> rankTexts(const std::vector<QString> &texts,
                               const std::function<bool()> &stop = {}, bool twoThreads = false);
+
+// Whether rankTexts orders `text` in a long list without ICU's key for it:
+// printable ASCII, digit runs of at most 254 digits, under a collator that
+// lets it.
+bool isPlain(const QString &text);
 
 } // namespace HNaturalOrder
 

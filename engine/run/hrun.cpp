@@ -138,7 +138,7 @@ void HRun::sortAsShown(HRecords &records)
     names.reserve(records.size());
     for (const auto &record : records)
         names.push_back(record->oldName());
-    const std::vector<qint32> nameRank = HNaturalOrder::rankTexts(names);
+    const std::vector<qint32> nameRank = HNaturalOrder::rankTexts(names, {}, true);
     struct Keyed
     {
         int dir;
