@@ -17,7 +17,7 @@
 
 #include <unicode/ucol.h>
 
-#include "engine/chain/hrulemgr.h"
+#include "engine/chain/hconfigfile.h"
 #include "engine/record/hnaturalorder.h"
 #include "engine/system/hprocess.h"
 
@@ -83,9 +83,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("config")) {
-        HRuleMgr mgr;
-        mgr.renamePath.topPath = args.at(2);
-        return mgr.saveConfig(args.at(3)) == 0 ? 0 : 1;
+        HSearchSettings settings;
+        settings.topPath = args.at(2);
+        return HConfigFile::write(args.at(3), settings, {}) ? 0 : 1;
     }
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: zelvane-bench-order DIR | config DIR FILE\n");
