@@ -15,19 +15,24 @@ CliRunner::~CliRunner() = default;
 
 int CliRunner::loadConfig(const QString &fileName, QString *error)
 {
-    if (!QFileInfo(fileName).isFile()) {
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
         *error = QStringLiteral("配置文件不存在：%1").arg(fileName);
         return -1;
     }
     int dropped = 0;
     int result = 0;
+    QString unreadable;
     {
         HLend lend(m_mgr, QList<HBaseRule *>());
-        result = m_mgr.loadConfig(fileName, &dropped);
+        result = m_mgr.loadConfig(fileName, &dropped, &unreadable);
         for (HBaseRule *rule : std::as_const(m_mgr.ruleChain)) {
             m_rules.emplace_back(rule);
             m_chain.append(rule);
         }
+    }
+    if (result != 0 && !unreadable.isEmpty()) {
+        *error = QStringLiteral("无法读取配置文件 %1：%2").arg(fileName, unreadable);
+        return -1;
     }
     if (result != 0) {
         *error = QStringLiteral("无法解析配置文件：%1").arg(fileName);

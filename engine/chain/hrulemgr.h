@@ -37,8 +37,11 @@ public:
     int runRules();
 
     // dropped, if given, counts the rule elements left out: no type, or one
-    // this build does not know.
-    int loadConfig(const QString &fileName, int *dropped = nullptr);
+    // this build does not know. unreadableWhy, if given, gets why the file could
+    // not be read (no regular file, larger than HFileSystem::kSmallFileBytes,
+    // more than memory holds); it stays empty for a file that does not parse.
+    int loadConfig(const QString &fileName, int *dropped = nullptr,
+                   QString *unreadableWhy = nullptr);
     int saveConfig(const QString &fileName);
 
     HSearchSettings renamePath;

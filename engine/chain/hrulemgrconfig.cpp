@@ -8,6 +8,9 @@
 #include <QXmlStreamReader>
 
 #include "engine/chain/hbaserule.h"
+#include "engine/system/hfilesystem.h"
+
+#include <new>
 
 namespace {
 
@@ -139,22 +142,30 @@ void keepToXmlChars(QDomNode node)
 
 } // namespace
 
-int HRuleMgr::loadConfig(const QString &fileName, int *dropped)
+int HRuleMgr::loadConfig(const QString &fileName, int *dropped, QString *unreadableWhy)
 {
     if (dropped)
         *dropped = 0;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A special file (/dev/zero, a FIFO) or a huge one would never end or
+    // fill the memory: only a regular file of a settings file's size.
+    QByteArray bytes;
+    const QString why = HFileSystem::readSmallFile(HFileSystem::encodeName(fileName),
+                                                   HFileSystem::kSmallFileBytes, &bytes);
+    if (!why.isEmpty()) {
+        if (unreadableWhy)
+            *unreadableWhy = why;
         return -1;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    const QString text = stream.readAll();
-    file.close();
-
-    // Parse everything before touching any setting, so bad input changes nothing.
+    }
     QDomDocument doc;
-    if (!parseDocument(text, doc))
+    try {
+        // Parse everything before touching any setting, so bad input changes nothing.
+        if (!parseDocument(QStringDecoder(QStringDecoder::Utf8).decode(bytes), doc))
+            return -1;
+    } catch (const std::bad_alloc &) {
+        if (unreadableWhy)
+            *unreadableWhy = QStringLiteral("内存不足");
         return -1;
+    }
     const QDomElement cfg = doc.documentElement();
     if (cfg.tagName() != QLatin1String("cfg"))
         return -1;
