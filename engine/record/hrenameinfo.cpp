@@ -157,6 +157,11 @@ QByteArray HRenameInfo::systemPath() const
     return HFileSystem::encodeName(entryPath());
 }
 
+QString HRenameInfo::openToRead(HReadFile &file) const
+{
+    return file.open(systemPath(), m_pin.pinned ? &m_pin.stamp : nullptr);
+}
+
 void HRenameInfo::moveTo(const QString &dir, const QString &name, bool newWasBefore)
 {
     const QString wasPath = m_oldPath;
