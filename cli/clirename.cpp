@@ -114,7 +114,9 @@ int statusAfter(const CliRunner &runner, const CliCounts &counts, bool execute, 
                  .arg(journalError, QFileInfo(runner.executed().journal).fileName()));
         return ExitRenameFailed;
     }
-    if (counts.cancelled > 0 || (execute && processTask().isCancelled())) {
+    // A stop that came after the last row was tried cancelled nothing: the
+    // outcomes say what happened.
+    if (counts.cancelled > 0) {
         fail(QStringLiteral("已停止：%1 项%2，已完成的改名可以用 --undo 撤销")
                  .arg(counts.cancelled)
                  .arg(statusText(HOutcome::Cancelled)));
