@@ -1516,15 +1516,18 @@ void TestCli::stopDuringTheLastGroupChangesNoOutcome()
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZELVANE_CLI_BINARY), {"--config", cfgDir.path("z.cfg"), "--execute"});
     QVERIFY(p.waitForStarted());
-    const auto begun = [&journals] {
+    // Renames are under way once the first marks of done steps reach the
+    // journal: the cycle has begun, and nothing stops it half-way.
+    const auto renaming = [&journals] {
         for (const QString &name : journals.entryList(QDir::Files)) {
             QFile f(journals.filePath(name));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\nbegin "))
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\ndone "))
                 return true;
         }
         return false;
     };
-    QVERIFY(QTest::qWaitFor([&] { return begun() || p.state() == QProcess::NotRunning; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return renaming() || p.state() == QProcess::NotRunning; },
+                            60000));
     if (p.state() != QProcess::NotRunning)
         ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(60000));
