@@ -54,7 +54,7 @@ void UndoHistoryDlg::fill()
         const HJournalSummary &s = m_summaries.at(i);
         const QStringList cells =
             s.read ? QStringList{s.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                 HJournal::stateText(s.state), s.countText(), s.top}
+                                 s.stateText(), s.countText(), s.top}
                    : QStringList{QString(), QStringLiteral("无法读取：%1").arg(s.error)};
         auto *item = new QTreeWidgetItem(m_list, cells);
         item->setData(0, Qt::UserRole, int(i));

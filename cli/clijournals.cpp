@@ -94,7 +94,7 @@ int listJournals()
             continue;
         }
         say(QStringLiteral("%1\t%2\t%3\t%4\t%5")
-                .arg(localTime(journal.time), HJournal::stateText(journal.state),
+                .arg(localTime(journal.time), journal.stateText(),
                      journal.countText(), journal.top, name));
     }
     return ExitOk;

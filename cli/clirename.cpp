@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "cli/cliconsole.h"
 #include "cli/clijournals.h"
 #include "cli/clioptions.h"
@@ -15,6 +17,7 @@
 #include "engine/chain/hpresets.h"
 #include "engine/chain/hsettingsplace.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 
 namespace {
 
@@ -49,8 +52,17 @@ QString loadRules(CliRunner &runner, const CliOptions &options)
 // renamed themselves (a file manager's selection).
 bool isSelection(const QStringList &paths)
 {
-    return paths.size() > 1 || (paths.size() == 1 && QFileInfo::exists(paths.first()) &&
-                                !QFileInfo(paths.first()).isDir());
+    if (paths.size() != 1)
+        return paths.size() > 1;
+    const QString &path = paths.first();
+    // Qt spells a path that is no UTF-8 otherwise: such a path is an entry
+    // given, as long as it is there and no directory.
+    if (HFileSystem::hasRawBytes(path)) {
+        HEntryStamp stamp;
+        return HFileSystem::stampOf(HFileSystem::encodeName(path), stamp) &&
+               stamp.type != S_IFDIR;
+    }
+    return QFileInfo::exists(path) && !QFileInfo(path).isDir();
 }
 
 void applyOptions(HSearchSettings &settings, const CliOptions &options, bool selection, int target,
@@ -77,7 +89,7 @@ QString prepareEntries(CliRunner &runner, const QStringList &paths, bool selecti
     if (selection) {
         runner.select(paths, leftOut);
         for (const QString &line : std::as_const(*leftOut))
-            warn(line);
+            warn(escapedText(line));
         if (runner.count() == 0)
             return QStringLiteral("给出的路径中没有可改名的条目");
         return QString();
@@ -103,7 +115,9 @@ int statusAfter(const CliRunner &runner, const CliCounts &counts, bool execute, 
                  .arg(journalError, QFileInfo(runner.executed().journal).fileName()));
         return ExitRenameFailed;
     }
-    if (counts.cancelled > 0 || (execute && processTask().isCancelled())) {
+    // A stop that came after the last row was tried cancelled nothing: the
+    // outcomes say what happened.
+    if (counts.cancelled > 0) {
         fail(QStringLiteral("已停止：%1 项%2，已完成的改名可以用 --undo 撤销")
                  .arg(counts.cancelled)
                  .arg(statusText(HOutcome::Cancelled)));

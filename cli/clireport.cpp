@@ -54,6 +54,10 @@ public:
     }
     // Every byte reached the device.
     bool complete() const { return m_complete; }
+    static QString field(QStringView text)
+    {
+        return needsEscape(text) ? escaped(text) : text.toString();
+    }
 
 private:
     static constexpr qsizetype kChunk = 64 * 1024;
@@ -285,4 +289,9 @@ CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed
     output.flush();
     c.written = output.complete();
     return c;
+}
+
+QString escapedText(QStringView text)
+{
+    return Output::field(text);
 }

@@ -45,6 +45,9 @@ enum class CliFormat
 CliCounts writeReport(const CliRunner &runner, const QString &top, bool executed, CliFormat format,
                       QIODevice *out);
 
+// text as a field of the text report spells it (a path on stderr too).
+QString escapedText(QStringView text);
+
 // The summary line of the text report.
 QString summaryLine(const CliCounts &counts, bool executed);
 

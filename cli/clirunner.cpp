@@ -16,9 +16,11 @@ CliRunner::~CliRunner() = default;
 
 QString CliRunner::loadConfig(const QString &fileName)
 {
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
         return QStringLiteral("配置文件不存在：%1").arg(fileName);
     HConfigRead read = HConfigFile::read(fileName, m_settings);
+    if (!read.unreadable.isEmpty())
+        return QStringLiteral("无法读取配置文件 %1：%2").arg(fileName, read.unreadable);
     if (!read.ok)
         return QStringLiteral("无法解析配置文件：%1").arg(fileName);
     if (read.dropped > 0)

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/cliconsole.h"
 #include "cli/clijournals.h"
@@ -9,12 +10,28 @@
 #include "cli/clirename.h"
 #include "cli/clitranslator.h"
 #include "engine/chain/hpresets.h"
+#include "engine/system/hfilesystem.h"
 #include "engine/system/hprocess.h"
 #include "zelvaneversion.h"
+
+namespace {
+
+// The arguments as the system gave them: a path's bytes need not be UTF-8,
+// and each must reach the file system as it was given.
+QStringList rawArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << HFileSystem::decodeName(argv[i], qsizetype(std::strlen(argv[i])));
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     prepareProcess();
+    const QStringList arguments = rawArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANE_VERSION));
@@ -22,7 +39,7 @@ int main(int argc, char *argv[])
     QCoreApplication::installTranslator(&chinese);
 
     CliOptions options;
-    const QString usage = parseCliOptions(QCoreApplication::arguments(), &options);
+    const QString usage = parseCliOptions(arguments, &options);
     if (!usage.isEmpty())
         return fail(usage);
     if (options.command == CliOptions::Command::Help) {

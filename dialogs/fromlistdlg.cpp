@@ -1,9 +1,9 @@
 #include "dialogs/fromlistdlg.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "engine/system/hfilesystem.h"
 #include "rules/hfromlistrule.h"
 #include "ui_fromlistdlg.h"
 
@@ -47,21 +47,17 @@ int FromListDlg::ruleToDialog(HBaseRule *rule)
 
 bool FromListDlg::loadFile(const QString &path)
 {
-    // A list of names is small; a larger file is no such list.
-    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    QFile file(path);
-    QString problem;
-    if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    else if (file.size() > kMaxBytes)
-        problem = QStringLiteral("文件太大，不像是名称列表");
+    // A list of names is small; a larger or special file is no such list.
+    QByteArray bytes;
+    const QString problem = HFileSystem::readSmallFile(HFileSystem::encodeName(path),
+                                                       HFileSystem::kSmallFileBytes, &bytes);
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("无法载入"),
                              QStringLiteral("无法读取文件“%1”：%2").arg(path, problem));
         return false;
     }
     // Lines as the text box keeps them, whatever system wrote the file.
-    QString text = HFromListRule::decodeList(file.read(kMaxBytes));
+    QString text = HFromListRule::decodeList(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ui->pteNames->setPlainText(text);
     return true;

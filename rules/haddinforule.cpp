@@ -1,25 +1,87 @@
 #include "rules/haddinforule.h"
 
 #include <QCryptographicHash>
-#include <QFile>
+
+#include <cerrno>
 
 #include "engine/record/hrenameinfo.h"
+#include "engine/run/htask.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/hcapturetime.h"
 #include "rules/hmusictags.h"
 #include "rules/hruletext.h"
 
 namespace {
 
-QString contentHash(const QString &path)
+qint64 s_hashLimit = HAddInfoRule::kHashLimit;
+
+// The first 8 hex digits of the SHA-256 of the file's content. Read in parts,
+// so that a large file never sits in memory whole and a stop of the step
+// (HTask::stopRequested) ends the read; a file larger than the limit is not
+// read at all.
+QString contentHash(HReadFile &file, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.size() > s_hashLimit) {
+        *why = QStringLiteral("文件大于 %1").arg(HFileSystem::sizeText(s_hashLimit));
         return QString();
-    // addData reads the device in chunks: a large file never sits in memory whole.
+    }
+    constexpr qint64 kPart = 1024 * 1024;
+    QByteArray part(kPart, Qt::Uninitialized);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
+    qint64 total = 0;
+    for (;;) {
+        if (HTask::stopRequested()) {
+            *why = QStringLiteral("已取消");
+            return QString();
+        }
+        const qint64 got = file.read(part.data(), kPart);
+        if (got < 0) {
+            *why = HFileSystem::errorText(errno);
+            return QString();
+        }
+        if (got == 0)
+            break;
+        // It grew since it was opened.
+        total += got;
+        if (total > s_hashLimit) {
+            *why = QStringLiteral("文件大于 %1").arg(HFileSystem::sizeText(s_hashLimit));
+            return QString();
+        }
+        hash.addData(QByteArrayView(part.constData(), got));
+    }
     return QString::fromLatin1(hash.result().toHex().left(8));
+}
+
+// What the file says of one piece of information, read from the open file.
+QString readFromFile(HAddInfoRule::Info what, HReadFile &file, QString *why)
+{
+    using Info = HAddInfoRule::Info;
+    switch (what) {
+    case Info::Artist:
+        return HMusicTags::read(file).artist;
+    case Info::Album:
+        return HMusicTags::read(file).album;
+    case Info::Title:
+        return HMusicTags::read(file).title;
+    case Info::Track:
+        return HMusicTags::read(file).track;
+    case Info::Year:
+        return HMusicTags::read(file).year;
+    case Info::Duration:
+        return HMusicTags::read(file).duration;
+    case Info::Camera:
+        return readCamera(file);
+    case Info::ImageSize: {
+        const QSize size = readImageSize(file);
+        return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height())
+                              : QString();
+    }
+    case Info::Hash:
+        return contentHash(file, why);
+    case Info::DirName:
+        break;
+    }
+    return QString();
 }
 
 // The name of the directory that holds the entry, as it is on disk.
@@ -86,49 +148,27 @@ QString HAddInfoRule::infoName(Info what)
     }
 }
 
-QString HAddInfoRule::read(Info what, const HRenameInfo &record)
+void HAddInfoRule::setHashLimit(qint64 bytes)
 {
-    const QString path = record.entryPath();
+    s_hashLimit = bytes;
+}
+
+QString HAddInfoRule::read(Info what, const HRenameInfo &record, QString *why)
+{
     QString value;
+    QString problem;
     if (what == Info::DirName) {
-        value = holdingDirName(path);
+        value = holdingDirName(record.entryPath());
     } else if (!record.oldName().isEmpty()) {
-        // A directory has no tags, photo or content of its own.
-        switch (what) {
-        case Info::Artist:
-            value = HMusicTags::read(path).artist;
-            break;
-        case Info::Album:
-            value = HMusicTags::read(path).album;
-            break;
-        case Info::Title:
-            value = HMusicTags::read(path).title;
-            break;
-        case Info::Track:
-            value = HMusicTags::read(path).track;
-            break;
-        case Info::Year:
-            value = HMusicTags::read(path).year;
-            break;
-        case Info::Duration:
-            value = HMusicTags::read(path).duration;
-            break;
-        case Info::Camera:
-            value = readCamera(path);
-            break;
-        case Info::ImageSize: {
-            const QSize size = readImageSize(path);
-            if (size.isValid())
-                value = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            break;
-        }
-        case Info::Hash:
-            value = contentHash(path);
-            break;
-        case Info::DirName:
-            break;
-        }
+        // A directory has no tags, photo or content of its own. The entry the
+        // record stands for, by its own bytes, and no other that took its name.
+        HReadFile file;
+        problem = record.openToRead(file);
+        if (problem.isEmpty())
+            value = readFromFile(what, file, &problem);
     }
+    if (why)
+        *why = problem;
     // A tag may hold what no name can.
     value.replace(QLatin1Char('/'), QLatin1Char('_'));
     value.replace(QChar(0), QLatin1Char('_'));
@@ -143,11 +183,14 @@ int HAddInfoRule::renameOne(HRenameInfo *record, HRuleRun &)
         const qsizetype at = insertionIndex(text);
         if (at < 0 || !record->isShown())
             return;
-        AddText = read(info(), *record);
+        QString why;
+        AddText = read(info(), *record, &why);
         if (AddText.isEmpty()) {
             AddText = Missing;
             if (Missing.isEmpty())
-                record->setNote(QStringLiteral("没有%1信息").arg(infoName(info())));
+                record->setNote(why.isEmpty()
+                                    ? QStringLiteral("没有%1信息").arg(infoName(info()))
+                                    : QStringLiteral("没有%1信息（%2）").arg(infoName(info()), why));
         }
         text.insert(at, AddText);
     });

@@ -42,8 +42,14 @@ public:
     static QString infoName(Info what);
 
     // The information of the record's entry, cleaned for a name ('/' and NUL made '_',
-    // spaces at both ends dropped); empty when the entry lacks it.
-    static QString read(Info what, const HRenameInfo &record);
+    // spaces at both ends dropped); empty when the entry lacks it. Read from
+    // the entry itself (HRenameInfo::openToRead): a regular file, the one the
+    // record is pinned to. why, if given, gets why it could not be read, where
+    // there is more to say than that the file lacks it.
+    static QString read(Info what, const HRenameInfo &record, QString *why = nullptr);
+    // The content hash reads no file larger than this.
+    static constexpr qint64 kHashLimit = qint64(4) * 1024 * 1024 * 1024;
+    static void setHashLimit(qint64 bytes);
 
     // Stored settings, named as their XML elements (the placement ones inherited,
     // AddText not stored); fields() gives their defaults.

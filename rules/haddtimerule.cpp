@@ -84,8 +84,11 @@ QString HAddTimeRule::textFor(HRenameInfo *info, HRuleRun &)
         break;
     case Source::Taken:
         // Read here, for the records the rule is given; a directory has no photo.
-        if (!info->oldName().isEmpty())
-            time = readCaptureTime(info->getFileInfo()->filePath());
+        if (!info->oldName().isEmpty()) {
+            HReadFile file;
+            if (info->openToRead(file).isEmpty())
+                time = readCaptureTime(file);
+        }
         if (!time.isValid())
             info->setNote(QStringLiteral("没有拍摄时间"));
         break;

@@ -1,6 +1,5 @@
 #include "rules/hcapturetime.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -15,7 +14,7 @@ namespace {
 
 // Opens the image's metadata and hands its EXIF data to `read`; false when the
 // file cannot be opened or parsed. The one place that calls exiv2.
-bool withExif(const QString &path, const std::function<void(const Exiv2::ExifData &)> &read)
+bool withExif(HReadFile &file, const std::function<void(const Exiv2::ExifData &)> &read)
 {
     // The library reports damaged files on stderr besides throwing; the throw is enough.
     static const bool muted = [] {
@@ -27,7 +26,8 @@ bool withExif(const QString &path, const std::function<void(const Exiv2::ExifDat
     try {
         // Reading the metadata walks the segments at the start of the file and stops
         // before the image data.
-        auto image = Exiv2::ImageFactory::open(HFileSystem::encodeName(path).toStdString());
+        // The file opened and checked, not whatever its path names by now.
+        auto image = Exiv2::ImageFactory::open(file.libraryPath().toStdString());
         if (!image.get())
             return false;
         image->readMetadata();
@@ -65,10 +65,10 @@ QDateTime exifTime(const Exiv2::ExifData &exif, const char *key)
 
 } // namespace
 
-QDateTime readCaptureTime(const QString &path)
+QDateTime readCaptureTime(HReadFile &file)
 {
     QDateTime time;
-    withExif(path, [&time](const Exiv2::ExifData &exif) {
+    withExif(file, [&time](const Exiv2::ExifData &exif) {
         for (const char *key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized",
                                 "Exif.Image.DateTime"}) {
             time = exifTime(exif, key);
@@ -98,19 +98,19 @@ QString cameraName(const QString &make, const QString &model)
     return shortMake + QLatin1Char(' ') + model;
 }
 
-QString readCamera(const QString &path)
+QString readCamera(HReadFile &file)
 {
     QString camera;
-    withExif(path, [&camera](const Exiv2::ExifData &exif) {
+    withExif(file, [&camera](const Exiv2::ExifData &exif) {
         camera = cameraName(exifText(exif, "Exif.Image.Make"), exifText(exif, "Exif.Image.Model"));
     });
     return camera;
 }
 
-QSize readImageSize(const QString &path)
+QSize readImageSize(HReadFile &file)
 {
     QSize size;
-    withExif(path, [&size](const Exiv2::ExifData &exif) {
+    withExif(file, [&size](const Exiv2::ExifData &exif) {
         const long width = exifNumber(exif, "Exif.Photo.PixelXDimension");
         const long height = exifNumber(exif, "Exif.Photo.PixelYDimension");
         if (width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX)
@@ -119,6 +119,9 @@ QSize readImageSize(const QString &path)
     if (size.isValid())
         return size;
     // Reads the header only; never decodes the pixels.
-    QImageReader reader(path);
+    QIODevice *device = file.device();
+    if (!device || !device->seek(0))
+        return QSize();
+    QImageReader reader(device);
     return reader.size();
 }

@@ -1,10 +1,9 @@
 #include "rules/hmusictags.h"
 
-#include <QFile>
-
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 
 #include "engine/system/hfilesystem.h"
 
@@ -15,16 +14,33 @@ QString fromTag(const TagLib::String &value)
     return QString::fromStdString(value.to8Bit(true));
 }
 
+// The open file, read through a path of its own, under its own name: TagLib
+// tells the formats apart by the name's suffix.
+class NamedStream : public TagLib::FileStream
+{
+public:
+    NamedStream(const QByteArray &opens, const QByteArray &name)
+        : TagLib::FileStream(opens.constData(), true), m_name(name)
+    {
+    }
+    TagLib::FileName name() const override { return m_name.constData(); }
+
+private:
+    QByteArray m_name;
+};
+
 } // namespace
 
-HMusicTags HMusicTags::read(const QString &path)
+HMusicTags HMusicTags::read(HReadFile &opened)
 {
     HMusicTags tags;
     try {
+        NamedStream stream(opened.libraryPath(), opened.path());
+        if (!stream.isOpen())
+            return tags;
         // Average: the length from the headers (and, for an MP3 without a VBR
         // header, from the size), never by scanning the whole stream.
-        const QByteArray name = HFileSystem::encodeName(path);
-        TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
+        TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
         if (file.isNull())
             return tags;
         if (const TagLib::Tag *tag = file.tag()) {

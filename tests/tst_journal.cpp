@@ -7,6 +7,7 @@
 
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hjournalcodec.h"
+#include "engine/journal/hjournalsummary.h"
 #include "engine/journal/hundo.h"
 #include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
@@ -100,6 +101,8 @@ private slots:
     void journalOutsideItsTopTouchesNothing();
     void directoryNoLongerThere();
     void directoryLinkedOutside();
+    void undoThatMovedNothingStaysUndoable();
+    void undoneOutOfOrderStaysUndoable();
     void unreadableStateDirectory_data();
     void unreadableStateDirectory();
     void runningExecutionIsNotUndone();
@@ -564,6 +567,85 @@ void TestJournal::directoryLinkedOutside()
     const Undone u = undoJournal(executed.journal);
     QCOMPARE(u.failed, QStringList{"x: 所在目录已不在改名的目录之内"});
     QCOMPARE(tree.entries(), before);
+}
+
+// The state --journals shows of the journal at path.
+QString listedState(const QString &path)
+{
+    QList<HJournalSummary> summaries;
+    QString error;
+    if (!HJournalSummary::list(&summaries, &error))
+        return error;
+    for (const HJournalSummary &summary : std::as_const(summaries)) {
+        if (summary.path == path)
+            return summary.stateText();
+    }
+    return QStringLiteral("not listed");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As on a file system unmounted between the execution and the undo: the
+// undo moves nothing, and the journal stays to be undone once it is back.
+void TestJournal::undoThatMovedNothingStaysUndoable()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"top/d/a", "top/d/b", "top/e", "away/"}));
+    const QStringList before = snapshot(tree.path("top"));
+    HExecuted executed;
+    QCOMPARE(executeTable(tree.path("top"), 0, {"a>x", "b>y", "e>z"}, &executed), 0);
+    const QByteArray written = fileBytes(executed.journal);
+    QVERIFY(tree.move("top/d", "away/d"));
+    const Undone first = undoJournal(executed.journal);
+    QVERIFY(first.held);
+    QCOMPARE(first.counts.undone, 1);
+    QCOMPARE(first.counts.failed, 2);
+    QCOMPARE(listedState(executed.journal), QStringLiteral("部分撤销（剩 2 项）"));
+    // The journal itself is as it was: a version that knows no partial undo reads it.
+    QCOMPARE(fileBytes(executed.journal), written);
+    QVERIFY(HJournal::undoable(executed.journal));
+
+    QVERIFY(tree.move("away/d", "top/d"));
+    const Undone second = undoJournal(executed.journal);
+    QVERIFY2(second.held && second.error.isEmpty(), qPrintable(second.error));
+    QCOMPARE(second.counts.undone, 2);
+    QCOMPARE(second.counts.untouched, 1);
+    QCOMPARE(snapshot(tree.path("top")), before);
+    QCOMPARE(listedState(executed.journal), HJournal::stateText(HJournal::State::Undone));
+    QVERIFY(!QFile::exists(HJournal::leftPath(executed.journal)));
+}
+
+// The first of two executions undone before the second: its entry is under
+// the second's name. Once the second is undone, the first takes it back.
+void TestJournal::undoneOutOfOrderStaysUndoable()
+{
+    TestTree tree;
+    QVERIFY(tree.make({"f0", "g"}));
+    HExecuted first;
+    QCOMPARE(executeTable(tree.path(), 0, {"f0>f1", "g>h"}, &first), 0);
+    const QStringList journals = renameOnward(tree, 1, 2);
+    QCOMPARE(journals.size(), 1);
+    const Undone early = undoJournal(first.journal);
+    QCOMPARE(early.counts.undone, 1);
+    QCOMPARE(early.counts.failed, 1);
+    HJournal journal;
+    QString error;
+    QVERIFY(journal.load(first.journal, &error));
+    QCOMPARE(journal.state(), HJournal::State::PartlyUndone);
+    QCOMPARE(journal.left(), 1);
+    QCOMPARE(HJournalSummary::refusal(journal), QString());
+
+    QCOMPARE(undoJournal(journals.first()).counts.undone, 1);
+    const Undone late = undoJournal(first.journal);
+    QCOMPARE(late.counts.undone, 1);
+    QCOMPARE(late.counts.failed, 0);
+    QCOMPARE(tree.entries(), (QStringList{"f0", "g"}));
+    QVERIFY(journal.load(first.journal, &error));
+    QCOMPARE(journal.state(), HJournal::State::Undone);
 }
 
 void TestJournal::unreadableStateDirectory_data()

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -290,6 +291,7 @@ class TestProperty : public QObject
 private slots:
     void randomChainsKeepEveryEntry();
     void sameRuleTwiceInChain();
+    void selectionsThroughLinks();
 };
 
 void TestProperty::sameRuleTwiceInChain()
@@ -497,6 +499,97 @@ void TestProperty::randomChainsKeepEveryEntry()
     // The rounds must actually rename things, and fail some, to prove anything.
     QVERIFY(renamedRows > rounds / 2);
     QVERIFY(failedRows > 0);
+}
+
+// Spellings of each directory of the linked tree below: itself, through
+// links to it, to its parent and to itself, and through ".." after a link.
+const QHash<QString, QStringList> &spellings()
+{
+    static const QHash<QString, QStringList> ways = {
+        {QString(), {"", "a/up", "a/b/../..", "c/toB/../..", "lc/toB/../.."}},
+        {"a", {"a", "a/b/..", "c/toB/..", "a/up/a", "lc/toB/..", "a/b/self/.."}},
+        {"a/b", {"a/b", "c/toB", "lc/toB", "a/b/self", "a/up/c/toB", "c/toB/self/self"}},
+        {"c", {"c", "lc", "a/up/c", "c/toB/../../c", "lc/toB/../../lc"}},
+    };
+    return ways;
+}
+
+// Files of a tree with links to directories, given by random spellings
+// (several for some): each is one row of its real directory, the preview's
+// promise holds for every row, and undo brings back the exact tree.
+void TestProperty::selectionsThroughLinks()
+{
+    int renamedRows = 0;
+    for (int round = 0; round < 150; ++round) {
+        const quint32 seed = 300000u + quint32(round);
+        const QByteArray where = "seed " + QByteArray::number(seed);
+        Random rnd(seed);
+        TestTree tree;
+        QVERIFY(tree.make({"a/b/", "c/"}));
+        QVERIFY(tree.symlink("..", "a/up") && tree.symlink("../a/b", "c/toB") &&
+                tree.symlink(".", "a/b/self") && tree.symlink("c", "lc"));
+        QStringList files;
+        for (const QString &dir : {QString(), QStringLiteral("a"), QStringLiteral("a/b"),
+                                   QStringLiteral("c")}) {
+            for (int i = rnd.between(1, 3); i > 0; --i) {
+                const QString rel = joinPath(dir, QStringLiteral("f%1.txt").arg(i));
+                QVERIFY(tree.file(rel, rel.toUtf8()));
+                files << rel;
+            }
+        }
+        const Snapshot before = snapshot(tree);
+        QStringList given;
+        QSet<QString> picked;
+        for (const QString &rel : std::as_const(files)) {
+            if (!rnd.chance(60))
+                continue;
+            picked.insert(rel);
+            const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+            const QString dir = slash < 0 ? QString() : rel.left(slash);
+            for (int times = rnd.between(1, 2); times > 0; --times)
+                given << tree.path(joinPath(rnd.pick(spellings().value(dir)), lastComponent(rel)));
+        }
+        std::shuffle(given.begin(), given.end(), std::mt19937(seed));
+        QStringList problems;
+        const HRecords owner = HRun::select(given, HRenameTarget::Files, &problems);
+        QVERIFY2(problems.isEmpty(), (where + ": " + problems.join(' ').toUtf8()).constData());
+        QCOMPARE(qsizetype(owner.size()), picked.size());
+        const QString real = QFileInfo(tree.path()).canonicalFilePath();
+        QSet<QString> rows;
+        for (const auto &r : owner)
+            rows.insert(r->entryPath().mid(real.size() + 1));
+        QVERIFY2(rows == picked, where.constData());
+        if (owner.empty())
+            continue;
+
+        HAddTextRule rule;
+        rule.AddText = QStringLiteral("N_");
+        const QList<HRenameInfo *> records = HRun::pointers(owner);
+        HRenamePlan plan = HRun::preview({&rule}, records, QList<bool>(records.size(), true));
+        HExecuted executed;
+        plan.execute(
+            [&](qsizetype i, HOutcome outcome, const QString &why) {
+                QVERIFY2(outcome == plan.predicted(i) && outcome == HOutcome::Renamed,
+                         (where + ": " + why.toUtf8()).constData());
+                ++renamedRows;
+            },
+            &executed);
+        if (QTest::currentTestFailed())
+            return;
+        HJournal journal;
+        QString error;
+        QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
+        HUndo::Counts counts;
+        QVERIFY2(HUndo::undo(journal, {}, &counts, &error), qPrintable(error));
+        QVERIFY2(counts.undone == int(owner.size()) && counts.failed == 0, where.constData());
+        const Snapshot after = snapshot(tree);
+        QVERIFY2(after.size() == before.size(), where.constData());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.contains(it.key()) && after.value(it.key()).name == it->name &&
+                         after.value(it.key()).parent == it->parent,
+                     where.constData());
+    }
+    QVERIFY(renamedRows > 100);
 }
 
 QTEST_GUILESS_MAIN(TestProperty)

@@ -194,17 +194,17 @@ void TestRaces::undo_data()
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QStringList>("failed");
     QTest::addColumn<QStringList>("after");
-    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("marked"); // undone: every step is back
 
     const QStringList abc{"a", "b", "c"};
     const QStringList cycle{"a>b", "b>c", "c>a"};
     QTest::newRow("an entry swapped after undo's pin check was taken back as if it were the entry")
         << QStringList{"a"} << QStringList{"a>x"} << QStringList{"pin 0 swap x"}
         << QStringList{"x: 条目在改名的一刻被替换，换入的条目已改回“x”"}
-        << QStringList{"x.kept=a", "x=stranger"} << true;
+        << QStringList{"x.kept=a", "x=stranger"} << false;
     QTest::newRow("a cycle's member taken away during the undo kept the others waiting")
         << abc << cycle << QStringList{"pin 3 away a"} << QStringList{"a: 条目已不存在"}
-        << QStringList{"a.kept=c", "a=a", "b=b"} << true;
+        << QStringList{"a.kept=c", "a=a", "b=b"} << false;
     QTest::newRow("a cycle's member swapped during the undo left one under its temporary name")
         << abc << cycle << QStringList{"pin 3 swap a"}
         << QStringList{"a: 条目在改名的一刻被替换，换入的条目已改回“a”",

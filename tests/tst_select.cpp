@@ -9,6 +9,7 @@
 #include "engine/record/hrelativepath.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
 #include "tests/testtree.h"
@@ -52,6 +53,10 @@ private slots:
     void planSeesEntriesBeside_data();
     void planSeesEntriesBeside();
     void executeAndUndoAcrossDirectories();
+    void linksResolveAsTheKernelDoes_data();
+    void linksResolveAsTheKernelDoes();
+    void throughALinkOutOfTheTopUndoes();
+    void namesThatAreNoUtf8();
 };
 
 void TestSelect::rows_data()
@@ -242,6 +247,109 @@ void TestSelect::executeAndUndoAcrossDirectories()
     QVERIFY(HUndo::undo(journal, {}, &counts, &error));
     QCOMPARE(counts.undone, 3);
     QCOMPARE(snapshot(tree.path()), before);
+}
+
+// A tree with links to directories: out of the others' common directory,
+// deeper in, and back to where they stand.
+bool makeLinkedTree(TestTree &tree)
+{
+    return tree.make({"top/a/x", "ext/m/y", "t/deep/inner/", "t/deep/x.txt", "t/x.txt",
+                      "d/x.txt", "e/"}) &&
+           tree.symlink("../../ext/m", "top/a/M") && tree.symlink("deep/inner", "t/l") &&
+           tree.symlink("../d", "e/ld") && tree.symlink(".", "top/a/self") &&
+           tree.symlink("..", "top/a/up");
+}
+
+void TestSelect::linksResolveAsTheKernelDoes_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("entries"); // where each row's entry really is, in order
+    QTest::addColumn<QString>("top");
+
+    QTest::newRow("a link to a directory elsewhere: the rows and the top are the real directories")
+        << QStringList{"top/a/x", "top/a/M/y"} << QStringList{"ext/m/y", "top/a/x"} << QString();
+    QTest::newRow("'..' after a link goes up from its target, not from the link's directory")
+        << QStringList{"t/l/../x.txt"} << QStringList{"t/deep/x.txt"} << QStringLiteral("t/deep");
+    QTest::newRow("one file through two spellings is one row")
+        << QStringList{"d/x.txt", "e/ld/x.txt"} << QStringList{"d/x.txt"} << QStringLiteral("d");
+    QTest::newRow("a link to the directory itself and to its parent: the real directory")
+        << QStringList{"top/a/self/x", "top/a/up/a/x", "top/a/x"} << QStringList{"top/a/x"}
+        << QStringLiteral("top/a");
+    QTest::newRow("two '..' after a link: where the text alone finds nothing")
+        << QStringList{"t/l/../../x.txt"} << QStringList{"t/x.txt"} << QStringLiteral("t");
+}
+
+void TestSelect::linksResolveAsTheKernelDoes()
+{
+    QFETCH(QStringList, given);
+    TestTree tree;
+    QVERIFY(makeLinkedTree(tree));
+    const QString real = QFileInfo(tree.path()).canonicalFilePath();
+    QString commonTop;
+    QStringList problems;
+    const HRecords records =
+        HRun::select(paths(tree, given), HRenameTarget::Files, &problems, &commonTop);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QStringList got;
+    for (const auto &r : records) {
+        QVERIFY(r->entryPath().startsWith(real + QLatin1Char('/')));
+        got << r->entryPath().mid(real.size() + 1);
+        // The rows are spelled from the top the journal and the lock get.
+        QVERIFY(r->entryPath().startsWith(commonTop + QLatin1Char('/')));
+        QCOMPARE(r->topPath(), commonTop);
+    }
+    QFETCH(QStringList, entries);
+    QCOMPARE(got, entries);
+    QFETCH(QString, top);
+    QCOMPARE(commonTop, top.isEmpty() ? real : real + QLatin1Char('/') + top);
+}
+
+// Renamed through a link to a directory outside the rest: the journal holds
+// real directories below its top, so undo takes both back.
+void TestSelect::throughALinkOutOfTheTopUndoes()
+{
+    stateHome.clear();
+    TestTree tree;
+    QVERIFY(makeLinkedTree(tree));
+    const QStringList before = tree.entries();
+    HRecords records =
+        HRun::select(paths(tree, {"top/a/x", "top/a/M/y"}), HRenameTarget::Files, nullptr);
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    TableRule rule(renameTable({"x>x2", "y>y2"}));
+    HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
+    HExecuted executed;
+    QCOMPARE(plan.execute({}, &executed), 0);
+    QVERIFY(tree.exists("ext/m/y2"));
+    HJournal journal;
+    QString error;
+    QVERIFY2(journal.load(executed.journal, &error), qPrintable(error));
+    HUndo::Counts counts;
+    QVERIFY2(HUndo::undo(journal, {}, &counts, &error), qPrintable(error));
+    QCOMPARE(counts.undone, 2);
+    QCOMPARE(counts.failed, 0);
+    QCOMPARE(tree.entries(), before);
+    QCOMPARE(tree.read("ext/m/y"), QByteArray("ext/m/y"));
+}
+
+// Paths are bytes: two names that differ in bytes that are no UTF-8 are two
+// rows, each found.
+void TestSelect::namesThatAreNoUtf8()
+{
+    TestTree tree;
+    QVERIFY(tree.dir("b"));
+    QVERIFY(tree.rawFile("b/raw\xff.txt", "ff"));
+    QVERIFY(tree.rawFile("b/raw\xc3.txt", "c3"));
+    const QString dir = tree.path("b") + QLatin1Char('/');
+    const QStringList given{HFileSystem::decodeName(HFileSystem::encodeName(dir) + "raw\xff.txt"),
+                            HFileSystem::decodeName(HFileSystem::encodeName(dir) + "raw\xc3.txt")};
+    QStringList problems;
+    const HRecords records = HRun::select(given, HRenameTarget::Files, &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QCOMPARE(records.size(), size_t(2));
+    QSet<QByteArray> names;
+    for (const auto &r : records)
+        names.insert(HFileSystem::encodeName(r->oldName()));
+    QCOMPARE(names, (QSet<QByteArray>{"raw\xff.txt", "raw\xc3.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestSelect)

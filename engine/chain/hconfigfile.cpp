@@ -8,9 +8,11 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <new>
 
 #include "engine/chain/hbaserule.h"
 #include "engine/chain/hrulekind.h"
+#include "engine/system/hfilesystem.h"
 
 namespace {
 
@@ -146,18 +148,22 @@ HConfigRead HConfigFile::read(const QString &fileName, const HSearchSettings &se
 {
     HConfigRead result;
     result.settings = settings;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A special file (/dev/zero, a FIFO) or a huge one would never end or
+    // fill the memory: only a regular file of a settings file's size.
+    QByteArray bytes;
+    result.unreadable = HFileSystem::readSmallFile(HFileSystem::encodeName(fileName),
+                                                   HFileSystem::kSmallFileBytes, &bytes);
+    if (!result.unreadable.isEmpty())
         return result;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    const QString text = stream.readAll();
-    file.close();
-
-    // Parse everything before touching any setting, so bad input changes nothing.
     QDomDocument doc;
-    if (!parseDocument(text, doc))
+    try {
+        // Parse everything before touching any setting, so bad input changes nothing.
+        if (!parseDocument(QStringDecoder(QStringDecoder::Utf8).decode(bytes), doc))
+            return result;
+    } catch (const std::bad_alloc &) {
+        result.unreadable = QStringLiteral("内存不足");
         return result;
+    }
     const QDomElement cfg = doc.documentElement();
     if (cfg.tagName() != QLatin1String("cfg"))
         return result;

@@ -19,6 +19,10 @@ struct HConfigRead
     HChain chain;
     // Rule elements left out: no type, or one this build does not know.
     int dropped = 0;
+    // Why the file could not be read at all (no regular file, larger than
+    // HFileSystem::kSmallFileBytes, more than memory holds); empty for a file
+    // that was read, parsed or not.
+    QString unreadable;
 };
 
 // The configuration file: the search settings and the rule chain, as XML.

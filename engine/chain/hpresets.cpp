@@ -28,10 +28,12 @@ void fail(QString *error, const QString &message)
 }
 
 // A preset's search settings are never taken: only its chain.
-int readRules(const QString &path, QList<HBaseRule *> *rules, int *dropped)
+int readRules(const QString &path, QList<HBaseRule *> *rules, int *dropped, QString *unreadable)
 {
     HConfigRead read = HConfigFile::read(path);
     *dropped = read.dropped;
+    if (unreadable)
+        *unreadable = read.unreadable;
     if (!read.ok || read.dropped > 0)
         return -1;
     *rules = read.chain.release();
@@ -103,13 +105,16 @@ bool HPresets::exists(const QString &name)
 
 int HPresets::readFile(const QString &path, QList<HBaseRule *> *rules, QString *error)
 {
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         fail(error, QStringLiteral("文件不存在：%1").arg(path));
         return -1;
     }
     int dropped = 0;
-    if (readRules(path, rules, &dropped) != 0) {
-        fail(error, dropped > 0
+    QString unreadable;
+    if (readRules(path, rules, &dropped, &unreadable) != 0) {
+        fail(error, !unreadable.isEmpty()
+                        ? QStringLiteral("无法读取文件 %1：%2").arg(path, unreadable)
+                    : dropped > 0
                         ? QStringLiteral("文件中有 %1 条规则无法识别：%2").arg(dropped).arg(path)
                         : QStringLiteral("文件已损坏，无法读取：%1").arg(path));
         return -1;

@@ -35,7 +35,10 @@ struct HJournalStep
 // later "kept" or "undone". Names and paths are percent-encoded bytes. A step
 // carries the entry's identity: device, inode, type and (from version 2 on)
 // birth time.
-// A line counts only once its newline is there.
+// A line counts only once its newline is there. An undo that left steps
+// where the execution put them says how many in a file of its own beside the
+// journal (leftPath), so that versions that know no such line still read
+// the journal, and undo the rest.
 class HJournal
 {
 public:
@@ -46,6 +49,7 @@ public:
         Incomplete, // killed half-way
         Complete,
         Stopped, // stopped by the user at a safe point: what was done can be undone
+        PartlyUndone, // an undo left some steps (left()): they can be undone still
         Undone
     };
 
@@ -87,6 +91,11 @@ public:
     bool undone() const { return m_undone; }
     bool kept() const { return m_kept; }
     qsizetype doneCount() const { return m_doneCount; }
+    // How many steps the last undo left where the execution put them; -1
+    // when no undo left any.
+    qsizetype left() const { return m_left; }
+    // Where that count is kept for the journal at journalPath.
+    static QString leftPath(const QString &journalPath);
     State state() const;
     static QString stateText(State state);
 
@@ -107,6 +116,8 @@ public:
     // false, with the reason, while its execution (or another undo) still runs.
     bool hold(QString *error);
     bool markUndone(QString *error);
+    // An undo took back all but `left` steps: the journal stays undoable.
+    bool markPartlyUndone(qsizetype left, QString *error);
     bool markKept(QString *error);
 
     // Test hook: called at every point where a kill must leave a journal that
@@ -135,6 +146,7 @@ private:
     QString readLine(const QByteArray &line, Reading &reading);
     QString readPlace(const QList<QByteArray> &fields, Reading &reading);
     QString readMark(const QList<QByteArray> &fields);
+    void readLeft();
 
     // Writing (hjournalwriter.cpp).
     bool appendMark(const QByteArray &line, QString *error);
@@ -157,6 +169,7 @@ private:
     bool m_undone = false;
     bool m_kept = false;
     qsizetype m_doneCount = 0;
+    qsizetype m_left = -1;
     qsizetype m_whole = 0; // bytes up to the last whole line
 
     std::unique_ptr<HAppendFile> m_file;

@@ -50,8 +50,28 @@ bool HJournal::load(const QString &path, QString *error)
         return false;
     }
     m_path = path;
+    readLeft();
     return true;
 }
+
+QString HJournal::leftPath(const QString &journalPath)
+{
+    return journalPath + QStringLiteral(".left");
+}
+
+// "left N", where an undo left steps; anything else there counts as none.
+void HJournal::readLeft()
+{
+    QFile file(leftPath(m_path));
+    if (m_undone || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray line = file.read(64).trimmed();
+    bool ok = false;
+    const qsizetype left = line.startsWith("left ") ? line.mid(5).toLongLong(&ok) : -1;
+    if (ok && left > 0 && left <= qsizetype(m_steps.size()))
+        m_left = left;
+}
+
 bool HJournal::parse(const QByteArray &data, QString *error)
 {
     m_path.clear();
@@ -60,6 +80,7 @@ bool HJournal::parse(const QByteArray &data, QString *error)
     m_steps.clear();
     m_begun = m_complete = m_stopped = m_undone = m_kept = false;
     m_doneCount = 0;
+    m_left = -1;
 
     // What follows the last newline is a line the writer did not finish.
     const qsizetype end = data.lastIndexOf('\n') + 1;
@@ -181,6 +202,8 @@ HJournal::State HJournal::state() const
 {
     if (m_undone)
         return State::Undone;
+    if (m_left > 0)
+        return State::PartlyUndone;
     if (m_complete)
         return m_stopped ? State::Stopped : State::Complete;
     if (!m_path.isEmpty() && HFileSystem::isLocked(QFile::encodeName(m_path)))
@@ -201,6 +224,8 @@ QString HJournal::stateText(State state)
         return QStringLiteral("已完成");
     case State::Stopped:
         return QStringLiteral("已中止");
+    case State::PartlyUndone:
+        return QStringLiteral("部分撤销");
     case State::Undone:
         return QStringLiteral("已撤销");
     }

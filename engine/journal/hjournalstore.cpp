@@ -165,7 +165,9 @@ void HJournal::prune() const
     const qsizetype keep = kKept - (m_path.isEmpty() ? 0 : 1);
     for (qsizetype i = 0; i + keep < finished.size(); ++i) {
         // One still being written is never taken from its execution.
-        if (!HFileSystem::isLocked(QFile::encodeName(finished.at(i))))
+        if (!HFileSystem::isLocked(QFile::encodeName(finished.at(i)))) {
             QFile::remove(finished.at(i));
+            QFile::remove(leftPath(finished.at(i)));
+        }
     }
 }

@@ -19,6 +19,7 @@ bool HJournalSummary::list(QList<HJournalSummary> *summaries, QString *error)
             summary.state = journal.state();
             summary.steps = qsizetype(journal.steps().size());
             summary.top = HFileSystem::decodeName(journal.top());
+            summary.left = journal.left();
             // An execution that died: how far it got, as the disk says.
             if (summary.state == HJournal::State::Incomplete)
                 summary.moved = HUndo::movedCount(journal);
@@ -26,6 +27,13 @@ bool HJournalSummary::list(QList<HJournalSummary> *summaries, QString *error)
         summaries->append(summary);
     }
     return true;
+}
+
+QString HJournalSummary::stateText() const
+{
+    if (state == HJournal::State::PartlyUndone)
+        return QStringLiteral("部分撤销（剩 %1 项）").arg(left);
+    return HJournal::stateText(state);
 }
 
 QString HJournalSummary::countText() const

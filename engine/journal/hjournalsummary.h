@@ -20,11 +20,14 @@ struct HJournalSummary
     HJournal::State state = HJournal::State::NotStarted;
     qsizetype steps = 0;
     qsizetype moved = -1; // for an execution that died; -1 otherwise
+    qsizetype left = -1;  // steps an undo left (HJournal::left)
     QString top;          // as the user reads it
 
     // The journals, oldest first; false with the reason when the directory
     // cannot be listed.
     static bool list(QList<HJournalSummary> *summaries, QString *error);
+    // The state's word; a partly undone one says how many steps are left.
+    QString stateText() const;
     // "N 项", and for one that died "（已改名 M 项）" after it.
     QString countText() const;
     // Why the journal cannot be undone (undone already, never begun); empty

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -40,6 +41,7 @@ bool HJournal::begin(const QByteArray &top, std::vector<HJournalStep> steps, QSt
     m_steps = std::move(steps);
     m_begun = m_complete = m_stopped = m_undone = m_kept = false;
     m_doneCount = 0;
+    m_left = -1;
 
     const QByteArray text = HJournalCodec::header(m_time, m_top, m_steps);
     auto file = std::make_unique<HAppendFile>();
@@ -163,6 +165,23 @@ bool HJournal::markUndone(QString *error)
     if (!appendMark(QByteArrayLiteral("undone\n"), error))
         return false;
     m_undone = true;
+    m_left = -1;
+    QFile::remove(leftPath(m_path));
+    return true;
+}
+
+bool HJournal::markPartlyUndone(qsizetype left, QString *error)
+{
+    if (!hold(error))
+        return false;
+    const QString path = leftPath(m_path);
+    QSaveFile file(path);
+    const QByteArray text = "left " + QByteArray::number(left) + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("无法写入日志 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    m_left = left;
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -37,7 +36,7 @@ public:
     explicit Undoer(const HJournal &journal)
         : m_steps(journal.steps()), m_realTop(HFileSystem::realPath(journal.top())),
           m_result(m_steps.size(), HOutcome::Preview), m_why(m_steps.size()),
-          m_foundAt(m_steps.size()), m_stayed(m_steps.size(), false)
+          m_foundAt(m_steps.size())
     {
         m_topMissing = m_realTop.isEmpty();
         for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
@@ -73,12 +72,6 @@ public:
 
     HOutcome result(qsizetype s) const { return m_result[size_t(s)]; }
     const QString &reason(qsizetype s) const { return m_why[size_t(s)]; }
-    // Some entry is still under a name the execution gave it: the journal
-    // stays to be undone again.
-    bool anyStayed() const
-    {
-        return std::find(m_stayed.cbegin(), m_stayed.cend(), true) != m_stayed.cend();
-    }
 
 private:
     // One rename of the undo, kept while a step waits: its cycle may have to
@@ -90,18 +83,16 @@ private:
         QByteArray to;
     };
 
-    void fail(qsizetype s, const QString &why, bool stayed = true)
+    void fail(qsizetype s, const QString &why)
     {
         m_result[size_t(s)] = HOutcome::UndoFailed;
         m_why[size_t(s)] = why;
-        m_stayed[size_t(s)] = stayed;
     }
 
     void undone(qsizetype s, HOutcome outcome = HOutcome::Undone)
     {
         m_result[size_t(s)] = outcome;
         m_why[size_t(s)].clear();
-        m_stayed[size_t(s)] = false;
     }
 
     // One directory open at a time: the steps of a directory follow each other.
@@ -148,7 +139,7 @@ private:
         const HJournalStep &step = m_steps[size_t(s)];
         const HDirHandle *handle = handleFor(step.dir);
         if (!handle) {
-            fail(s, m_dirError, false);
+            fail(s, m_dirError);
             return;
         }
         QByteArray where;
@@ -165,8 +156,7 @@ private:
         if (where.isEmpty()) {
             fail(s,
                  QStringLiteral("在%1、%2下都找不到原来的条目，它已被移动、删除或替换")
-                     .arg(quoted(step.to), quoted(step.from)),
-                 false);
+                     .arg(quoted(step.to), quoted(step.from)));
             return;
         }
         m_foundAt[size_t(s)] = where;
@@ -179,7 +169,7 @@ private:
         }
         if (error != EEXIST && error != ENOTEMPTY) {
             // Unless the system refused, the entry is no longer where it was found.
-            fail(s, HPinnedRename::failText(error, where, step.from), error > 0 && error != ENOENT);
+            fail(s, HPinnedRename::failText(error, where, step.from));
             return;
         }
         // Held by an entry of this journal that goes back later (a cycle):
@@ -249,7 +239,7 @@ private:
         QHash<qsizetype, QString> lost;  // why an entry is no longer where it was
         takeBackSinceWaiting(at, lost);
         for (auto it = lost.cbegin(); it != lost.cend(); ++it)
-            fail(it.key(), *it, false);
+            fail(it.key(), *it);
         // One found under its temporary name takes its new name where it can.
         for (auto it = m_holderOf.cbegin(); it != m_holderOf.cend(); ++it) {
             if (lost.contains(it.key()))
@@ -331,7 +321,6 @@ private:
     std::vector<HOutcome> m_result;
     std::vector<QString> m_why;
     std::vector<QByteArray> m_foundAt;
-    std::vector<bool> m_stayed;             // failed with its entry under a name of the execution
     QHash<QByteArray, qsizetype> m_holders; // new and temporary names of the steps
     QHash<QByteArray, qsizetype> m_waiting; // old name a step waits for under its temporary one
     QHash<qsizetype, qsizetype> m_holderOf; // waiting step -> the step holding its old name
@@ -403,9 +392,13 @@ bool HUndo::undo(HJournal &journal,
     if (counts)
         *counts = c;
     error->clear();
-    // A stopped undo, or one that left an entry under a name of the
-    // execution, leaves the journal open to be undone again.
-    if (c.cancelled == 0 && !undoer.anyStayed())
+    // Undone only when every step is back: one that was stopped or left a
+    // step, for whatever reason (a directory not there now, names another
+    // execution holds), stays open for those steps.
+    const qsizetype left = c.failed + c.cancelled;
+    if (left == 0)
         journal.markUndone(error);
+    else
+        journal.markPartlyUndone(left, error);
     return true;
 }

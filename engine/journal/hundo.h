@@ -32,8 +32,9 @@ struct Counts
 // Cancelled when the current task was cancelled before the step's turn (the
 // journal then stays undoable). False, with the reason and nothing
 // touched, when the journal cannot be held (its execution still runs) or another execution or undo
-// runs on its tree (HTopLock); true otherwise, with error set when the journal could not be marked
-// as undone.
+// runs on its tree (HTopLock); true otherwise, with error set when the journal could not be marked.
+// The journal is marked undone only when every step is back (Undone or Unchanged); otherwise it
+// is marked partly undone with the number of steps left, which a later undo takes back.
 bool undo(HJournal &journal, const std::function<void(qsizetype, HOutcome, const QString &)> &done,
           Counts *counts, QString *error);
 

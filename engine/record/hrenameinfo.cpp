@@ -192,6 +192,11 @@ QByteArray HRenameInfo::systemPath() const
     return HFileSystem::encodeName(entryPath());
 }
 
+QString HRenameInfo::openToRead(HReadFile &file) const
+{
+    return file.open(systemPath(), d->m_pin.pinned ? &d->m_pin.stamp : nullptr);
+}
+
 void HRenameInfo::moveTo(const QString &dir, const QString &name, bool newWasBefore)
 {
     const QString wasPath = d->m_oldPath;

@@ -95,6 +95,10 @@ public:
 
     // The entry's path as the system spells it (HFileSystem::encodeName).
     QByteArray systemPath() const;
+    // Opens the entry to read what it holds, by systemPath: only a regular
+    // file, and where the record is pinned, only the entry it is pinned to.
+    // Empty once open; else why not, in words.
+    QString openToRead(HReadFile &file) const;
     // The entry was renamed, or a directory above it was: the record now stands
     // for it at `dir` + `name` (as HFileSystem::decodeName spells them). Its old
     // values say where it is; the new values say the same, or, with

@@ -41,8 +41,11 @@ QString topProblem(const QString &topPath);
 // share one top, the deepest directory holding every entry's directory, so
 // that a journal spans them; each is pinned to its entry as a search pins it,
 // and renamed only within its own directory, as the plan renames any record.
-// A path given twice is one record. problems gets a line for each path left
-// out, in the order given ("找不到：PATH"). top gets the common top.
+// Each path's directory is resolved first as the system resolves it (links,
+// and ".." after a link, followed), so records, top, journal and lock name
+// real directories and a path given twice, in any spelling, is one record.
+// problems gets a line for each path left out, in the order given
+// ("找不到：PATH", the path as given). top gets the common top.
 HRecords select(const QStringList &paths, HRenameTarget target, QStringList *problems,
                 QString *top = nullptr);
 // That order, which numbering follows: by subdirectory, then by name, each in

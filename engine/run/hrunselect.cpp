@@ -3,7 +3,6 @@
 #include "engine/run/hrun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -70,6 +69,35 @@ QString entryAt(const QString &path, const QString &given, HRenameTarget target,
     return QString();
 }
 
+// The absolute path given leads to as the kernel resolves it: each link,
+// "." and ".." of its directory in turn (".." after a link goes up from the
+// link's target), the last name as it stands, so a link given is the link.
+// A trailing separator, "." or ".." as the last name mean the directory they
+// lead to. Empty where the directory cannot be reached.
+QString resolvedPath(const QString &given)
+{
+    QByteArray bytes = HFileSystem::encodeName(given);
+    bool whole = false;
+    while (bytes.size() > 1 && bytes.endsWith('/')) {
+        bytes.chop(1);
+        whole = true;
+    }
+    const qsizetype slash = bytes.lastIndexOf('/');
+    const QByteArray name = bytes.mid(slash + 1);
+    if (whole || name == "." || name == ".." || bytes == "/") {
+        const QByteArray real = HFileSystem::realPath(bytes);
+        return real.isEmpty() ? QString() : HFileSystem::decodeName(real);
+    }
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                                   : bytes.left(slash);
+    QByteArray real = HFileSystem::realPath(dir);
+    if (real.isEmpty())
+        return QString();
+    if (!real.endsWith('/'))
+        real += '/';
+    return HFileSystem::decodeName(real + name);
+}
+
 } // namespace
 
 HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringList *problems,
@@ -85,9 +113,17 @@ HRecords HRun::select(const QStringList &paths, HRenameTarget target, QStringLis
     for (const QString &given : paths) {
         if (given.isEmpty())
             continue;
-        // Relative to the working directory, as a shell or file manager means it.
-        const QString path =
-            QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(given)).absoluteFilePath());
+        // Relative to the working directory, as a shell or file manager means it;
+        // the plan, its journal and lock see real directories only, so that two
+        // spellings of one entry are one row and a link cannot lead the
+        // execution out of the tree it locked.
+        const QString path = resolvedPath(QDir::fromNativeSeparators(given));
+        if (path.isEmpty()) {
+            if (!seen.contains(given))
+                leaveOut(QStringLiteral("找不到：%1").arg(given));
+            seen.insert(given);
+            continue;
+        }
         // Said once, whatever is said of it.
         if (seen.contains(path))
             continue;

@@ -25,6 +25,45 @@ QString HListedEntry::path() const
     return HFileSystem::childPath(dir, name);
 }
 
+QString HFileSystem::sizeText(qint64 bytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kGiB = 1024 * kMiB;
+    if (bytes >= kGiB && bytes % kGiB == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / kGiB);
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / kMiB);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+QString HFileSystem::readSmallFile(const QByteArray &path, qint64 maxBytes, QByteArray *data)
+{
+    data->clear();
+    HReadFile file;
+    const QString why = file.open(path, nullptr, true);
+    if (!why.isEmpty())
+        return why;
+    const QString tooLarge = QStringLiteral("文件大于 %1").arg(sizeText(maxBytes));
+    if (file.size() > maxBytes)
+        return tooLarge;
+    // One byte more than it said it holds, to notice a file that grew past the limit.
+    QByteArray bytes(qMin(file.size(), maxBytes) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 part = file.read(bytes.data() + got, bytes.size() - got);
+        if (part < 0)
+            return errorText(errno);
+        if (part == 0)
+            break;
+        got += part;
+    }
+    if (got > maxBytes)
+        return tooLarge;
+    bytes.truncate(got);
+    *data = std::move(bytes);
+    return QString();
+}
+
 QString HFileSystem::errorText(int error)
 {
     switch (error) {

@@ -227,6 +227,55 @@ private:
 #endif
 };
 
+// A file opened to read what it holds (a rule's file information, a
+// configuration file): a regular file only, as the open file itself says
+// (fstat), never waiting on the open (a FIFO put in its place), a link
+// followed only where asked and, where a pin is given, only the entry the pin
+// names.
+class HReadFile
+{
+public:
+    HReadFile() = default;
+    ~HReadFile();
+    HReadFile(const HReadFile &) = delete;
+    HReadFile &operator=(const HReadFile &) = delete;
+
+    // Empty once open; else why not, in words.
+    QString open(const QByteArray &path, const HEntryStamp *pin = nullptr,
+                 bool followLinks = false);
+    bool isOpen() const;
+    // The path it was opened by, and the size the open file had.
+    const QByteArray &path() const { return m_path; }
+    qint64 size() const { return m_size; }
+    // Up to size bytes from where the last read ended: the count, 0 at the
+    // end, -1 on an error.
+    qint64 read(char *data, qint64 size);
+    // A path that opens this very file for a library that takes only paths:
+    // the open file's own (/proc/self/fd/N) where the system has one.
+    QByteArray libraryPath() const;
+    // The open file as a device, for Qt's readers: valid while this is open.
+    QIODevice *device();
+    void close();
+
+private:
+    QByteArray m_path;
+    qint64 m_size = 0;
+    QFile *m_device = nullptr;
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+#endif
+};
+
+namespace HFileSystem {
+// The most a configuration file, a rule set or a list of names may hold.
+constexpr qint64 kSmallFileBytes = qint64(16) * 1024 * 1024;
+// The bytes of the file at path, a link followed, where it is a regular file
+// of at most maxBytes; empty once read, else why not, in words.
+QString readSmallFile(const QByteArray &path, qint64 maxBytes, QByteArray *data);
+// A number of bytes as people read it: "4 GiB", "16 MiB", "300 字节".
+QString sizeText(qint64 bytes);
+} // namespace HFileSystem
+
 // A lock file, held shared or exclusive until released. The lock belongs to
 // the open file, not to the process: two holders in one process exclude each
 // other as two processes do, and a process that dies loses it.

@@ -162,6 +162,8 @@ private slots:
     void reportThatCannotBeWritten();
     void pathsPastTheSystemsLimit();
     void journalOnAFullDisk();
+    void selectionPathsAreBytes();
+    void stopDuringTheLastGroupChangesNoOutcome();
 };
 
 void TestCli::rowWithoutCaptureTimeSaysWhy()
@@ -310,6 +312,14 @@ void TestCli::errorsChangeNothing_data()
                                                        "<Action>", "<RegExp>1</RegExp><Action>"))
         << "zelvane-cli: 第 2 条规则“替换文本”：正则表达式无效";
     QTest::newRow("no directory anywhere") << QStringList{} << good << QString();
+    // Read without end, or into more memory than there is, before.
+    QTest::newRow("a device as the configuration file")
+        << QStringList{"--config", "/dev/zero", "@top"} << good
+        << QStringLiteral("zelvane-cli: 无法读取配置文件 /dev/zero：不是普通文件");
+    QTest::newRow("a configuration file larger than 16 MiB")
+        << QStringList{"--config", "@top/cfg/quorlin.cfg", "@top"}
+        << QByteArray(good).append(16 * 1024 * 1024, ' ')
+        << QStringLiteral("zelvane-cli: 无法读取配置文件 @top/cfg/quorlin.cfg：文件大于 16 MiB");
     QTest::newRow("directory missing")
         << QStringList{"@top/nothing"} << good << "zelvane-cli: 目录不存在：@top/nothing";
 }
@@ -1421,6 +1431,119 @@ void TestCli::journalOnAFullDisk()
     g_stateHome = saved;
     QCOMPARE(undo.exitCode, 0);
     QCOMPARE(tree.entries(), before);
+}
+
+// The program run by the shell, so that arguments can carry any bytes:
+// script is the tail of a command line after the program, "$1" the
+// configuration file.
+Run runCliBytes(const QString &script, const QString &config, const QString &workDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "exec \"$0\" " + script,
+                                        QStringLiteral(ZELVANE_CLI_BINARY), config});
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.stdoutBytes = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.stdoutBytes).split('\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+void TestCli::selectionPathsAreBytes()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("names as bytes");
+#else
+    TestTree tree;
+    QVERIFY(tree.dir("b"));
+    QVERIFY(tree.rawFile("b/raw\xff.txt", "ff"));
+    QVERIFY(tree.rawFile("b/raw\xc3.txt", "c3"));
+    TestTree cfgDir;
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), addTextRule(QStringLiteral("N_")))));
+    // Two names whose bytes are no UTF-8, each its own row, renamed.
+    const Run r = runCliBytes(
+        QStringLiteral("--config \"$1\" --execute \"$(printf 'b/raw\\377.txt')\" "
+                       "\"$(printf 'b/raw\\303.txt')\""),
+        cfgDir.path("z.cfg"), tree.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QStringList());
+    QCOMPARE(tree.rawEntries(),
+             (QList<QByteArray>{"b/", "b/N_raw\xc3.txt", "b/N_raw\xff.txt"}));
+    // A missing path with a line break in it is one line on stderr, escaped as the report does.
+    const Run missing = runCliBytes(
+        QStringLiteral("--config \"$1\" \"$(printf 'b/no\\nthere\\377')\" b/N_raw\"$(printf '\\377')\".txt"),
+        cfgDir.path("z.cfg"), tree.path());
+    QCOMPARE(missing.exitCode, 1);
+    QCOMPARE(missing.err,
+             QStringList{QStringLiteral("zelvane-cli: 找不到：b/no\\nthere\\xFF")});
+#endif
+}
+
+// A stop that comes while the last group (one long cycle) is under way
+// cancels no row: every entry renamed, the journal complete, exit 0.
+void TestCli::stopDuringTheLastGroupChangesNoOutcome()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("signals");
+#else
+    const int count = 20000;
+    TestTree tree;
+    QStringList names;
+    QString list;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("f_%1").arg(i);
+        list += QStringLiteral("f_%1\tf_%2\n").arg(i).arg((i + 1) % count);
+    }
+    QVERIFY(tree.make(names));
+    TestTree cfgDir;
+    const QString rule =
+        QStringLiteral("<rule><RuleType>FromList</RuleType><Names>%1</Names><Mode>2</Mode>"
+                       "<HandleSuffix>1</HandleSuffix></rule>")
+            .arg(list.toHtmlEscaped());
+    QVERIFY(cfgDir.file("z.cfg", config(tree.path(), rule)));
+    const QDir journals(g_stateHome + QStringLiteral("/zelvane/journal"));
+    QDir(journals.path()).removeRecursively();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZELVANE_CLI_BINARY), {"--config", cfgDir.path("z.cfg"), "--execute"});
+    QVERIFY(p.waitForStarted());
+    // Renames are under way once the first marks of done steps reach the
+    // journal: the cycle has begun, and nothing stops it half-way.
+    const auto renaming = [&journals] {
+        for (const QString &name : journals.entryList(QDir::Files)) {
+            QFile f(journals.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\ndone "))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return renaming() || p.state() == QProcess::NotRunning; },
+                            60000));
+    if (p.state() != QProcess::NotRunning)
+        ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(tree.read(QStringLiteral("f_%1").arg((i + 1) % count)),
+                 QStringLiteral("f_%1").arg(i).toUtf8());
+    const QStringList files = journals.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile journal(journals.filePath(files.first()));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray text = journal.readAll();
+    QVERIFY(text.endsWith("complete\n"));
+    QVERIFY(!text.contains("\nstopped\n"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,6 +1,9 @@
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <exiv2/exiv2.hpp>
 
@@ -8,6 +11,8 @@
 #include "engine/plan/hrenameplan.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/run/htask.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/haddinforule.h"
 #include "rules/hcapturetime.h"
 #include "rules/hmusictags.h"
@@ -93,6 +98,9 @@ private slots:
     void placement();
     void onlyRowsTouchedAreRead();
     void throughThePreview();
+    void readsThatEnd_data();
+    void readsThatEnd();
+    void theRecordsOwnBytes();
 };
 
 void TestAddInfo::information_data()
@@ -324,6 +332,86 @@ void TestAddInfo::throughThePreview()
     QCOMPARE(names, (QStringList{"Miraone.mp3", "two.mp3"}));
     QCOMPARE(plan.shownInPreview(1), HOutcome::Unchanged);
     QCOMPARE(plan.reason(1), QStringLiteral("没有艺术家信息"));
+}
+
+void TestAddInfo::readsThatEnd_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to x.txt after it was listed
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a FIFO put in its place would block the open")
+        << "fifo" << QStringLiteral("不是普通文件");
+    QTest::newRow("a link put in its place, to a device without end, is not followed")
+        << "link" << QStringLiteral("是链接，不是普通文件");
+    QTest::newRow("another file took its name: not the one listed")
+        << "replaced" << QStringLiteral("已不是列出时的那个文件");
+    QTest::newRow("larger than the limit: not read at all")
+        << "large" << QStringLiteral("文件大于 1000 字节");
+    QTest::newRow("the step was cancelled: the read stops") << "cancel" << QStringLiteral("已取消");
+}
+
+// The content hash on an entry that can no longer be read whole: it ends
+// at once, with the reason, and hashes nothing else.
+void TestAddInfo::readsThatEnd()
+{
+    QFETCH(QString, change);
+    TestTree tree;
+    QVERIFY(tree.file("real.txt", QByteArray(1001, 'x')));
+    if (change == QLatin1String("link"))
+        QVERIFY(tree.symlink(QStringLiteral("real.txt"), QStringLiteral("x.txt")));
+    else
+        QVERIFY(tree.file("x.txt", QByteArray(1001, 'x')));
+    const HRecords records = HRun::select({tree.path("x.txt")}, HRenameTarget::Files, nullptr);
+    QCOMPARE(records.size(), size_t(1));
+    const QByteArray path = HFileSystem::encodeName(tree.path("x.txt"));
+    if (change != QLatin1String("large") && change != QLatin1String("cancel")) {
+        QVERIFY(tree.move("x.txt", "kept.txt"));
+        if (change == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (change == QLatin1String("link"))
+            QVERIFY(tree.symlink(QStringLiteral("/dev/zero"), QStringLiteral("x.txt")));
+        else
+            QVERIFY(tree.file("x.txt", "newcomer"));
+    }
+    const qint64 limit = change == QLatin1String("large") ? 1000 : HAddInfoRule::kHashLimit;
+    HAddInfoRule::setHashLimit(limit);
+    HTask task;
+    HTask::Scope running(task);
+    if (change == QLatin1String("cancel"))
+        task.cancel();
+    QString why;
+    const QString value = HAddInfoRule::read(Info::Hash, *records.front(), &why);
+    HAddInfoRule::setHashLimit(HAddInfoRule::kHashLimit);
+    QCOMPARE(value, QString());
+    QTEST(why, "why");
+}
+
+// Two names whose bytes differ where they are no UTF-8 ("raw\xFF" and the
+// UTF-8 of "raw\uFFFD"): each row's information is its own file's.
+void TestAddInfo::theRecordsOwnBytes()
+{
+    TestTree tree;
+    QImage wide(64, 48, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QImage tall(30, 90, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    QByteArray wideBytes;
+    QByteArray tallBytes;
+    QBuffer wideOut(&wideBytes);
+    QBuffer tallOut(&tallBytes);
+    QVERIFY(wideOut.open(QIODevice::WriteOnly) && wide.save(&wideOut, "PNG"));
+    QVERIFY(tallOut.open(QIODevice::WriteOnly) && tall.save(&tallOut, "PNG"));
+    QVERIFY(tree.rawFile("raw\xff.png", wideBytes));
+    QVERIFY(tree.rawFile("raw\xef\xbf\xbd.png", tallBytes));
+    const QByteArray top = HFileSystem::encodeName(tree.path());
+    const HRecords records =
+        HRun::select({HFileSystem::decodeName(top + "/raw\xff.png")}, HRenameTarget::Files, nullptr);
+    QCOMPARE(records.size(), size_t(1));
+    const HRenameInfo &record = *records.front();
+    QCOMPARE(HAddInfoRule::read(Info::ImageSize, record), QStringLiteral("64x48"));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(wideBytes, QCryptographicHash::Sha256).toHex().left(8));
+    QCOMPARE(HAddInfoRule::read(Info::Hash, record), hash);
 }
 
 QTEST_MAIN(TestAddInfo)

@@ -4,6 +4,8 @@
 #include <QStringEncoder>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "dialogs/fromlistdlg.h"
 #include "tests/gui/ruledialogtest.h"
 #include "tests/testtree.h"
@@ -21,6 +23,7 @@ private slots:
     void cases();
     void loadFile_data();
     void loadFile();
+    void loadFileThatCannotBeRead_data();
     void loadFileThatCannotBeRead();
 };
 
@@ -116,9 +119,30 @@ void TestFromListDlg::loadFile()
              QStringLiteral("照片一.jpg,海边\n照片二.jpg,山顶\n"));
 }
 
+void TestFromListDlg::loadFileThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands at the path
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << QString();
+    QTest::newRow("a FIFO would hold the open until a writer came")
+        << "fifo" << QStringLiteral("不是普通文件");
+    QTest::newRow("a device without end") << "zero" << QStringLiteral("不是普通文件");
+    QTest::newRow("larger than a list of names") << "large" << QStringLiteral("文件大于 16 MiB");
+}
+
 void TestFromListDlg::loadFileThatCannotBeRead()
 {
+    QFETCH(QString, kind);
     TestTree tree;
+    QString path = tree.path("names.txt");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(16 * 1024 * 1024 + 1));
+    }
     FromListDlg dialog;
     auto *names = dialog.findChild<QPlainTextEdit *>(QStringLiteral("pteNames"));
     names->setPlainText(QStringLiteral("kept"));
@@ -127,8 +151,10 @@ void TestFromListDlg::loadFileThatCannotBeRead()
         said = box->text();
         box->accept();
     });
-    QVERIFY(!dialog.loadFile(tree.path("missing.txt")));
+    QVERIFY(!dialog.loadFile(path));
     QVERIFY(said.startsWith(QStringLiteral("无法读取文件")));
+    QFETCH(QString, reason);
+    QVERIFY2(said.endsWith(reason), qPrintable(said));
     QCOMPARE(names->toPlainText(), QStringLiteral("kept"));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/chain/hrulekind.h"
 #include "engine/record/hrenameinfo.h"
 #include "engine/run/hrun.h"
+#include "engine/system/hfilesystem.h"
 #include "rules/haddtextrule.h"
 #include "rules/haddtimerule.h"
 #include "rules/hcapturetime.h"
@@ -197,7 +198,9 @@ void TestCaptureTime::notAPhoto()
     const bool missing = content == "gone";
     if (!missing)
         QVERIFY(tree.file(name, content));
-    QVERIFY(!readCaptureTime(tree.path(name)).isValid());
+    HReadFile file;
+    if (file.open(HFileSystem::encodeName(tree.path(name))).isEmpty())
+        QVERIFY(!readCaptureTime(file).isValid());
 
     HAddTimeRule rule;
     rule.TimeSource = 5;
