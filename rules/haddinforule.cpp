@@ -143,7 +143,7 @@ int HAddInfoRule::renameOne(HRenameInfo *record)
         const qsizetype at = insertionIndex(text);
         if (at < 0 || !record->isShown())
             return;
-        AddText = read(info(), *record);
+        AddText = cleanPiece(read(info(), *record), at == 0, nameOnDisk(*record)).trimmed();
         if (AddText.isEmpty()) {
             AddText = Missing;
             if (Missing.isEmpty())

@@ -94,7 +94,7 @@ int HFromListRule::renameOne(HRenameInfo *record)
             // An empty line passes its row over: no name is no name to give.
             found = n < m_lines.size() && !m_lines.at(n).isEmpty();
             if (found)
-                text = m_lines.at(n);
+                text = cleanPiece(m_lines.at(n), true, current);
             return;
         }
         // The whole name, or (the suffix kept) the name before the suffix.
@@ -104,7 +104,7 @@ int HFromListRule::renameOne(HRenameInfo *record)
                 m_used.insert(old);
                 found = !it->isEmpty();
                 if (found)
-                    text = *it;
+                    text = cleanPiece(*it, true, current);
                 return;
             }
         }
