@@ -16,8 +16,7 @@ void PreviewStep::run() const
     m_job->plan.emplace(HRun::preview(mgr, rules, copies.pointers, m_job->visible));
     for (qsizetype row = 0; row < copies.pointers.size(); ++row) {
         const HRenameInfo *record = copies.pointers.at(row);
-        if (record && !record->note().isEmpty() &&
-            m_job->plan->predicted(row) != HOutcome::Preview)
+        if (record && !record->note().isEmpty() && m_job->plan->predicted(row) != HOutcome::Preview)
             ++m_job->notes[record->note()];
     }
 }
@@ -44,7 +43,8 @@ ExecutionResult ExecuteStep::run() const
         if (outcome == HOutcome::Renamed)
             renamed.push_back(row);
     }
-    result.moved = HRecordMoves::prepareExecuted(m_preview->copies.pointers, renamed,
-                                                 result.journal.rows);
+    HRun::showWhereEntriesWent(m_preview->copies.pointers, *m_preview->plan, renamed);
+    result.moved =
+        HRecordMoves::prepareExecuted(m_preview->copies.pointers, renamed, result.journal.rows);
     return result;
 }

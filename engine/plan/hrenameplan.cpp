@@ -122,6 +122,7 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
         m_steps.push_back(std::move(step));
     }
     checkParents(above);
+    checkFileSystems();
     checkTargets();
     propagateRefusals();
 }
