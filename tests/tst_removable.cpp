@@ -132,6 +132,12 @@ private:
     bool m_mounted = false;
 };
 
+// A file's name, or a directory record's last part.
+QString ownName(const QString &path, const QString &name)
+{
+    return name.isEmpty() ? path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) : name;
+}
+
 // The names in the directory as the system lists them, each with its content.
 QStringList listing(const QString &dir)
 {
@@ -184,7 +190,8 @@ void TestRemovable::renames_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("ignoresCase");
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("target");        // 0 files, 2 both
+    QTest::addColumn<QStringList>("files"); // a name ending in '/' a folder
     QTest::addColumn<QStringList>("pairs");
     // "name>outcome reason" of each row the table renames, as the preview
     // predicts; for a file system that keeps letter case apart the second.
@@ -199,17 +206,26 @@ void TestRemovable::renames_data()
         const bool ignoresCase = kind != QLatin1String("ntfs-3g");
         const QByteArray k = kind.toUtf8();
         QTest::addRow("%s: letter-case-only renames complete and go back", k.constData())
-            << kind << ignoresCase << QStringList{"a.jpg", "B.JPG"}
+            << kind << ignoresCase << 0 << QStringList{"a.jpg", "B.JPG"}
             << QStringList{"a.jpg>A.jpg", "B.JPG>b.jpg"}
             << QStringList{"a.jpg>" + renamed, "B.JPG>" + renamed}
             << QStringList{"a.jpg>" + renamed, "B.JPG>" + renamed};
+        // fusefat renames no directory without the risk of replacing one.
+        const QStringList folder = {kind == QLatin1String("fusefat")
+                                        ? "dir>" + invalid +
+                                              " 该文件系统无法保证给目录改名时不覆盖已有条目"
+                                        : "dir>" + renamed,
+                                    "f.txt>" + renamed};
+        QTest::addRow("%s: a folder renamed in letter case only, its file with it", k.constData())
+            << kind << ignoresCase << 2 << QStringList{"dir/", "dir/f.txt"}
+            << QStringList{"/dir>/DIR", "f.txt>F.txt"} << folder << folder;
         QTest::addRow("%s: a swap of names that differ in letter case", k.constData())
-            << kind << ignoresCase << QStringList{"a.JPG", "b.jpg"}
+            << kind << ignoresCase << 0 << QStringList{"a.JPG", "b.jpg"}
             << QStringList{"a.JPG>B.jpg", "b.jpg>A.JPG"}
             << QStringList{"a.JPG>" + renamed, "b.jpg>" + renamed}
             << QStringList{"a.JPG>" + renamed, "b.jpg>" + renamed};
         QTest::addRow("%s: a name held in another letter case is a conflict", k.constData())
-            << kind << ignoresCase << QStringList{"c.txt", "D.TXT", "e.txt", "f.txt"}
+            << kind << ignoresCase << 0 << QStringList{"c.txt", "D.TXT", "e.txt", "f.txt"}
             << QStringList{"c.txt>d.txt", "e.txt>X.txt", "f.txt>x.TXT"}
             << QStringList{"c.txt>" + conflict + " 新名称被“D.TXT”占用，而它不会改名",
                            "e.txt>" + renamed,
@@ -221,8 +237,21 @@ void TestRemovable::renames_data()
                                      "j.txt>" + invalid + " 新名称以点或空格结尾，该文件系统不允许",
                                      "k.txt>" + invalid + " 新名称含有控制字符，该文件系统不允许",
                                      "l.txt>" + renamed};
+        // Letters beyond ASCII: exFAT folds them by its upper-case table,
+        // fusefat takes no name beyond ASCII.
+        const QString ascii = invalid + QStringLiteral(" 该文件系统只允许 ASCII 字符的名称");
+        const QStringList accented =
+            kind == QLatin1String("fusefat") ? QStringList{"n.txt>" + ascii, "o.txt>" + ascii}
+            : kind == QLatin1String("exfat-fuse")
+                ? QStringList{"n.txt>" + renamed,
+                              "o.txt>" + conflict + " 与“n.txt”的新名称相同，由它改名"}
+                : QStringList{"n.txt>" + renamed, "o.txt>" + renamed};
+        if (kind != QLatin1String("vfat"))
+            QTest::addRow("%s: names beyond ASCII as the file system takes them", k.constData())
+                << kind << ignoresCase << 0 << QStringList{"n.txt", "o.txt"}
+                << QStringList{"n.txt>\u00e9.txt", "o.txt>\u00c9.txt"} << accented << accented;
         QTest::addRow("%s: names the file system refuses are refused in the preview", k.constData())
-            << kind << ignoresCase
+            << kind << ignoresCase << 0
             << QStringList{"g.txt", "h.txt", "i.txt", "j.txt", "k.txt", "l.txt"}
             << QStringList{"g.txt>a?b.txt", "h.txt>c:d.txt",  "i.txt>e.",
                            "j.txt>f ",      "k.txt>g\th.txt", "l.txt>m.txt"}
@@ -234,6 +263,7 @@ void TestRemovable::renames()
 {
     QFETCH(QString, kind);
     QFETCH(bool, ignoresCase);
+    QFETCH(int, target);
     QFETCH(QStringList, files);
     QFETCH(QStringList, pairs);
     QFETCH(QStringList, predictedCaseFolded);
@@ -243,6 +273,10 @@ void TestRemovable::renames()
     if (const QString why = medium.mount(kind); !why.isEmpty())
         QSKIP(qPrintable(why));
     for (const QString &name : files) {
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkdir(medium.path(name)));
+            continue;
+        }
         QFile f(medium.path(name));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name.toUtf8()) > 0);
     }
@@ -250,10 +284,10 @@ void TestRemovable::renames()
     QCOMPARE(rules.ignoresCase, ignoresCase);
     QVERIFY(rules.windowsNames);
     const QStringList before = listing(medium.path());
-    QCOMPARE(before.size(), files.size());
 
     HRuleMgr mgr;
     mgr.renamePath.topPath = medium.path();
+    mgr.renamePath.renameTarget = target;
     HRecords records = HRun::search(mgr);
     const QList<HRenameInfo *> rows = HRun::pointers(records);
     TableRule rule(renameTable(pairs));
@@ -261,8 +295,9 @@ void TestRemovable::renames()
     QStringList predicted;
     QStringList expected;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QString name = rows.at(row)->oldName();
-        if (rows.at(row)->newName() == name)
+        const HRenameInfo *r = rows.at(row);
+        const QString name = ownName(r->oldPath(), r->oldName());
+        if (ownName(r->newPath(), r->newName()) == name)
             continue;
         const QString why = plan.reason(row);
         expected << name;
@@ -279,13 +314,20 @@ void TestRemovable::renames()
     QStringList failures;
     plan.execute([&](qsizetype row, HOutcome outcome, const QString &why) {
         if (outcome != plan.predicted(row))
-            failures << rows.at(row)->oldName() + QLatin1Char(' ') + statusText(outcome) + why;
+            failures << ownName(rows.at(row)->oldPath(), rows.at(row)->oldName()) +
+                            QLatin1Char(' ') + statusText(outcome) + why;
     });
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     QHash<QString, QString> moved;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (plan.predicted(row) == HOutcome::Renamed)
-            moved.insert(rows.at(row)->oldName(), rows.at(row)->newName());
+        // What the top lists: its files, and its folders by their own names.
+        const HRenameInfo *r = rows.at(row);
+        if (plan.predicted(row) != HOutcome::Renamed)
+            continue;
+        if (r->oldName().isEmpty())
+            moved.insert(ownName(r->oldPath(), {}), ownName(r->newPath(), {}));
+        else if (r->oldPath().isEmpty() || r->oldPath() == QLatin1String("/"))
+            moved.insert(r->oldName(), r->newName());
     }
     QStringList after;
     for (const QString &entry : before) {

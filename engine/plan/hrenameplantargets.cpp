@@ -117,6 +117,11 @@ void HRenamePlan::checkFileSystems()
             refuse(s, HOutcome::Invalid, QStringLiteral("是挂载点"));
             continue;
         }
+        if (step.isDir && m_rules[d].dirsStay) {
+            refuse(s, HOutcome::Invalid,
+                   QStringLiteral("该文件系统无法保证给目录改名时不覆盖已有条目"));
+            continue;
+        }
         const QString why = m_rules[d].refusal(HFileSystem::decodeName(step.to));
         if (!why.isEmpty())
             refuse(s, HOutcome::Invalid, why);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cstdio>
 #include <linux/magic.h>
 #include <sys/stat.h>
 
@@ -54,6 +55,23 @@ bool takes(int dirFd, const QByteArray &probe, const QByteArray &to)
     return asGiven;
 }
 
+// Whether a directory can be renamed without replacing: atomically, or over
+// an empty directory of our own (HFileSystem's way where the first is missing).
+bool renamesDirectories(int dirFd, const QByteArray &probe)
+{
+    const QByteArray from = probe + 'd';
+    const QByteArray to = probe + 'r';
+    if (::mkdirat(dirFd, from.constData(), 0700) != 0)
+        return true; // as far as we can tell
+    bool renamed =
+        ::renameat2(dirFd, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0;
+    if (!renamed && ::mkdirat(dirFd, to.constData(), 0700) == 0)
+        renamed = ::renameat(dirFd, from.constData(), dirFd, to.constData()) == 0;
+    ::unlinkat(dirFd, from.constData(), AT_REMOVEDIR);
+    ::unlinkat(dirFd, to.constData(), AT_REMOVEDIR);
+    return renamed;
+}
+
 // A file of our own, made where the names go, tells what the file system
 // does with letter case and the characters Windows refuses. A directory we
 // may not write in is left as statfs says.
@@ -77,6 +95,7 @@ void probe(int dirFd, HNameRules &rules)
         ::renameat(dirFd, accented.constData(), dirFd, probe.constData());
     }
     ::unlinkat(dirFd, probe.constData(), 0);
+    rules.dirsStay = !renamesDirectories(dirFd, probe);
 }
 
 HNameRules rulesOf(int dirFd, qint64 type)

@@ -16,6 +16,9 @@ struct HNameRules
                                // and a name ending in '.' or ' ' (the kernel's vfat drops them)
     bool asciiOnly = false;    // takes ASCII names alone
     int maxUnits = 0;          // longest name in UTF-16 units; 0: in bytes as elsewhere
+    // No rename of a directory that cannot replace: neither RENAME_NOREPLACE
+    // nor a rename over an empty directory of our own (fusefat).
+    bool dirsStay = false;
 
     bool restricts() const { return ignoresCase || windowsNames || asciiOnly || maxUnits > 0; }
 
