@@ -250,6 +250,18 @@ void TestRemovable::renames_data()
             QTest::addRow("%s: names beyond ASCII as the file system takes them", k.constData())
                 << kind << ignoresCase << 0 << QStringList{"n.txt", "o.txt"}
                 << QStringList{"n.txt>\u00e9.txt", "o.txt>\u00c9.txt"} << accented << accented;
+        // 100 characters of three bytes each: too long in bytes, not in UTF-16 units.
+        const QString longName = QString(100, QChar(0x7167)) + QStringLiteral(".txt");
+        const QString tooLong =
+            invalid + QStringLiteral(" 新名称超过该文件系统允许的长度（255 个 UTF-16 单元）");
+        const QStringList lengths = {kind == QLatin1String("fusefat") ? "p.txt>" + ascii
+                                                                      : "p.txt>" + renamed,
+                                     "q.txt>" + tooLong};
+        if (kind != QLatin1String("vfat"))
+            QTest::addRow("%s: a name's length counts UTF-16 units", k.constData())
+                << kind << ignoresCase << 0 << QStringList{"p.txt", "q.txt"}
+                << QStringList{"p.txt>" + longName, "q.txt>" + QString(256, QLatin1Char('q'))}
+                << lengths << lengths;
         QTest::addRow("%s: names the file system refuses are refused in the preview", k.constData())
             << kind << ignoresCase << 0
             << QStringList{"g.txt", "h.txt", "i.txt", "j.txt", "k.txt", "l.txt"}

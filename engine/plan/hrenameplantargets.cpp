@@ -122,7 +122,11 @@ void HRenamePlan::checkFileSystems()
                    QStringLiteral("该文件系统无法保证给目录改名时不覆盖已有条目"));
             continue;
         }
-        const QString why = m_rules[d].refusal(HFileSystem::decodeName(step.to));
+        // FAT, exFAT and NTFS count UTF-16 units; the others bytes.
+        QString why = m_rules[d].refusal(HFileSystem::decodeName(step.to));
+        if (why.isEmpty() && m_rules[d].maxUnits == 0 && step.to.size() > HFileSystem::nameMax())
+            why = QStringLiteral("新名称超过文件系统允许的长度（%1 字节）")
+                      .arg(HFileSystem::nameMax());
         if (!why.isEmpty())
             refuse(s, HOutcome::Invalid, why);
     }
