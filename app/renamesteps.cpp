@@ -40,6 +40,7 @@ ExecutionResult ExecuteStep::run() const
         if (outcome == HOutcome::Renamed)
             renamed.push_back(row);
     }
+    HRun::showWhereEntriesWent(m_preview->snapshot.records(), *m_preview->plan, renamed);
     result.moved = HRecordMoves::prepareExecuted(m_preview->snapshot.records(), renamed,
                                                  result.journal.rows);
     return result;

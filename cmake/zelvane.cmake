@@ -53,10 +53,15 @@ if(NOT TARGET zelvane_opencc)
     if(NOT ZELVANE_OPENCC_INCLUDE_DIR OR NOT ZELVANE_OPENCC_LIBRARY)
         message(FATAL_ERROR "OpenCC is missing (Debian: libopencc-dev; tools/install-deps)")
     endif()
+    # Its configurations and dictionaries are read from this folder alone
+    # (rules/hopencc.cpp); Debian's libopencc-data and libopencc1.1 put them there.
+    set(ZELVANE_OPENCC_DATA_DIR /usr/share/opencc CACHE PATH
+        "Where OpenCC's configurations (s2t.json, ...) and dictionaries lie")
     add_library(zelvane_opencc INTERFACE IMPORTED)
     set_target_properties(zelvane_opencc PROPERTIES
         INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_OPENCC_INCLUDE_DIR}
-        INTERFACE_LINK_LIBRARIES ${ZELVANE_OPENCC_LIBRARY})
+        INTERFACE_LINK_LIBRARIES ${ZELVANE_OPENCC_LIBRARY}
+        INTERFACE_COMPILE_DEFINITIONS ZELVANE_OPENCC_DATA_DIR="${ZELVANE_OPENCC_DATA_DIR}")
 endif()
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 set(ZELVANE_ENGINE_LIBRARIES exiv2lib Qt6::Gui zelvane_taglib zelvane_opencc ICU::i18n ICU::uc)

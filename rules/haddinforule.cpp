@@ -184,15 +184,16 @@ int HAddInfoRule::renameOne(HRenameInfo *record, HRuleRun &)
         if (at < 0 || !record->isShown())
             return;
         QString why;
-        AddText = read(info(), *record, &why);
-        if (AddText.isEmpty()) {
-            AddText = Missing;
+        QString added = cleanPiece(read(info(), *record, &why), at == 0, nameOnDisk(*record))
+                            .trimmed();
+        if (added.isEmpty()) {
+            added = Missing;
             if (Missing.isEmpty())
                 record->setNote(why.isEmpty()
                                     ? QStringLiteral("没有%1信息").arg(infoName(info()))
                                     : QStringLiteral("没有%1信息（%2）").arg(infoName(info()), why));
         }
-        text.insert(at, AddText);
+        text.insert(at, added);
     });
     return 0;
 }

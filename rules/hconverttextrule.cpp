@@ -303,9 +303,14 @@ QString HConvertTextRule::description()
 int HConvertTextRule::renameOne(HRenameInfo *info, HRuleRun &)
 {
     const bool lacking = settingsKnown() && !missingData().isEmpty();
-    editRecord(info, HandleSuffix <= 0, [this, lacking](QString &text) {
-        if (!lacking)
-            convert(text);
+    editRecord(info, HandleSuffix <= 0, [this, lacking, info](QString &text) {
+        if (lacking)
+            return;
+        const QString before = text;
+        convert(text);
+        // A name the conversion leaves alone stays as it is.
+        if (text != before)
+            text = cleanPiece(text, true, nameOnDisk(*info));
     });
     if (lacking)
         info->setNote(QString::fromUtf8(kMissing));

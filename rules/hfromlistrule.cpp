@@ -99,7 +99,7 @@ int HFromListRule::renameOne(HRenameInfo *record, HRuleRun &run)
             // An empty line passes its row over: no name is no name to give.
             found = n < list.lines.size() && !list.lines.at(n).isEmpty();
             if (found)
-                text = list.lines.at(n);
+                text = cleanPiece(list.lines.at(n), true, current);
             return;
         }
         // The whole name, or (the suffix kept) the name before the suffix.
@@ -109,7 +109,7 @@ int HFromListRule::renameOne(HRenameInfo *record, HRuleRun &run)
                 list.used.insert(old);
                 found = !it->isEmpty();
                 if (found)
-                    text = *it;
+                    text = cleanPiece(*it, true, current);
                 return;
             }
         }

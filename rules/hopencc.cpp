@@ -1,9 +1,15 @@
 #include "rules/hopencc.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 
-#include <opencc.h>
+#include <Config.hpp>
+#include <Converter.hpp>
 
 #include <memory>
 
@@ -15,6 +21,59 @@ QString &dataDirSetting()
 {
     static QString dir;
     return dir;
+}
+
+// Every dictionary a configuration names, made an absolute path in `dir`:
+// OpenCC looks for a bare name in the working directory first. False when
+// one is no plain file name or is not there.
+bool dictionariesIn(QJsonValue &value, const QString &dir)
+{
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (QJsonValueRef item : array) {
+            QJsonValue v = item;
+            if (!dictionariesIn(v, dir))
+                return false;
+            item = v;
+        }
+        value = array;
+    } else if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            QJsonValue v = it.value();
+            if (it.key() == QLatin1String("file")) {
+                const QString name = v.toString();
+                const QString path = dir + QLatin1Char('/') + name;
+                if (name.isEmpty() || name.contains(QLatin1Char('/')) ||
+                    name.startsWith(QLatin1Char('.')) || !QFileInfo(path).isFile())
+                    return false;
+                v = path;
+            } else if (!dictionariesIn(v, dir)) {
+                return false;
+            }
+            it.value() = v;
+        }
+        value = object;
+    }
+    return true;
+}
+
+// The configuration `name` of `dir` with its dictionaries in `dir`; empty when
+// it cannot be read.
+QByteArray configIn(const QString &dir, const QString &name)
+{
+    QFile file(dir + QLatin1Char('/') + name + QLatin1String(".json"));
+    // OpenCC's own are a few hundred bytes.
+    const qint64 kMaxBytes = 1 << 20;
+    if (!QDir::isAbsolutePath(dir) || name.contains(QLatin1Char('/')) ||
+        !QFileInfo(file).isFile() || file.size() > kMaxBytes || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxBytes), &error);
+    QJsonValue root = doc.object();
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !dictionariesIn(root, dir))
+        return QByteArray();
+    return QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact);
 }
 
 // Names of a batch repeat their words (folders, events, series): a run seen
@@ -36,12 +95,18 @@ qsizetype convertible(const QString &text, qsizetype at)
 
 HOpenCC::HOpenCC(const QString &config) : m_config(config)
 {
-    const QString name = config + QLatin1String(".json");
     const QString dir = dataDir();
-    const QString path = dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
-    opencc_t handle = opencc_open(QFile::encodeName(path).constData());
-    if (handle != reinterpret_cast<opencc_t>(-1))
-        m_handle = handle;
+    const QByteArray json = configIn(dir, config);
+    if (json.isEmpty())
+        return;
+    try {
+        opencc::Config loader;
+        m_converter =
+            loader.NewFromString(json.toStdString(), QFile::encodeName(dir).toStdString());
+    } catch (...) {
+        // A dictionary that does not load: the data is missing.
+        m_converter.reset();
+    }
 }
 
 HOpenCC *HOpenCC::shared(const QString &config)
@@ -58,15 +123,12 @@ HOpenCC *HOpenCC::shared(const QString &config)
     return converter.get();
 }
 
-HOpenCC::~HOpenCC()
-{
-    if (m_handle)
-        opencc_close(m_handle);
-}
+HOpenCC::~HOpenCC() = default;
 
 QString HOpenCC::dataDir()
 {
-    return dataDirSetting();
+    const QString &chosen = dataDirSetting();
+    return chosen.isEmpty() ? QString::fromUtf8(ZELVANE_OPENCC_DATA_DIR) : chosen;
 }
 
 void HOpenCC::setDataDir(const QString &dir)
@@ -76,7 +138,7 @@ void HOpenCC::setDataDir(const QString &dir)
 
 QString HOpenCC::convert(const QString &text)
 {
-    if (!m_handle)
+    if (!m_converter)
         return text;
     QString out;
     qsizetype done = 0; // text before this is in out
@@ -108,12 +170,12 @@ QString HOpenCC::convertRun(QStringView run)
     const auto known = m_done.constFind(key);
     if (known != m_done.cend())
         return *known;
-    const QByteArray in = run.toUtf8();
-    char *converted = opencc_convert_utf8(m_handle, in.constData(), size_t(in.size()));
-    // OpenCC gives null, or (size_t)-1 for the buffer variant, when it fails.
-    const QString result = converted ? QString::fromUtf8(converted) : key;
-    if (converted)
-        opencc_convert_utf8_free(converted);
+    QString result = key;
+    try {
+        result = QString::fromStdString(m_converter->Convert(run.toUtf8().toStdString()));
+    } catch (...) {
+        // The run stays as it is.
+    }
     if (m_done.size() >= kRemembered)
         m_done.clear();
     m_done.insert(key, result);

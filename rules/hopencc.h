@@ -4,6 +4,12 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
+namespace opencc {
+class Converter;
+}
+
 // One OpenCC converter (Simplified and Traditional Chinese by words), opened
 // from one of OpenCC's configurations ("s2t", "tw2sp", ...). Opening reads the
 // dictionaries (some 50 ms), so the rules share one converter per configuration
@@ -17,7 +23,7 @@ public:
     HOpenCC &operator=(const HOpenCC &) = delete;
 
     // False when the configuration or a dictionary it names cannot be read.
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_converter != nullptr; }
     QString config() const { return m_config; }
 
     // The text converted; ASCII and lone surrogates pass untouched (no dictionary
@@ -28,8 +34,11 @@ public:
     // the rest of the process.
     static HOpenCC *shared(const QString &config);
 
-    // The folder of OpenCC's configurations: empty for OpenCC's own. Tests set
-    // another to see what a missing one does.
+    // The folder of OpenCC's configurations and dictionaries, the system's
+    // unless a test sets another to see what a missing one does (empty: the
+    // system's again). Nothing is
+    // read from anywhere else: OpenCC itself would look in the working
+    // directory first.
     static QString dataDir();
     static void setDataDir(const QString &dir);
 
@@ -37,7 +46,7 @@ private:
     QString convertRun(QStringView run);
 
     QString m_config;
-    void *m_handle = nullptr;
+    std::shared_ptr<opencc::Converter> m_converter;
     QHash<QString, QString> m_done; // run -> converted, while it stays small
 };
 

@@ -1,6 +1,7 @@
 #include "rules/hpinyintable.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -35,6 +36,22 @@ bool isSyllable(QStringView s)
                        [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); });
 }
 
+// The header names the version, the number of lines below it and their
+// SHA-256: a table cut short or changed is no table. Version 1 has no
+// customary column; its rows read as before.
+bool bodyMatches(QByteArrayView header, QByteArrayView body)
+{
+    const QList<QByteArray> fields = header.toByteArray().split(' ');
+    if (fields.size() != 4 || fields.at(0) != "zelvane-pinyin" ||
+        (fields.at(1) != "1" && fields.at(1) != "2"))
+        return false;
+    bool ok = false;
+    const qsizetype lines = fields.at(2).toLongLong(&ok);
+    if (!ok || lines != body.count('\n') || !body.endsWith('\n'))
+        return false;
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() == fields.at(3);
+}
+
 } // namespace
 
 quint16 HPinyinTable::syllableId(const QString &numbered)
@@ -65,29 +82,26 @@ bool HPinyinTable::load(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const qsizetype headerEnd = bytes.indexOf('\n');
+    if (headerEnd < 0 ||
+        !bodyMatches(bytes.left(headerEnd), QByteArrayView(bytes).sliced(headerEnd + 1)))
+        return false;
+    const QString text = QString::fromUtf8(QByteArrayView(bytes).sliced(headerEnd + 1));
     const QStringView all(text);
 
     std::vector<PendingWord> words;
     qsizetype at = 0;
-    bool header = true;
     while (at < all.size()) {
         qsizetype end = all.indexOf(QLatin1Char('\n'), at);
         if (end < 0)
             end = all.size();
         const QStringView line = all.mid(at, end - at);
         at = end + 1;
-        if (header) {
-            // Version 1 has no customary column; its rows read as before.
-            if (line != QLatin1String("zelvane-pinyin 1") &&
-                line != QLatin1String("zelvane-pinyin 2"))
-                return false;
-            header = false;
-        } else if (!line.startsWith(QLatin1Char('#'))) {
+        if (!line.startsWith(QLatin1Char('#')))
             takeRow(line, words);
-        }
     }
-    if (header || m_chars.isEmpty()) {
+    if (m_chars.isEmpty()) {
         clear();
         return false;
     }

@@ -142,6 +142,51 @@ QString expandGroups(const QString &after, const QRegularExpressionMatch &match)
     return out;
 }
 
+namespace {
+
+bool unfitInName(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+bool startsWithDotOrDash(QStringView text)
+{
+    return text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('-'));
+}
+
+} // namespace
+
+QString cleanPiece(const QString &piece, bool startsName, const QString &nameOnDisk)
+{
+    QString out = piece;
+    // Every character removed is one UTF-16 unit: no surrogate pair is split.
+    out.removeIf([](QChar c) { return unfitInName(c.unicode()); });
+    if (startsName && !startsWithDotOrDash(nameOnDisk)) {
+        // Spaces before a dot or dash go with it: the piece may be trimmed later.
+        qsizetype n = 0;
+        bool dotOrDash = false;
+        for (; n < out.size(); ++n) {
+            const QChar c = out.at(n);
+            if (c == QLatin1Char('.') || c == QLatin1Char('-'))
+                dotOrDash = true;
+            else if (!c.isSpace())
+                break;
+        }
+        if (dotOrDash)
+            out.remove(0, n);
+    }
+    return out;
+}
+
+QString nameOnDisk(const HRenameInfo &info)
+{
+    if (!info.oldName().isEmpty())
+        return info.oldName();
+    const QString path = info.oldPath();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 void editRecord(HRenameInfo *info, bool setSuffixAside, const std::function<void(QString &)> &edit)
 {
     info->setNewPath(info->oldPath());

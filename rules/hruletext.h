@@ -42,6 +42,16 @@ bool gaveUp(const QRegularExpressionMatchIterator &it, const QRegularExpression 
 // `after` with \1 to \9 replaced by the groups of `match` (empty for a group it lacks).
 QString expandGroups(const QString &after, const QRegularExpressionMatch &match);
 
+// Text a rule takes from outside the user's rules (tags, EXIF, list lines,
+// converted text) made fit for a name: without control characters (C0, DEL,
+// C1) and bidirectional overrides and isolates, which break terminals and
+// scripts or hide what a name says; and, where it starts the name and the name
+// on disk starts with neither, without leading '.' and '-' (a hidden file, an
+// option to every command given the name), nor the spaces among them.
+QString cleanPiece(const QString &piece, bool startsName, const QString &nameOnDisk);
+// The name the record's entry has on disk: a file's, or a directory's last part.
+QString nameOnDisk(const HRenameInfo &info);
+
 // The common frame of a rule step: the new values start as the old ones, then
 // `edit` changes the name of the file, or of the directory (the last part of a
 // directory record's path; the directories above stay as they are). With

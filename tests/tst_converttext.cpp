@@ -1,5 +1,7 @@
 // The Convert Text rule: Chinese by words both ways, pinyin by words, widths,
 // accents and the composed form, with the data it needs present and missing.
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
@@ -73,6 +75,22 @@ QString builtTable()
     return QString();
 }
 
+// `table` with its header completed by the count of lines below it and their
+// SHA-256, as the build writes it.
+QByteArray sealed(const QByteArray &table)
+{
+    const qsizetype end = table.indexOf('\n') + 1;
+    const QByteArray body = table.mid(end);
+    return table.left(end - 1) + ' ' + QByteArray::number(body.count('\n')) + ' ' +
+           QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestConvertText : public QObject
@@ -82,6 +100,9 @@ class TestConvertText : public QObject
 private slots:
     void init();
     void cleanup();
+    // First: a converter, once open, stays open for the process.
+    void openccDataOnlyFromItsFolder_data();
+    void openccDataOnlyFromItsFolder();
     void chinese_data();
     void chinese();
     void pinyinWords_data();
@@ -102,6 +123,10 @@ private slots:
     void tableFileChecked();
     void tableColumns_data();
     void tableColumns();
+    void tableDamaged_data();
+    void tableDamaged();
+    void convertedTextCleaned_data();
+    void convertedTextCleaned();
 };
 
 void TestConvertText::init()
@@ -327,7 +352,9 @@ void TestConvertText::pinyinAccuracy()
     QFile list(QFINDTESTDATA("data/pinyin-words.tsv"));
     QVERIFY(list.open(QIODevice::ReadOnly));
     const auto rule = ruleFrom({"Action=3", "Tone=2", "Separator= ", "HandleSuffix=1"});
-    const auto toneless = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[1-5]"))); };
+    const auto toneless = [](QString s) {
+        return s.remove(QRegularExpression(QStringLiteral("[1-5]")));
+    };
     int words = 0;
     int withTones = 0;
     QStringList misses;
@@ -590,7 +617,7 @@ void TestConvertText::tableFileChecked()
     QVERIFY(table.isEmpty());
     // Lines that spell no syllable are left out, the rest is read.
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("zelvane-pinyin 1\n银\tyin2\n行\tHANG\n长大\tzhang3\n");
+    f.write(sealed("zelvane-pinyin 1\n银\tyin2\n行\tHANG\n长大\tzhang3\n"));
     f.close();
     QVERIFY(table.load(bad));
     QCOMPARE(table.match(QStringLiteral("银"), 0).count, 1);
@@ -622,8 +649,7 @@ void TestConvertText::tableColumns_data()
         << QByteArray("zelvane-pinyin 2\n着\tzhao2\tZHE\n") << "着"
         << "zhao2";
     QTest::newRow("a word's reading wins over its characters' customary ones")
-        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tzhe5\n急\tji2\n着急\tzhao2 ji2\n")
-        << "着急"
+        << QByteArray("zelvane-pinyin 2\n着\tzhao2\tzhe5\n急\tji2\n着急\tzhao2 ji2\n") << "着急"
         << "zhao2 ji2";
     QTest::newRow("an unknown version is no table")
         << QByteArray("zelvane-pinyin 3\n着\tzhao2\n") << "着"
@@ -637,7 +663,7 @@ void TestConvertText::tableColumns()
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("pinyin.tab")));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(table);
+    f.write(sealed(table));
     f.close();
     HPinyinTable pinyin;
     pinyin.load(f.fileName());
@@ -651,6 +677,108 @@ void TestConvertText::tableColumns()
         at += m.units;
     }
     QTEST(read.join(QLatin1Char(' ')), "expected");
+}
+
+void TestConvertText::tableDamaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a table cut in a line is missing data (长大 was 长da)") << "cut in a line";
+    QTest::newRow("a table cut at a line's end is missing data") << "cut at a line's end";
+    QTest::newRow("a table with one byte changed is missing data") << "byte changed";
+    QTest::newRow("a header without count and checksum is missing data") << "old header";
+    QTest::newRow("a line more than the header counts is missing data") << "line added";
+}
+
+void TestConvertText::tableDamaged()
+{
+    QFETCH(QString, damage);
+    const QString built = builtTable();
+    QVERIFY2(!built.isEmpty(), "the build made no pinyin table");
+    QFile in(built);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const qsizetype headerEnd = bytes.indexOf('\n');
+    if (damage == QLatin1String("cut in a line")) {
+        bytes.truncate(bytes.size() / 2);
+    } else if (damage == QLatin1String("cut at a line's end")) {
+        bytes.truncate(bytes.indexOf('\n', bytes.size() / 2) + 1);
+    } else if (damage == QLatin1String("byte changed")) {
+        const qsizetype at = bytes.indexOf("\t", bytes.size() / 2) + 1;
+        bytes[at] = bytes.at(at) == 'a' ? 'e' : 'a';
+    } else if (damage == QLatin1String("old header")) {
+        bytes = "zelvane-pinyin 2" + bytes.mid(headerEnd);
+    } else {
+        bytes += "长大\tzhang3 da4\n";
+    }
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("pinyin.tab"));
+    QVERIFY(writeFile(damaged, bytes));
+    HPinyinTable table;
+    QVERIFY(!table.load(damaged));
+    HPinyinTable::setSearchPaths({damaged});
+    const auto rule = ruleFrom({"Action=3"});
+    QCOMPARE(renamed(*rule, "长大.txt"), QStringLiteral("长大.txt | 转换数据缺失"));
+    QVERIFY(rule->missingData().contains(QLatin1String("pinyin.tab")));
+    // The whole table loads.
+    QVERIFY(table.load(built));
+}
+
+void TestConvertText::openccDataOnlyFromItsFolder_data()
+{
+    QTest::addColumn<bool>("ownDictionary");
+    QTest::newRow("a t2s.json in the working directory is not taken (頭髮 became -rf)") << true;
+    QTest::newRow("a broken t2s.json in the working directory does not make data missing") << false;
+}
+
+void TestConvertText::openccDataOnlyFromItsFolder()
+{
+    QFETCH(bool, ownDictionary);
+    // A configuration and dictionary of its own in the working directory, and
+    // dictionaries of the same names as the system's.
+    QTemporaryDir dir;
+    const QByteArray config = ownDictionary
+                                  ? R"({"name":"x","segmentation":{"type":"mmseg","dict":)"
+                                    R"({"type":"text","file":"own.txt"}},"conversion_chain":)"
+                                    R"([{"dict":{"type":"text","file":"own.txt"}}]})"
+                                  : "{ broken";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("t2s.json")), config));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("own.txt")), "頭髮\t-rf\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("TSPhrases.ocd2")), "no dictionary"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto rule = ruleFrom({"Action=2", "Variant=0"});
+    const QString result = renamed(*rule, "頭髮.txt");
+    const QString lacking = rule->missingData();
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(result, QStringLiteral("头发.txt"));
+    QCOMPARE(lacking, QString());
+}
+
+void TestConvertText::convertedTextCleaned_data()
+{
+    addColumns();
+    const auto row = [](const char *name, int action, const QString &input,
+                        const QString &expected) {
+        QTest::newRow(name) << QStringList{QStringLiteral("Action=%1").arg(action),
+                                           QStringLiteral("HandleSuffix=0")}
+                            << input << expected;
+    };
+    row("a full-width dot made half-width does not hide the file", 4, "．ｂａｓｈｒｃ.txt",
+        "bashrc.txt");
+    row("a full-width dash made half-width starts no option", 4, "－ｒｆ.txt", "rf.txt");
+    row("a hidden file stays hidden", 4, ".ｂａｓｈｒｃ", ".bashrc");
+    row("a name whose old one starts with '-' keeps its dash", 4, "-ｘ.txt", "-x.txt");
+    row("a dot inside stays", 4, "ａ．ｂ.txt", "a.b.txt");
+    row("a control character in a converted name is dropped", 4, "Ａ\tＢ.txt", "AB.txt");
+    row("a name the conversion leaves alone keeps its characters", 4, "a\tb.txt", "a\tb.txt");
+}
+
+void TestConvertText::convertedTextCleaned()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, input);
+    const auto rule = ruleFrom(fields);
+    QTEST(renamed(*rule, input), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestConvertText)

@@ -12,6 +12,8 @@
 
 #include "engine/journal/hjournal.h"
 #include "engine/journal/hundo.h"
+#include "engine/record/hrelativepath.h"
+#include "engine/run/hrun.h"
 #include "engine/system/hfilesystem.h"
 #include "tests/statehome.h"
 #include "tests/tablerun.h"
@@ -21,8 +23,8 @@
 // made in an image of its own and mounted through a loop device: swaps and
 // cycles, directories, names that are no UTF-8, a newcomer under a reused
 // inode (ext4 hands a freed inode to the next file at once), the way around
-// a refused RENAME_NOREPLACE, and paths longer than PATH_MAX. Needs root and the file system's mkfs;
-// skipped otherwise.
+// a refused RENAME_NOREPLACE, and paths longer than PATH_MAX. Needs root and the file system's
+// mkfs; skipped otherwise.
 
 namespace {
 
@@ -199,6 +201,54 @@ bool undoLatest(int *undone, QStringList *reasons)
     return ok;
 }
 
+// A directory another file system is mounted on, for one test: tmpfs, or a
+// bind mount of a directory beside it; at once or at the n-th pin check of
+// an execution (the rename that comes next then meets the mount).
+class MountOn
+{
+public:
+    explicit MountOn(const QString &point, const QString &bindFrom = QString())
+    {
+        s_self = this;
+        m_point = point;
+        m_bindFrom = bindFrom;
+    }
+    ~MountOn()
+    {
+        HJournal::setTestHook(nullptr);
+        s_self = nullptr;
+        if (m_mounted)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
+    }
+    // Empty when mounted, else why not.
+    QString mountNow()
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root");
+        m_mounted = m_bindFrom.isEmpty()
+                        ? run(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", "size=1m", "zelvane-test", m_point})
+                        : run(QStringLiteral("mount"), {"--bind", m_bindFrom, m_point});
+        return m_mounted ? QString() : QStringLiteral("cannot mount");
+    }
+    void mountAtPinCheck(int n)
+    {
+        m_atPin = n;
+        HJournal::setTestHook([](HJournal::TestPoint point) {
+            if (point == HJournal::TestPoint::PinChecked && s_self && s_self->m_atPin-- == 0)
+                s_self->mountNow();
+        });
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    static inline MountOn *s_self = nullptr;
+    QString m_point;
+    QString m_bindFrom;
+    bool m_mounted = false;
+    int m_atPin = -1;
+};
+
 } // namespace
 
 class TestFileSystems : public QObject
@@ -209,6 +259,9 @@ class TestFileSystems : public QObject
 
 private slots:
     void cleanup() { HFileSystem::setNoReplaceRefused(false); }
+
+    void mountPoints_data();
+    void mountPoints();
 
     void executedAndUndone_data()
     {
@@ -361,6 +414,64 @@ private slots:
         QCOMPARE(rawSnapshot(fs.path()), QStringList{"b=newcomer"});
     }
 };
+
+void TestFileSystems::mountPoints_data()
+{
+    QTest::addColumn<bool>("bind");
+    QTest::addColumn<bool>("during");
+    QTest::newRow("a mount point is refused in the preview; its file is said below it, "
+                  "not below the new name (P_mnt/P_y.txt)")
+        << false << false;
+    QTest::newRow("a bind mount of the same file system is refused too") << true << false;
+    QTest::newRow("a directory mounted on as it is renamed: its file is said where it is")
+        << false << true;
+}
+
+void TestFileSystems::mountPoints()
+{
+    QFETCH(bool, bind);
+    QFETCH(bool, during);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    TestTree tree;
+    QVERIFY(tree.make({"mnt/", "src/", "z.txt"}));
+    MountOn mount(tree.path(QStringLiteral("mnt")),
+                  bind ? tree.path(QStringLiteral("src")) : QString());
+    if (during)
+        mount.mountAtPinCheck(1); // mnt/y.txt first, then mnt itself
+    else if (const QString why = mount.mountNow(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(tree.make({"mnt/y.txt"}));
+
+    HSearchSettings mgr;
+
+    mgr.topPath = tree.path();
+    mgr.renameTarget = 2;
+    HRecords records = HRun::search(mgr).records;
+    const QList<HRenameInfo *> rows = HRun::pointers(records);
+    TableRule rule(renameTable({"y.txt>P_y.txt", "/mnt>/P_mnt", "z.txt>P_z.txt"}));
+    QHash<QString, QString> said; // old relative path -> outcome, reason, new relative path
+    HRun::execute({&rule}, rows, QList<bool>(rows.size(), true),
+                  [&](qsizetype row, HOutcome outcome, const QString &why) {
+                      const HRenameInfo *r = rows.at(row);
+                      said[HRelativePath::shown(r->oldPath(), r->oldName())] =
+                          statusText(outcome) + QLatin1Char(' ') + why;
+                  });
+    QHash<QString, QString> where;
+    for (const HRenameInfo *r : rows)
+        where[HRelativePath::shown(r->oldPath(), r->oldName())] =
+            HRelativePath::shown(r->newPath(), r->newName());
+    QCOMPARE(mount.isMounted(), true);
+    if (during)
+        QVERIFY2(said.value("mnt").startsWith(statusText(HOutcome::Failed)),
+                 qPrintable(said.value("mnt")));
+    else
+        QCOMPARE(said.value("mnt"), statusText(HOutcome::Invalid) + QStringLiteral(" 是挂载点"));
+    QCOMPARE(said.value("mnt/y.txt"), statusText(HOutcome::Renamed) + QLatin1Char(' '));
+    QCOMPARE(where.value("mnt/y.txt"), QStringLiteral("mnt/P_y.txt"));
+    QCOMPARE(where.value("z.txt"), QStringLiteral("P_z.txt"));
+    QVERIFY(QFile::exists(tree.path(QStringLiteral("mnt/P_y.txt"))) || during);
+}
 
 QTEST_GUILESS_MAIN(TestFileSystems)
 #include "tst_filesystems.moc"

@@ -150,7 +150,8 @@ void TestIdentity::overlayRenamedAndUndone()
     QCOMPARE(treeContents(top), before);
 }
 
-// A mount point cannot be renamed: the row says so, not that it was replaced.
+// A mount point cannot be renamed: the preview says so, and so does the row
+// after the execution, not that it was replaced.
 void TestIdentity::mountPointAsADirectoryRow()
 {
     TestTree tree;
@@ -166,9 +167,12 @@ void TestIdentity::mountPointAsADirectoryRow()
     QCOMPARE(rows.size(), 1);
     TableRule rule(renameTable({"/mounted>/moved"}));
     HRenamePlan plan = HRun::preview({&rule}, rows, QList<bool>(rows.size(), true));
+    QCOMPARE(plan.predicted(0), HOutcome::Invalid);
+    QCOMPARE(plan.reason(0), QStringLiteral("是挂载点"));
     QString why;
     plan.execute([&why](qsizetype, HOutcome, const QString &reason) { why = reason; });
-    QCOMPARE(why, QStringLiteral("条目正在使用"));
+    QCOMPARE(why, QStringLiteral("是挂载点"));
+    QVERIFY(QFile::exists(tree.path("mounted/in")));
 }
 
 QTEST_GUILESS_MAIN(TestIdentity)

@@ -175,6 +175,18 @@ void TestRowRules::fromList_data()
     QTest::newRow("by old name: Chinese names")
         << QStringList{"照片一.jpg", "照片二.jpg"} << "照片二.jpg\t海边.jpg" << 2 << 1 << QString()
         << QStringList{"照片二.jpg>海边.jpg", "照片一.jpg>照片一.jpg"}; // by pinyin: er, yi
+    QTest::newRow("control characters of a line are dropped (ESC, TAB, DEL, C1, U+202E)")
+        << three << QString::fromUtf16(u"\x1b[31m红\x7f\x85\n\u202egpj.exe\n蓝\x2066\n") << 1 << 0
+        << QString() << QStringList{"a.jpg>[31m红.jpg", "b.jpg>gpj.exe.jpg", "c.png>蓝.png"};
+    QTest::newRow("a line's leading '.' or '-' is dropped: no hidden file, no option")
+        << three << "..x\n-rf\n . -y\n"
+        << 1 << 0 << QString() << QStringList{"a.jpg>x.jpg", "b.jpg>rf.jpg", "c.png>y.png"};
+    QTest::newRow("a leading dash stays where the old name had one")
+        << QStringList{"-b"} << "-y\n"
+        << 1 << 1 << QString() << QStringList{"-b>-y"};
+    QTest::newRow("by old name: the new name cleaned too")
+        << three << "a.jpg\t.hid\tden.jpg" << 2 << 1 << QString()
+        << QStringList{"a.jpg>hidden.jpg", "b.jpg>b.jpg", "c.png>c.png"};
     QTest::newRow("by old name: a hidden row is not renamed")
         << three << "a.jpg\tx\nb.jpg\ty" << 2 << 0 << "a.jpg"
         << QStringList{"a.jpg>a.jpg", "b.jpg>y.jpg", "c.png>c.png"};

@@ -12,6 +12,7 @@
 #include "engine/plan/hpinnedrename.h"
 #include "engine/run/htask.h"
 #include "engine/system/hfilesystem.h"
+#include "engine/system/hnamerules.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ public:
         m_topMissing = m_realTop.isEmpty();
         for (qsizetype s = 0; s < qsizetype(m_steps.size()); ++s) {
             const HJournalStep &step = m_steps[size_t(s)];
-            m_holders.insert(key(step.dir, step.to), s);
+            m_holders.insert(keyOf(step.dir, step.to), s);
             if (!step.temp.isEmpty())
-                m_holders.insert(key(step.dir, step.temp), s);
+                m_holders.insert(keyOf(step.dir, step.temp), s);
         }
     }
 
@@ -118,6 +119,39 @@ private:
         return m_inside ? m_handle.get() : nullptr;
     }
 
+    // A name as the directory's file system tells names apart: one that
+    // ignores letter case holds "b.jpg" under "B.JPG".
+    QByteArray keyOf(const QByteArray &dir, const QByteArray &name)
+    {
+        return key(dir, rulesOf(dir).key(name));
+    }
+
+    const HNameRules &rulesOf(const QByteArray &dir)
+    {
+        auto it = m_rules.find(dir);
+        if (it == m_rules.end())
+            it = m_rules.insert(dir, HFileSystem::nameRulesOf(dir));
+        return *it;
+    }
+
+    // Whether the entry of step h holds `name`; where letter case is ignored
+    // it holds it under its own spelling, which alone finds its identity.
+    bool heldBy(const HDirHandle &handle, const QByteArray &name, qsizetype h)
+    {
+        const HJournalStep &holder = m_steps[size_t(h)];
+        if (holds(handle, name, holder.stamp))
+            return true;
+        const HNameRules &rules = rulesOf(handle.path());
+        if (!rules.ignoresCase)
+            return false;
+        for (const QByteArray *own : {&holder.to, &holder.temp, &holder.from}) {
+            if (!own->isEmpty() && rules.key(*own) == rules.key(name) &&
+                holds(handle, *own, holder.stamp))
+                return true;
+        }
+        return false;
+    }
+
     bool holds(const HDirHandle &handle, const QByteArray &name, const HEntryStamp &stamp) const
     {
         HEntryStamp now;
@@ -167,6 +201,8 @@ private:
             freed(*handle, where);
             return;
         }
+        if ((error == EEXIST || error == ENOTEMPTY) && backAside(*handle, s, where))
+            return;
         if (error != EEXIST && error != ENOTEMPTY) {
             // Unless the system refused, the entry is no longer where it was found.
             fail(s, HPinnedRename::failText(error, where, step.from));
@@ -174,9 +210,9 @@ private:
         }
         // Held by an entry of this journal that goes back later (a cycle):
         // wait under the temporary name until it has left.
-        const qsizetype holder = m_holders.value(key(step.dir, step.from), -1);
+        const qsizetype holder = m_holders.value(keyOf(step.dir, step.from), -1);
         if (holder < 0 || holder >= s || step.temp.isEmpty() ||
-            !holds(*handle, step.from, m_steps[size_t(holder)].stamp)) {
+            !heldBy(*handle, step.from, holder)) {
             fail(s, QStringLiteral("原名称%1已被另一个条目占用").arg(quoted(step.from)));
             return;
         }
@@ -188,14 +224,35 @@ private:
             }
             HJournal::testPoint(HJournal::TestPoint::UnderTempName);
         }
-        m_waiting.insert(key(step.dir, step.from), s);
+        m_waiting.insert(keyOf(step.dir, step.from), s);
         m_holderOf.insert(s, holder);
+    }
+
+    // On a file system that ignores letter case the old name may be the
+    // entry's own in another case, which the system takes for a name held:
+    // it goes back through its temporary name, as the execution went.
+    bool backAside(const HDirHandle &handle, qsizetype s, const QByteArray &where)
+    {
+        const HJournalStep &step = m_steps[size_t(s)];
+        if (step.temp.isEmpty() || where == step.temp)
+            return false;
+        const HNameRules &rules = rulesOf(handle.path());
+        if (!rules.ignoresCase || rules.key(where) != rules.key(step.from) ||
+            move(handle, s, where, step.temp) != 0)
+            return false;
+        if (move(handle, s, step.temp, step.from) == 0) {
+            undone(s);
+            freed(handle, where);
+            return true;
+        }
+        move(handle, s, step.temp, where);
+        return false;
     }
 
     // A step that waited for this name takes it now.
     void freed(const HDirHandle &handle, const QByteArray &name)
     {
-        const auto it = m_waiting.find(key(handle.path(), name));
+        const auto it = m_waiting.find(keyOf(handle.path(), name));
         if (it == m_waiting.end())
             return;
         const qsizetype s = *it;
@@ -265,7 +322,7 @@ private:
             const HJournalStep &step = m_steps[size_t(s)];
             const HDirHandle *handle = handleFor(step.dir);
             if (handle && move(*handle, s, step.temp, step.from) == 0) {
-                m_waiting.remove(key(step.dir, step.from));
+                m_waiting.remove(keyOf(step.dir, step.from));
                 m_holderOf.remove(s);
                 undone(s);
             }
@@ -321,6 +378,7 @@ private:
     std::vector<HOutcome> m_result;
     std::vector<QString> m_why;
     std::vector<QByteArray> m_foundAt;
+    QHash<QByteArray, HNameRules> m_rules;  // of each directory's file system
     QHash<QByteArray, qsizetype> m_holders; // new and temporary names of the steps
     QHash<QByteArray, qsizetype> m_waiting; // old name a step waits for under its temporary one
     QHash<qsizetype, qsizetype> m_holderOf; // waiting step -> the step holding its old name

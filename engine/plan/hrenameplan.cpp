@@ -30,10 +30,8 @@ QString invalidName(const QString &name, QByteArray &encoded)
     // name that is no UTF-8 brought along (HFileSystem::decodeName).
     if (!HFileSystem::isEncodable(name))
         return QStringLiteral("新名称含有无法写入文件系统的字符");
+    // Its length is the file system's to judge (checkFileSystems).
     encoded = HFileSystem::encodeName(name);
-    if (encoded.size() > HFileSystem::nameMax())
-        return QStringLiteral("新名称超过文件系统允许的长度（%1 字节）")
-            .arg(HFileSystem::nameMax());
     return QString();
 }
 
@@ -122,6 +120,7 @@ HRenamePlan::HRenamePlan(const QList<HRenameInfo *> &records, const QList<bool> 
         m_steps.push_back(std::move(step));
     }
     checkParents(above);
+    checkFileSystems();
     checkTargets();
     propagateRefusals();
 }

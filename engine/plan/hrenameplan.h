@@ -13,6 +13,7 @@
 #include "engine/plan/hrenamestep.h"
 #include "engine/record/houtcome.h"
 #include "engine/system/hfilesystem.h"
+#include "engine/system/hnamerules.h"
 
 class HJournal;
 class HRenameInfo;
@@ -21,7 +22,7 @@ class HRenameSchedule;
 // What an execution left to take it back with.
 struct HExecuted
 {
-    QString journal;             // its journal file; empty when nothing was to be renamed
+    QString journal; // its journal file; empty when nothing was to be renamed
     // Why the journal could not be written: before its first rename nothing
     // was renamed; later (a full disk) the execution stopped at its next safe
     // point, the rest Failed with this reason, and the journal stays unfinished.
@@ -87,8 +88,9 @@ private:
                           const QString &newRel, Above &above);
     void checkParents(const Above &above);
     void checkTargets();
+    void checkFileSystems();
     std::vector<bool> claimTargets(const NamesByDir &sources, NamesByDir &targets);
-    void checkOnDisk(const QByteArray &dir, const QHash<QByteArray, qsizetype> &wanted,
+    void checkOnDisk(size_t dir, const QHash<QByteArray, qsizetype> &wanted,
                      const QHash<QByteArray, qsizetype> &present);
     void refuseHeld(qsizetype step);
     void propagateRefusals();
@@ -105,6 +107,7 @@ private:
     std::vector<QByteArray> m_dirs;     // as the system spells them
     std::vector<int> m_depth;           // of each directory, for children-before-parents
     QHash<QByteArray, int> m_dirIds;
+    std::vector<HNameRules> m_rules; // of each directory's file system, where a rename goes
     QString m_topPath;
 };
 

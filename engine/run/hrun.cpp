@@ -278,17 +278,22 @@ HRenamePlan HRun::preview(const QList<HBaseRule *> &rules, const QList<HRenameIn
     return plan;
 }
 
-void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &plan)
+namespace {
+
+// Every record's new path below the directories `renamed` says were renamed;
+// a file's name, and a directory's own, as the rules made them.
+void placeBelowRenamed(const QList<HRenameInfo *> &records,
+                       const std::function<bool(qsizetype)> &renamed, bool filesInPlace)
 {
     HPathMoves<QString> moves;
     for (qsizetype row = 0; row < records.size(); ++row) {
         const HRenameInfo *r = records.at(row);
-        if (r && r->oldName().isEmpty() && plan.predicted(row) == HOutcome::Renamed) {
+        if (r && r->oldName().isEmpty() && renamed(row)) {
             const QString path = r->newPath();
             moves.rename(r->oldPath(), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
         }
     }
-    if (moves.isEmpty())
+    if (moves.isEmpty() && filesInPlace)
         return;
     for (HRenameInfo *r : records) {
         if (!r)
@@ -296,7 +301,7 @@ void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRename
         const QString oldPath = r->oldPath();
         const QString newPath = r->newPath();
         if (!r->oldName().isEmpty()) {
-            if (newPath == oldPath)
+            if (!filesInPlace || newPath == oldPath)
                 r->setNewPath(moves.dir(oldPath));
             continue;
         }
@@ -308,6 +313,33 @@ void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRename
         r->setNewPath(moves.dir(oldPath.left(slash)) +
                       newPath.mid(newPath.lastIndexOf(QLatin1Char('/'))));
     }
+}
+
+} // namespace
+
+void HRun::showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &plan)
+{
+    placeBelowRenamed(
+        records, [&](qsizetype row) { return plan.predicted(row) == HOutcome::Renamed; }, true);
+}
+
+void HRun::showWhereEntriesWent(const QList<HRenameInfo *> &records, const HRenamePlan &plan,
+                                const std::vector<qsizetype> &renamed)
+{
+    std::vector<bool> done(size_t(records.size()), false);
+    for (const qsizetype row : renamed) {
+        if (row >= 0 && row < records.size())
+            done[size_t(row)] = true;
+    }
+    bool dirStayed = false;
+    for (qsizetype row = 0; row < records.size() && !dirStayed; ++row) {
+        const HRenameInfo *r = records.at(row);
+        dirStayed = r && r->oldName().isEmpty() && !done[size_t(row)] &&
+                    plan.predicted(row) == HOutcome::Renamed;
+    }
+    if (dirStayed)
+        placeBelowRenamed(
+            records, [&](qsizetype row) { return bool(done[size_t(row)]); }, false);
 }
 
 int HRun::execute(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &records,
@@ -330,5 +362,15 @@ int HRun::execute(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> &r
             executed->stopped = true;
         return notTried;
     }
-    return plan.execute(done, executed);
+    std::vector<qsizetype> renamed;
+    const int failed = plan.execute(
+        [&](qsizetype row, HOutcome outcome, const QString &why) {
+            if (outcome == HOutcome::Renamed)
+                renamed.push_back(row);
+            if (done)
+                done(row, outcome, why);
+        },
+        executed);
+    showWhereEntriesWent(records, plan, renamed);
+    return failed;
 }

@@ -88,6 +88,11 @@ HRenamePlan preview(const QList<HBaseRule *> &rules, const QList<HRenameInfo *> 
 // new paths of all records are set to where their entries end up, with the
 // directories above them renamed as the plan predicts. preview does this.
 void showWhereEntriesGo(const QList<HRenameInfo *> &records, const HRenamePlan &plan);
+// After the plan was carried out: where a directory's rename did not happen
+// (failed, cancelled), what lies below it is shown where it still is.
+// `renamed` holds the rows the execution renamed. execute does this.
+void showWhereEntriesWent(const QList<HRenameInfo *> &records, const HRenamePlan &plan,
+                          const std::vector<qsizetype> &renamed);
 
 // Runs the chain and the plan anew (the rules may have changed since a
 // preview) and renames as planned; done gets every visible record's index,

@@ -174,6 +174,9 @@ public:
     const QByteArray &path() const { return m_path; }
     // 0 and the entry's identity (a link's own), or the error number.
     int stampOf(const QByteArray &name, HEntryStamp &stamp) const;
+    // Whether the entry is a directory another file system (or a bind mount)
+    // is mounted on.
+    bool isMountPoint(const QByteArray &name) const;
     // Every name in the directory, hidden ones too, with its inode; false when
     // the directory cannot be read.
     bool forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const;

@@ -142,6 +142,22 @@ int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &stamp) const
     return 0;
 }
 
+bool HDirHandle::isMountPoint(const QByteArray &name) const
+{
+    struct statx sx;
+    if (m_fd < 0 || ::statx(m_fd, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0 ||
+        !S_ISDIR(sx.stx_mode))
+        return false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    // Linux 5.8 and later say it, bind mounts of one file system included.
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#endif
+    struct statx own;
+    return ::statx(m_fd, "", AT_EMPTY_PATH, STATX_TYPE, &own) == 0 &&
+           deviceNumber(own) != deviceNumber(sx);
+}
+
 bool HDirHandle::forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const
 {
     // A listing of its own: readdir moves the position of the descriptor it reads.

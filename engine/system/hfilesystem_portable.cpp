@@ -5,12 +5,14 @@
 #ifndef Q_OS_LINUX
 
 #include "engine/system/hfilesystem.h"
+#include "engine/system/hnamerules.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -205,6 +207,19 @@ bool HDirHandle::isOpen() const
 int HDirHandle::stampOf(const QByteArray &name, HEntryStamp &) const
 {
     return QFileInfo::exists(QFile::decodeName(m_path + '/' + name)) ? 0 : ENOENT;
+}
+
+HNameRules HFileSystem::nameRulesOf(const QByteArray &)
+{
+    return HNameRules();
+}
+
+void HFileSystem::forgetNameRules() {}
+
+bool HDirHandle::isMountPoint(const QByteArray &name) const
+{
+    const QString path = QFileInfo(QFile::decodeName(m_path + '/' + name)).absoluteFilePath();
+    return QFileInfo(path).isDir() && QStorageInfo(path).rootPath() == path;
 }
 
 bool HDirHandle::forEachName(const std::function<void(const QByteArray &, quint64)> &visit) const

@@ -96,6 +96,8 @@ private slots:
     void information();
     void placement_data();
     void placement();
+    void hostileTags_data();
+    void hostileTags();
     void onlyRowsTouchedAreRead();
     void throughThePreview();
     void readsThatEnd_data();
@@ -288,6 +290,57 @@ void TestAddInfo::placement()
         renamed(rule, tree, rel.endsWith(QLatin1Char('/')) ? rel.chopped(1) : rel);
     QTEST(name, "expected");
     QCOMPARE(note, QString());
+}
+
+void TestAddInfo::hostileTags_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Tags>("tags");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("position"); // 0 the start, -1 the end
+    QTest::addColumn<QString>("expected");
+
+    const auto u = [](const char16_t *text) {
+        return QString::fromUtf16(text);
+    };
+    QTest::newRow("an ESC sequence in a tag loses its ESC")
+        << "a.flac" << Tags{{"artist", u(u"\x1b[2JEvil")}} << int(Info::Artist) << -1
+        << "a.flac[2JEvil";
+    QTest::newRow("LF, CR and TAB in a tag are dropped")
+        << "a.flac" << Tags{{"title", u(u"a\nb\rc\td")}} << int(Info::Title) << -1 << "a.flacabcd";
+    QTest::newRow("DEL, C1 and bidirectional overrides and isolates are dropped")
+        << "a.flac" << Tags{{"album", u(u"x\x7f\x9b\u202a\u202egpj\u2066\u2069y")}}
+        << int(Info::Album) << -1 << "a.flacxgpjy";
+    QTest::newRow("a leading '.' of a tag at the start hides no file")
+        << "a.flac" << Tags{{"artist", ".hidden"}} << int(Info::Artist) << 0 << "hiddena.flac";
+    QTest::newRow("a leading '-' of a tag at the start makes no option")
+        << "a.flac" << Tags{{"artist", "--rf"}} << int(Info::Artist) << 0 << "rfa.flac";
+    QTest::newRow("a control character before the dot goes first, then the dot")
+        << "a.flac" << Tags{{"artist", u(u"\x01 .x")}} << int(Info::Artist) << 0 << "xa.flac";
+    QTest::newRow("a '-' inside the name stays")
+        << "a.flac" << Tags{{"artist", "-live"}} << int(Info::Artist) << -1 << "a.flac-live";
+    QTest::newRow("a hidden file keeps a leading '.' of its tag")
+        << ".a.flac" << Tags{{"artist", ".x"}} << int(Info::Artist) << 0 << ".x.a.flac";
+    QTest::newRow("EXIF: control characters of the camera are dropped")
+        << "p.jpg" << Tags{{"Exif.Image.Make", "Evil\x1b]0;x\x07"}, {"Exif.Image.Model", "Cam\n1"}}
+        << int(Info::Camera) << -1 << "p.jpgEvil]0;x Cam1";
+}
+
+void TestAddInfo::hostileTags()
+{
+    QFETCH(QString, file);
+    QFETCH(Tags, tags);
+    QFETCH(int, source);
+    QFETCH(int, position);
+
+    TestTree tree;
+    const QString rel = QStringLiteral("album/") + file;
+    QVERIFY(writeMedia(tree, rel, tags));
+    HAddInfoRule rule;
+    rule.Source = source;
+    rule.Refer = 1;
+    rule.Position = position;
+    QTEST(renamed(rule, tree, rel).first, "expected");
 }
 
 void TestAddInfo::onlyRowsTouchedAreRead()
