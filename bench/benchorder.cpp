@@ -23,19 +23,6 @@
 
 namespace {
 
-// ICU's collator as the engine sets up its own.
-UCollator *openCollator()
-{
-    const QByteArray name =
-        HNaturalOrder::collator().locale().bcp47Name().replace('-', '_').toLatin1();
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator *c = ucol_open(name.constData(), &status);
-    ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-    ucol_setAttribute(c, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
-    ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-    return U_SUCCESS(status) ? c : nullptr;
-}
 
 // Every name's ICU key in one buffer, sorted, then dense ranks.
 std::vector<qint32> rankByIcuKeys(UCollator *collator, const std::vector<QString> &texts)
@@ -101,7 +88,7 @@ int main(int argc, char **argv)
     // The collator and the plain names' places are learnt once per process,
     // before the list is ranked; not timed, as in a search.
     HNaturalOrder::rankTexts({QStringLiteral("a"), QStringLiteral("b")});
-    UCollator *collator = openCollator();
+    UCollator *collator = HNaturalOrder::openIcuCollator();
     std::vector<qint32> two;
     std::vector<qint32> one;
     std::vector<qint32> reference;

@@ -125,8 +125,6 @@ private slots:
     void tableColumns();
     void tableDamaged_data();
     void tableDamaged();
-    void convertedTextCleaned_data();
-    void convertedTextCleaned();
 };
 
 void TestConvertText::init()
@@ -446,6 +444,15 @@ void TestConvertText::width_data()
     row("to full: space and signs", 5, "a b_¥", "ａ　ｂ＿￥");
     row("to full: Chinese and full-width stay", 5, "照片ＡＢ", "照片ＡＢ");
     row("to full: the suffix left alone", 5, "photo 1.jpg", "ｐｈｏｔｏ　１.jpg");
+    // What a conversion makes is cleaned as any text from outside the rules.
+    row("a full-width dot made half-width does not hide the file", 4, "．ｂａｓｈｒｃ.txt",
+        "bashrc.txt");
+    row("a full-width dash made half-width starts no option", 4, "－ｒｆ.txt", "rf.txt");
+    row("a hidden file stays hidden", 4, ".ｂａｓｈｒｃ", ".bashrc");
+    row("a name whose old one starts with '-' keeps its dash", 4, "-ｘ.txt", "-x.txt");
+    row("a dot inside stays", 4, "ａ．ｂ.txt", "a.b.txt");
+    row("a control character in a converted name is dropped", 4, "Ａ\tＢ.txt", "AB.txt");
+    row("a name the conversion leaves alone keeps its characters", 4, "a\tb.txt", "a\tb.txt");
 }
 
 void TestConvertText::width()
@@ -752,33 +759,6 @@ void TestConvertText::openccDataOnlyFromItsFolder()
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(result, QStringLiteral("头发.txt"));
     QCOMPARE(lacking, QString());
-}
-
-void TestConvertText::convertedTextCleaned_data()
-{
-    addColumns();
-    const auto row = [](const char *name, int action, const QString &input,
-                        const QString &expected) {
-        QTest::newRow(name) << QStringList{QStringLiteral("Action=%1").arg(action),
-                                           QStringLiteral("HandleSuffix=0")}
-                            << input << expected;
-    };
-    row("a full-width dot made half-width does not hide the file", 4, "．ｂａｓｈｒｃ.txt",
-        "bashrc.txt");
-    row("a full-width dash made half-width starts no option", 4, "－ｒｆ.txt", "rf.txt");
-    row("a hidden file stays hidden", 4, ".ｂａｓｈｒｃ", ".bashrc");
-    row("a name whose old one starts with '-' keeps its dash", 4, "-ｘ.txt", "-x.txt");
-    row("a dot inside stays", 4, "ａ．ｂ.txt", "a.b.txt");
-    row("a control character in a converted name is dropped", 4, "Ａ\tＢ.txt", "AB.txt");
-    row("a name the conversion leaves alone keeps its characters", 4, "a\tb.txt", "a\tb.txt");
-}
-
-void TestConvertText::convertedTextCleaned()
-{
-    QFETCH(QStringList, fields);
-    QFETCH(QString, input);
-    const auto rule = ruleFrom(fields);
-    QTEST(renamed(*rule, input), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestConvertText)

@@ -23,21 +23,7 @@ namespace {
 // every thread is most of a ranking. Null where ICU cannot make one.
 const UCollator *icuCollator()
 {
-    static UCollator *made = [] {
-        const QByteArray name =
-            HNaturalOrder::collator().locale().bcp47Name().replace('-', '_').toLatin1();
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator *c = ucol_open(name.constData(), &status);
-        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
-        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        if (U_FAILURE(status)) {
-            ucol_close(c);
-            return static_cast<UCollator *>(nullptr);
-        }
-        return c;
-    }();
+    static UCollator *made = HNaturalOrder::openIcuCollator();
     return made;
 }
 
@@ -334,6 +320,22 @@ std::vector<qint32> rankWithQCollator(const std::vector<QString> &texts,
 } // namespace
 
 namespace HNaturalOrder {
+
+UCollator *openIcuCollator()
+{
+    const QByteArray name = collator().locale().bcp47Name().replace('-', '_').toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *c = ucol_open(name.constData(), &status);
+    ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(c, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
+    ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(c);
+        return nullptr;
+    }
+    return c;
+}
 
 const QCollator &collator()
 {

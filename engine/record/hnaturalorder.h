@@ -10,11 +10,17 @@
 // The order a file manager shows names in: the user's language, digit runs
 // compared as numbers (IMG_2 before IMG_10), letter case only where nothing
 // else differs.
+struct UCollator;
+
 namespace HNaturalOrder {
 
 // The C locale knows no such order (it compares code points), so a process
 // without a language setting sorts as a Chinese desktop does.
 const QCollator &collator();
+
+// A new ICU collator set up as this order's (numeric, punctuation counted,
+// the collator's language); the caller closes it. Null where ICU opens none.
+UCollator *openIcuCollator();
 
 // Subdirectories as the list shows them ("/2020/05"; "" for the top), part by
 // part: the top first, a directory before the directories below it.
@@ -25,7 +31,6 @@ int comparePaths(const QString &a, const QString &b);
 // two halves at once, for a caller that waits for it. In a long list, plain
 // names (printable ASCII) are ranked by keys of their own, the others by
 // ICU's sort keys.
-
 std::vector<qint32> rankTexts(const std::vector<QString> &texts,
                               const std::function<bool()> &stop = {}, bool twoThreads = false);
 

@@ -249,42 +249,28 @@ bool HRenameInfo::fillOldFromFileInfo()
 
 void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
 {
-    d->m_fileInfo = previous.d->m_fileInfo;
-    d->m_entryDir = previous.d->m_entryDir;
-    d->m_entryName = previous.d->m_entryName;
-    d->m_facts = previous.d->m_facts;
-    d->m_depth = previous.d->m_depth;
-    d->m_topPath = previous.d->m_topPath;
-    d->m_oldPath = previous.d->m_newPath;
-    d->m_oldName = previous.d->m_newName;
+    // The same entry, facts and note; what the previous step made is old now.
+    d = previous.d;
+    d->m_oldPath = d->m_newPath;
+    d->m_oldName = d->m_newName;
     d->m_newPath = QString();
     d->m_newName = QString();
-    d->m_note = previous.d->m_note;
-    d->m_shown = previous.d->m_shown;
-    d->m_pin = previous.d->m_pin;
 }
 
 void HRenameInfo::copyResult(const HRenameInfo &result)
 {
-    d->m_fileInfo = result.d->m_fileInfo;
-    d->m_entryDir = result.d->m_entryDir;
-    d->m_entryName = result.d->m_entryName;
-    d->m_facts = result.d->m_facts;
-    d->m_depth = result.d->m_depth;
-    d->m_topPath = result.d->m_topPath;
-    d->m_pin = result.d->m_pin;
-    d->m_note = result.d->m_note;
     // The old values made anew equal the ones the record has: keeping those
     // keeps one directory's path shared by all its records.
     const QString keptPath = d->m_oldPath;
     const QString keptName = d->m_oldName;
+    const bool shown = d->m_shown;
+    d = result.d;
     fillOldFromFileInfo();
     if (d->m_oldPath == keptPath)
         d->m_oldPath = keptPath;
     if (d->m_oldName == keptName)
         d->m_oldName = keptName;
-    d->m_newPath = result.d->m_newPath;
-    d->m_newName = result.d->m_newName;
+    d->m_shown = shown;
 }
 
 void HRenameInfo::pinListed(const HListedEntry &entry)
