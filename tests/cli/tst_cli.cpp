@@ -30,7 +30,9 @@ struct Run
 // Where the program's journals go: the test's own state directory.
 QString g_stateHome;
 
-Run runCli(const QStringList &args, const QString &workDir = QString())
+// Starts `program` with the test's state directory, in workDir if given, and
+// gathers what it printed.
+Run runProgram(const QString &program, const QStringList &args, const QString &workDir)
 {
     QProcess p;
     if (!workDir.isEmpty())
@@ -38,7 +40,7 @@ Run runCli(const QStringList &args, const QString &workDir = QString())
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELVANE_CLI_BINARY), args);
+    p.start(program, args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -47,6 +49,11 @@ Run runCli(const QStringList &args, const QString &workDir = QString())
     r.out = QString::fromUtf8(r.stdoutBytes).split('\n', Qt::SkipEmptyParts);
     r.err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     return r;
+}
+
+Run runCli(const QStringList &args, const QString &workDir = QString())
+{
+    return runProgram(QStringLiteral(ZELVANE_CLI_BINARY), args, workDir);
 }
 
 QString addTextRule(const QString &text, int position = 0)
@@ -1438,21 +1445,10 @@ void TestCli::journalOnAFullDisk()
 // configuration file.
 Run runCliBytes(const QString &script, const QString &config, const QString &workDir)
 {
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_STATE_HOME"), g_stateHome);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "exec \"$0\" " + script,
-                                        QStringLiteral(ZELVANE_CLI_BINARY), config});
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.stdoutBytes = p.readAllStandardOutput();
-    r.out = QString::fromUtf8(r.stdoutBytes).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    return r;
+    return runProgram(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), "exec \"$0\" " + script,
+                       QStringLiteral(ZELVANE_CLI_BINARY), config},
+                      workDir);
 }
 
 void TestCli::selectionPathsAreBytes()
