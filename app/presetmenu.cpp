@@ -104,10 +104,9 @@ void PresetMenu::saveCurrent()
     const QString name = askName(QStringLiteral("保存规则集"), QString());
     if (name.isEmpty())
         return;
-    QString error;
     const QList<HBaseRule *> rules = m_rules->rules();
-    if (HPresets::save(name, rules, &error) != 0) {
-        warn(error);
+    if (const HDone saved = HPresets::save(name, rules); !saved) {
+        warn(saved.why);
         return;
     }
     emit status(QStringLiteral("规则集：已保存“%1”（%2 条规则）")
@@ -123,12 +122,12 @@ void PresetMenu::load(const QString &name)
                                       .arg(name)
                                       .arg(count)))
         return;
-    QList<HBaseRule *> rules;
-    QString error;
-    if (HPresets::load(name, &rules, &error) != 0) {
-        warn(QStringLiteral("无法载入规则集“%1”：%2").arg(name, error));
+    HChainRead read = HPresets::load(name);
+    if (!read) {
+        warn(QStringLiteral("无法载入规则集“%1”：%2").arg(name, read.why));
         return;
     }
+    const QList<HBaseRule *> rules = read.chain.release();
     m_rules->replaceAll(rules);
     emit rulesReplaced();
     emit status(QStringLiteral("规则集：已载入“%1”（%2 条规则）").arg(name).arg(rules.size()));
@@ -147,19 +146,17 @@ void PresetMenu::importFile()
     if (path.isEmpty())
         return;
     // Read before a name is asked: a file that is no preset says so at once.
-    QList<HBaseRule *> rules;
-    QString error;
-    if (HPresets::readFile(path, &rules, &error) != 0) {
-        warn(QStringLiteral("无法导入：%1").arg(error));
+    const HChainRead read = HPresets::readFile(path);
+    if (!read) {
+        warn(QStringLiteral("无法导入：%1").arg(read.why));
         return;
     }
-    const int count = int(rules.size());
-    qDeleteAll(rules);
+    const int count = int(read.chain.size());
     const QString name = askName(QStringLiteral("导入规则集"), QFileInfo(path).completeBaseName());
     if (name.isEmpty())
         return;
-    if (HPresets::importFile(path, name, &error) != 0) {
-        warn(QStringLiteral("无法导入：%1").arg(error));
+    if (const HDone imported = HPresets::importFile(path, name); !imported) {
+        warn(QStringLiteral("无法导入：%1").arg(imported.why));
         return;
     }
     emit status(QStringLiteral("规则集：已导入“%1”（%2 条规则）")
@@ -174,10 +171,9 @@ void PresetMenu::exportFile()
                                      QDir::homePath() + QStringLiteral("/规则集.cfg"), kFileTypes);
     if (path.isEmpty())
         return;
-    QString error;
     const QList<HBaseRule *> rules = m_rules->rules();
-    if (HPresets::writeFile(path, rules, &error) != 0) {
-        warn(QStringLiteral("无法导出：%1").arg(error));
+    if (const HDone written = HPresets::writeFile(path, rules); !written) {
+        warn(QStringLiteral("无法导出：%1").arg(written.why));
         return;
     }
     emit status(

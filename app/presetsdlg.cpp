@@ -89,10 +89,12 @@ void PresetsDlg::renameSelected()
                                       QStringLiteral("已有名为“%1”的规则集，要覆盖它吗？")
                                           .arg(HPresets::storedName(to))))
                 continue;
-            if (HPresets::rename(from, to, taken, &error) == 0) {
+            const HDone renamed = HPresets::rename(from, to, taken);
+            if (renamed) {
                 fill(HPresets::storedName(to));
                 return;
             }
+            error = renamed.why;
         }
         QMessageBox::warning(this, QStringLiteral("规则集"), error);
     }
@@ -104,9 +106,8 @@ void PresetsDlg::deleteSelected()
     if (name.isEmpty() || !askYesNoBox(this, QStringLiteral("确认"),
                                        QStringLiteral("你确认要删除规则集“%1”吗？").arg(name)))
         return;
-    QString error;
-    if (HPresets::remove(name, &error) != 0)
-        QMessageBox::warning(this, QStringLiteral("规则集"), error);
+    if (const HDone removed = HPresets::remove(name); !removed)
+        QMessageBox::warning(this, QStringLiteral("规则集"), removed.why);
     const int row = m_list->currentRow();
     fill();
     m_list->setCurrentRow(qMin(row, m_list->count() - 1));

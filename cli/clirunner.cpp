@@ -33,12 +33,10 @@ QString CliRunner::loadConfig(const QString &fileName)
 
 QString CliRunner::loadPreset(const QString &name)
 {
-    QList<HBaseRule *> rules;
-    QString error;
-    if (HPresets::load(name, &rules, &error) != 0)
-        return error;
-    for (HBaseRule *rule : std::as_const(rules))
-        m_rules.append(std::unique_ptr<HBaseRule>(rule));
+    HChainRead read = HPresets::load(name);
+    if (!read)
+        return read.why;
+    m_rules = std::move(read.chain);
     m_chain = m_rules.rules();
     return QString();
 }

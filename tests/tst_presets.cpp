@@ -15,6 +15,14 @@
 #include "tests/statehome.h"
 #include "tests/testtree.h"
 
+// The rules a read gave, now the caller's; false, with why, where it gave none.
+inline bool takeChain(HChainRead read, QList<HBaseRule *> *rules, QString *error)
+{
+    *error = read.why;
+    *rules = read.chain.release();
+    return read.ok();
+}
+
 // Named presets in the settings folder: their files, names and what reading
 // one may and may not do.
 
@@ -89,10 +97,10 @@ private slots:
     {
         const Chain chain = twoRules();
         QString error;
-        QCOMPARE(HPresets::save(QStringLiteral("照片 2024"), chain.rules, &error), 0);
-        QCOMPARE(HPresets::save(QStringLiteral("a 10"), {}, &error), 0);
-        QCOMPARE(HPresets::save(QStringLiteral("a"), chain.rules, &error), 0);
-        QCOMPARE(HPresets::save(QStringLiteral("a 9"), {}, &error), 0);
+        QVERIFY(HPresets::save(QStringLiteral("照片 2024"), chain.rules));
+        QVERIFY(HPresets::save(QStringLiteral("a 10"), {}));
+        QVERIFY(HPresets::save(QStringLiteral("a"), chain.rules));
+        QVERIFY(HPresets::save(QStringLiteral("a 9"), {}));
         // In natural order, as a file manager lists them; Chinese names stand
         // where the collation puts them.
         QStringList names = HPresets::names();
@@ -100,13 +108,13 @@ private slots:
         names.removeAll(QStringLiteral("照片 2024"));
         QCOMPARE(names, (QStringList{"a", "a 9", "a 10"}));
         QList<HBaseRule *> read;
-        QCOMPARE(HPresets::load(QStringLiteral("照片 2024"), &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("照片 2024")), &read, &error));
         Chain loaded;
         loaded.take(read);
         QCOMPARE(loaded.shown(), chain.shown());
         // Saving again under the same name replaces the chain.
-        QCOMPARE(HPresets::save(QStringLiteral("a"), {}, &error), 0);
-        QCOMPARE(HPresets::load(QStringLiteral("a"), &read, &error), 0);
+        QVERIFY(HPresets::save(QStringLiteral("a"), {}));
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("a")), &read, &error));
         QVERIFY(read.isEmpty());
     }
 
@@ -121,7 +129,7 @@ private slots:
         f.close();
         QList<HBaseRule *> read;
         QString error;
-        QCOMPARE(HPresets::load(QStringLiteral("mailed"), &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("mailed")), &read, &error));
         Chain loaded;
         loaded.take(read);
         QCOMPARE(loaded.rules.size(), 1);
@@ -150,7 +158,7 @@ private slots:
         QFETCH(QString, stored);
         QCOMPARE(HPresets::storedName(name), stored);
         QString error;
-        QCOMPARE(HPresets::save(name, twoRules().rules, &error), 0);
+        QVERIFY(HPresets::save(name, twoRules().rules));
         // One file, straight in the presets folder, named as the menu shows it.
         QCOMPARE(QDir(HPresets::dir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{stored + ".cfg"});
@@ -158,7 +166,7 @@ private slots:
         QVERIFY(HPresets::exists(name));
         QVERIFY(HPresets::exists(stored));
         QList<HBaseRule *> read;
-        QCOMPARE(HPresets::load(name, &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(name), &read, &error));
         qDeleteAll(read);
     }
 
@@ -175,7 +183,8 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(!HPresets::nameProblem(name).isEmpty());
         QString error;
-        QCOMPARE(HPresets::save(name, twoRules().rules, &error), -1);
+        error = HPresets::save(name, twoRules().rules).why;
+        QVERIFY(!error.isEmpty());
         QVERIFY(!error.isEmpty());
         QVERIFY(HPresets::names().isEmpty());
     }
@@ -184,31 +193,31 @@ private slots:
     {
         const Chain chain = twoRules();
         QString error;
-        QCOMPARE(HPresets::save(QStringLiteral("旧"), chain.rules, &error), 0);
-        QCOMPARE(HPresets::save(QStringLiteral("其他"), {}, &error), 0);
-        QCOMPARE(HPresets::rename(QStringLiteral("旧"), QStringLiteral("新/名"), false, &error), 0);
+        QVERIFY(HPresets::save(QStringLiteral("旧"), chain.rules));
+        QVERIFY(HPresets::save(QStringLiteral("其他"), {}));
+        QVERIFY(HPresets::rename(QStringLiteral("旧"), QStringLiteral("新/名"), false));
         QCOMPARE(HPresets::names(), (QStringList{"其他", "新／名"}));
         // A name that is taken stays unless the caller replaces it.
-        QCOMPARE(HPresets::rename(QStringLiteral("其他"), QStringLiteral("新/名"), false, &error),
-                 -1);
+        error = HPresets::rename(QStringLiteral("其他"), QStringLiteral("新/名"), false).why;
+        QVERIFY(!error.isEmpty());
         QVERIFY2(error.contains(QStringLiteral("新／名")), qPrintable(error));
         QList<HBaseRule *> read;
-        QCOMPARE(HPresets::load(QStringLiteral("新／名"), &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("新／名")), &read, &error));
         QCOMPARE(read.size(), 2);
         qDeleteAll(read);
-        QCOMPARE(HPresets::rename(QStringLiteral("其他"), QStringLiteral("新/名"), true, &error),
-                 0);
+        QVERIFY(HPresets::rename(QStringLiteral("其他"), QStringLiteral("新/名"), true));
         QCOMPARE(HPresets::names(), QStringList{"新／名"});
-        QCOMPARE(HPresets::load(QStringLiteral("新／名"), &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("新／名")), &read, &error));
         QVERIFY(read.isEmpty());
         // Renaming to its own name is no loss.
-        QCOMPARE(HPresets::rename(QStringLiteral("新/名"), QStringLiteral("新／名"), false, &error),
-                 0);
+        QVERIFY(HPresets::rename(QStringLiteral("新/名"), QStringLiteral("新／名"), false));
         QCOMPARE(HPresets::names(), QStringList{"新／名"});
-        QCOMPARE(HPresets::remove(QStringLiteral("新／名"), &error), 0);
+        QVERIFY(HPresets::remove(QStringLiteral("新／名")));
         QVERIFY(HPresets::names().isEmpty());
-        QCOMPARE(HPresets::remove(QStringLiteral("新／名"), &error), -1);
-        QCOMPARE(HPresets::rename(QStringLiteral("无"), QStringLiteral("x"), false, &error), -1);
+        error = HPresets::remove(QStringLiteral("新／名")).why;
+        QVERIFY(!error.isEmpty());
+        error = HPresets::rename(QStringLiteral("无"), QStringLiteral("x"), false).why;
+        QVERIFY(!error.isEmpty());
     }
 
     // A quorlin.cfg becomes a preset; its search settings stay behind.
@@ -218,15 +227,14 @@ private slots:
         QVERIFY(tree.file("quorlin.cfg", configWith(QStringLiteral("/home/anna/照片"),
                                                     kReplaceRule + kReplaceRule)));
         QString error;
-        QCOMPARE(HPresets::importFile(tree.path("quorlin.cfg"), QStringLiteral("来自同事"), &error),
-                 0);
+        QVERIFY(HPresets::importFile(tree.path("quorlin.cfg"), QStringLiteral("来自同事")));
         QCOMPARE(HPresets::names(), QStringList{"来自同事"});
         QFile saved(HPresets::fileOf(QStringLiteral("来自同事")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray text = saved.readAll();
         QVERIFY2(!text.contains("anna"), text.constData());
         QList<HBaseRule *> read;
-        QCOMPARE(HPresets::load(QStringLiteral("来自同事"), &read, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("来自同事")), &read, &error));
         QCOMPARE(read.size(), 2);
         qDeleteAll(read);
     }
@@ -237,13 +245,13 @@ private slots:
         TestTree tree;
         const Chain chain = twoRules();
         QString error;
-        QCOMPARE(HPresets::writeFile(tree.path("给同事.cfg"), chain.rules, &error), 0);
+        QVERIFY(HPresets::writeFile(tree.path("给同事.cfg"), chain.rules));
         const HConfigRead read = HConfigFile::read(tree.path("给同事.cfg"));
         QVERIFY(read.ok);
         QCOMPARE(read.chain.size(), 2);
-        QCOMPARE(HPresets::importFile(tree.path("给同事.cfg"), QStringLiteral("回来"), &error), 0);
+        QVERIFY(HPresets::importFile(tree.path("给同事.cfg"), QStringLiteral("回来")));
         QList<HBaseRule *> back;
-        QCOMPARE(HPresets::load(QStringLiteral("回来"), &back, &error), 0);
+        QVERIFY(takeChain(HPresets::load(QStringLiteral("回来")), &back, &error));
         Chain loaded;
         loaded.take(back);
         QCOMPARE(loaded.shown(), chain.shown());
@@ -272,11 +280,12 @@ private slots:
         }
         QList<HBaseRule *> read;
         QString error;
-        QCOMPARE(HPresets::load(QStringLiteral("坏的"), &read, &error), -1);
+        QVERIFY(!takeChain(HPresets::load(QStringLiteral("坏的")), &read, &error));
         QVERIFY(read.isEmpty());
         QVERIFY2(error.contains(path), qPrintable(error));
         // An import of it makes no preset, and the damaged one stays as it was.
-        QCOMPARE(HPresets::importFile(path, QStringLiteral("导入的"), &error), -1);
+        error = HPresets::importFile(path, QStringLiteral("导入的")).why;
+        QVERIFY(!error.isEmpty());
         QCOMPARE(HPresets::names(), QStringList{"坏的"});
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -287,7 +296,7 @@ private slots:
     {
         QList<HBaseRule *> read;
         QString error;
-        QCOMPARE(HPresets::load(QStringLiteral("没有这个"), &read, &error), -1);
+        QVERIFY(!takeChain(HPresets::load(QStringLiteral("没有这个")), &read, &error));
         QVERIFY2(error.contains(QStringLiteral("没有这个")), qPrintable(error));
         QVERIFY(!HPresets::exists(QString()));
     }
@@ -302,7 +311,7 @@ private slots:
             QVERIFY(other.open(QIODevice::WriteOnly));
             other.write(configWith(QString(), kReplaceRule));
         }
-        QCOMPARE(HPresets::save(QStringLiteral("真的"), {}, nullptr), 0);
+        QVERIFY(HPresets::save(QStringLiteral("真的"), {}));
         QCOMPARE(HPresets::names(), QStringList{"真的"});
     }
 };

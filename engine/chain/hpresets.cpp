@@ -21,25 +21,6 @@ const QLatin1String kSuffix(".cfg");
 const char16_t kUnsafe[] = u"/\\:*?\"<>|";
 const char16_t kFullWidth[] = u"／＼：＊？＂＜＞｜";
 
-void fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-// A preset's search settings are never taken: only its chain.
-int readRules(const QString &path, QList<HBaseRule *> *rules, int *dropped, QString *unreadable)
-{
-    HConfigRead read = HConfigFile::read(path);
-    *dropped = read.dropped;
-    if (unreadable)
-        *unreadable = read.unreadable;
-    if (!read.ok || read.dropped > 0)
-        return -1;
-    *rules = read.chain.release();
-    return 0;
-}
-
 } // namespace
 
 QString HPresets::dir()
@@ -103,115 +84,92 @@ bool HPresets::exists(const QString &name)
     return !storedName(name).isEmpty() && QFileInfo(fileOf(name)).isFile();
 }
 
-int HPresets::readFile(const QString &path, QList<HBaseRule *> *rules, QString *error)
+HChainRead HPresets::readFile(const QString &path)
 {
+    HChainRead result;
     if (!QFileInfo::exists(path)) {
-        fail(error, QStringLiteral("文件不存在：%1").arg(path));
-        return -1;
+        result.why = QStringLiteral("文件不存在：%1").arg(path);
+        return result;
     }
-    int dropped = 0;
-    QString unreadable;
-    if (readRules(path, rules, &dropped, &unreadable) != 0) {
-        fail(error, !unreadable.isEmpty()
-                        ? QStringLiteral("无法读取文件 %1：%2").arg(path, unreadable)
-                    : dropped > 0
-                        ? QStringLiteral("文件中有 %1 条规则无法识别：%2").arg(dropped).arg(path)
-                        : QStringLiteral("文件已损坏，无法读取：%1").arg(path));
-        return -1;
-    }
-    return 0;
+    // A preset's search settings are never taken: only its chain.
+    HConfigRead read = HConfigFile::read(path);
+    if (!read.unreadable.isEmpty())
+        result.why = QStringLiteral("无法读取文件 %1：%2").arg(path, read.unreadable);
+    else if (!read.ok)
+        result.why = QStringLiteral("文件已损坏，无法读取：%1").arg(path);
+    else if (read.dropped > 0)
+        result.why = QStringLiteral("文件中有 %1 条规则无法识别：%2").arg(read.dropped).arg(path);
+    else
+        result.chain = std::move(read.chain);
+    return result;
 }
 
-int HPresets::writeFile(const QString &path, const QList<HBaseRule *> &rules, QString *error)
+HDone HPresets::writeFile(const QString &path, const QList<HBaseRule *> &rules)
 {
     // The search settings stay at their defaults: a preset is a chain, and
     // nobody mails their folders along with it.
-    if (!HConfigFile::write(path, HSearchSettings(), rules)) {
-        fail(error, QStringLiteral("无法写入文件：%1").arg(path));
-        return -1;
-    }
-    return 0;
+    if (!HConfigFile::write(path, HSearchSettings(), rules))
+        return HDone::failed(QStringLiteral("无法写入文件：%1").arg(path));
+    return HDone();
 }
 
-int HPresets::load(const QString &name, QList<HBaseRule *> *rules, QString *error)
+HChainRead HPresets::load(const QString &name)
 {
-    if (!exists(name)) {
-        fail(error, QStringLiteral("没有名为“%1”的规则集").arg(name));
-        return -1;
-    }
-    return readFile(fileOf(name), rules, error);
+    if (!exists(name))
+        return HChainRead{HChain(), QStringLiteral("没有名为“%1”的规则集").arg(name)};
+    return readFile(fileOf(name));
 }
 
-int HPresets::save(const QString &name, const QList<HBaseRule *> &rules, QString *error)
+HDone HPresets::save(const QString &name, const QList<HBaseRule *> &rules)
 {
     const QString why = nameProblem(name);
-    if (!why.isEmpty()) {
-        fail(error, why);
-        return -1;
-    }
-    if (!QDir().mkpath(dir())) {
-        fail(error, QStringLiteral("无法创建目录：%1").arg(dir()));
-        return -1;
-    }
-    return writeFile(fileOf(name), rules, error);
+    if (!why.isEmpty())
+        return HDone::failed(why);
+    if (!QDir().mkpath(dir()))
+        return HDone::failed(QStringLiteral("无法创建目录：%1").arg(dir()));
+    return writeFile(fileOf(name), rules);
 }
 
-int HPresets::rename(const QString &from, const QString &to, bool replace, QString *error)
+HDone HPresets::rename(const QString &from, const QString &to, bool replace)
 {
-    if (!exists(from)) {
-        fail(error, QStringLiteral("没有名为“%1”的规则集").arg(from));
-        return -1;
-    }
+    if (!exists(from))
+        return HDone::failed(QStringLiteral("没有名为“%1”的规则集").arg(from));
     const QString why = nameProblem(to);
-    if (!why.isEmpty()) {
-        fail(error, why);
-        return -1;
-    }
+    if (!why.isEmpty())
+        return HDone::failed(why);
     const QString source = fileOf(from);
     const QString target = fileOf(to);
     if (source == target)
-        return 0;
+        return HDone();
     // Names that differ in letter case only are one file on some disks: the
     // rename must not take that for another preset in the way.
     const bool sameFile = source.compare(target, Qt::CaseInsensitive) == 0;
     if (!sameFile && QFileInfo::exists(target)) {
-        if (!replace) {
-            fail(error, QStringLiteral("已有名为“%1”的规则集").arg(storedName(to)));
-            return -1;
-        }
-        if (!QFile::remove(target)) {
-            fail(error, QStringLiteral("无法替换规则集：%1").arg(target));
-            return -1;
-        }
+        if (!replace)
+            return HDone::failed(QStringLiteral("已有名为“%1”的规则集").arg(storedName(to)));
+        if (!QFile::remove(target))
+            return HDone::failed(QStringLiteral("无法替换规则集：%1").arg(target));
     }
-    if (!QFile::rename(source, target)) {
-        fail(error, QStringLiteral("无法给规则集改名：%1").arg(source));
-        return -1;
-    }
-    return 0;
+    if (!QFile::rename(source, target))
+        return HDone::failed(QStringLiteral("无法给规则集改名：%1").arg(source));
+    return HDone();
 }
 
-int HPresets::remove(const QString &name, QString *error)
+HDone HPresets::remove(const QString &name)
 {
-    if (!exists(name)) {
-        fail(error, QStringLiteral("没有名为“%1”的规则集").arg(name));
-        return -1;
-    }
-    if (!QFile::remove(fileOf(name))) {
-        fail(error, QStringLiteral("无法删除规则集：%1").arg(fileOf(name)));
-        return -1;
-    }
-    return 0;
+    if (!exists(name))
+        return HDone::failed(QStringLiteral("没有名为“%1”的规则集").arg(name));
+    if (!QFile::remove(fileOf(name)))
+        return HDone::failed(QStringLiteral("无法删除规则集：%1").arg(fileOf(name)));
+    return HDone();
 }
 
-int HPresets::importFile(const QString &path, const QString &name, QString *error)
+HDone HPresets::importFile(const QString &path, const QString &name)
 {
     // Written anew rather than copied: what is kept is known to read back,
     // and the search settings of a quorlin.cfg stay behind.
-    QList<HBaseRule *> rules;
-    if (readFile(path, &rules, error) != 0)
-        return -1;
-    const int result = save(name, rules, error);
-    qDeleteAll(rules);
-    return result;
+    const HChainRead read = readFile(path);
+    if (!read)
+        return HDone::failed(read.why);
+    return save(name, read.chain.rules());
 }

@@ -5,13 +5,26 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/chain/hchain.h"
+#include "engine/run/hdone.h"
+
 class HBaseRule;
+
+// A rule chain read from a file, or why not.
+struct HChainRead
+{
+    HChain chain;
+    QString why; // empty once read
+
+    bool ok() const { return why.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+};
 
 // Named rule chains (规则集), one file each in the settings folder's presets/,
 // in the format of the configuration file: a preset can be mailed, imported
 // and read by any version that reads a quorlin.cfg. The window and zelvane-cli
-// share them. Every call that fails says why in error, in the words both
-// front ends show, and changes nothing.
+// share them. Every call that fails says why, in the words both front ends
+// show, and changes nothing.
 namespace HPresets {
 
 // $XDG_CONFIG_HOME/zelvane/presets; it may not exist yet.
@@ -32,23 +45,23 @@ QString nameProblem(const QString &name);
 QStringList names();
 bool exists(const QString &name);
 
-// Reads a configuration file's rule chain (its search settings are ignored);
-// on success the caller owns the rules. Refuses a file that does not parse or
-// holds a rule this build does not know: it would lose that rule silently.
-int readFile(const QString &path, QList<HBaseRule *> *rules, QString *error);
+// Reads a configuration file's rule chain (its search settings are ignored).
+// Refuses a file that does not parse or holds a rule this build does not
+// know: it would lose that rule silently.
+HChainRead readFile(const QString &path);
 // Writes rules as a configuration file without search settings, replacing
 // path only once the new file is complete.
-int writeFile(const QString &path, const QList<HBaseRule *> &rules, QString *error);
+HDone writeFile(const QString &path, const QList<HBaseRule *> &rules);
 
-int load(const QString &name, QList<HBaseRule *> *rules, QString *error);
+HChainRead load(const QString &name);
 // Saves under name, replacing a preset of that name (the caller asks first).
-int save(const QString &name, const QList<HBaseRule *> &rules, QString *error);
+HDone save(const QString &name, const QList<HBaseRule *> &rules);
 // Renames; with replace false a preset already holding the new name is kept
 // and the call fails.
-int rename(const QString &from, const QString &to, bool replace, QString *error);
-int remove(const QString &name, QString *error);
+HDone rename(const QString &from, const QString &to, bool replace);
+HDone remove(const QString &name);
 // A configuration file (a mailed preset, a quorlin.cfg) saved as preset name.
-int importFile(const QString &path, const QString &name, QString *error);
+HDone importFile(const QString &path, const QString &name);
 
 } // namespace HPresets
 

@@ -2237,8 +2237,7 @@ private slots:
         const QStringList mine = ruleRows();
         std::unique_ptr<HBaseRule> rule(HRuleKinds::create(QStringLiteral("AddText")));
         static_cast<HAddTextRule *>(rule.get())->AddText = QStringLiteral("p_");
-        QString error;
-        QCOMPARE(HPresets::save(QStringLiteral("预设&1"), {rule.get()}, &error), 0);
+        QVERIFY(HPresets::save(QStringLiteral("预设&1"), {rule.get()}));
         const QString presetDescription = rule->description();
         if (damaged) {
             QFile f(HPresets::fileOf(QStringLiteral("预设&1")));
@@ -2268,10 +2267,9 @@ private slots:
     // The manage dialog renames (asking before it replaces another) and deletes.
     void managePresets()
     {
-        QString error;
         // The colon of the new name is one a file name may not hold elsewhere.
-        QCOMPARE(HPresets::save(QStringLiteral("甲"), {}, &error), 0);
-        QCOMPARE(HPresets::save(QStringLiteral("乙"), {}, &error), 0);
+        QVERIFY(HPresets::save(QStringLiteral("甲"), {}));
+        QVERIFY(HPresets::save(QStringLiteral("乙"), {}));
         QStringList shown;
         whenShown<PresetsDlg>(answers.get(), [this, &shown](PresetsDlg *dlg) {
             auto *list = dlg->findChild<QListWidget *>(QStringLiteral("presetList"));
@@ -2318,12 +2316,10 @@ private slots:
         whenShown<QFileDialog>(
             answers.get(), [&tree](QFileDialog *dlg) { chooseFile(dlg, tree.path("给同事.cfg")); });
         triggerRuleSetAction("exportRuleSet");
-        QList<HBaseRule *> read;
-        QString error;
-        QCOMPARE(HPresets::readFile(tree.path("给同事.cfg"), &read, &error), 0);
-        QCOMPARE(read.size(), 1);
-        QVERIFY(read.first()->description().contains(QStringLiteral("exp_")));
-        qDeleteAll(read);
+        const HChainRead read = HPresets::readFile(tree.path("给同事.cfg"));
+        QVERIFY2(read, qPrintable(read.why));
+        QCOMPARE(read.chain.size(), 1);
+        QVERIFY(read.chain.rules().first()->description().contains(QStringLiteral("exp_")));
 
         QVERIFY(QFile::copy(tree.path("给同事.cfg"), tree.path("quorlin.cfg")));
         QString suggested;
