@@ -89,14 +89,19 @@ bool touch(const QString &path, int size)
 }
 
 // 10 years x 100 folders x 100 files.
-int makeTree(const QString &top)
+// Folders of 10,000 files under top: 10 for the 100,000 files of the usual
+// tree, 100 for a million (the same ten years again, as copies of them).
+int makeTree(const QString &top, int folders)
 {
     BenchRandom n;
     int files = 0;
-    for (int y = 0; y < 10; ++y) {
-        const int year = 2015 + y;
+    for (int y = 0; y < folders; ++y) {
+        const int year = 2015 + y % 10;
+        const QString folder = y < 10 ? QString::number(year)
+                                      : QStringLiteral("%1 (%2)").arg(year).arg(y / 10 + 1);
         for (int l = 0; l < 100; ++l) {
-            const QString leaf = top + QStringLiteral("/%1/").arg(year) + leafName(n, year, l);
+            const QString leaf = top + QLatin1Char('/') + folder + QLatin1Char('/') +
+                                 leafName(n, year, l);
             if (!QDir().mkpath(leaf))
                 return -1;
             for (int i = 0; i < 100; ++i) {
@@ -221,7 +226,7 @@ int timeBatch(const QString &dir, const QHash<QString, QString> &table)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zelvane-bench tree DIR | search DIR REPEAT"
+    std::fprintf(stderr, "usage: zelvane-bench tree DIR [FILES] | search DIR REPEAT"
                          " | chain DIR REPEAT six|three|one | preview DIR REPEAT three|one"
                          " | plan DIR REPEAT"
                          " | batch DIR N permute|prefix | config DIR FILE three|one|prefix:TEXT\n");
@@ -242,7 +247,10 @@ int main(int argc, char *argv[])
     const QString top = QDir::cleanPath(QDir(args.at(1)).absolutePath());
 
     if (cmd == QLatin1String("tree")) {
-        const int files = makeTree(top);
+        const int wanted = args.size() > 2 ? args.at(2).toInt() : 100000;
+        if (wanted < 10000 || wanted % 10000 != 0)
+            return usage();
+        const int files = makeTree(top, wanted / 10000);
         std::printf("%d\n", files);
         return files > 0 ? 0 : 1;
     }

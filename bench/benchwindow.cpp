@@ -2,9 +2,11 @@
 // platform searches DIR, previews the chain of ./quorlin.cfg and executes it.
 // Prints: search ms, preview ms, execution ms (from the answer to the
 // confirmation), peak KiB after search and preview, rows, rows renamed, peak
-// KiB at the end, undo ms (from the answer to its confirmation), and the longest
+// KiB at the end, undo ms (from the answer to its confirmation), the longest
 // the window's thread left a 10 ms timer waiting (ms) during the search, the
-// preview, the execution and the undo: the steps run on a thread of their own.
+// preview, the execution and the undo (the steps run on a thread of their own),
+// then the live preview's ms (from the change, its 150 ms pause included) and
+// its longest wait, and the peak KiB after the search alone.
 // With "views": searches DIR, then scrolls, sorts by every column both ways,
 // filters, moves a block of half the rows and deletes them in two steps;
 // prints one line per step ("name ms"), each until the view is painted. The
@@ -189,15 +191,17 @@ int main(int argc, char *argv[])
     }
     double searchMs = 0, previewMs = 0, executeMs = 0, undoMs = 0;
     double stallMs[4] = {};
+    double liveMs = -1, liveStallMs = -1;
     int rows = 0, renamed = 0;
-    long previewPeak = 0;
+    long previewPeak = 0, searchPeak = 0;
     {
         MainWindow window;
         window.show();
         QCoreApplication::processEvents();
         g_controller = window.findChild<RenameController *>();
         // Each step when the bench asks for it, not a live preview in between.
-        if (auto *live = window.findChild<QCheckBox *>(QStringLiteral("livePreview")))
+        auto *live = window.findChild<QCheckBox *>(QStringLiteral("livePreview"));
+        if (live)
             live->setChecked(false);
         auto *topPath = window.findChild<QLineEdit *>(QStringLiteral("topPath"));
         auto *findFile = window.findChild<QAbstractButton *>(QStringLiteral("findFile"));
@@ -212,12 +216,22 @@ int main(int argc, char *argv[])
         StallMeter stalls;
         searchMs = timedClick(findFile);
         stallMs[0] = stalls.take();
+        searchPeak = peakKiB();
         rows = fileList->model()->rowCount();
         if (viewSteps)
             return views(window, fileList);
         previewMs = timedClick(preview);
         stallMs[1] = stalls.take();
         previewPeak = peakKiB();
+        // The preview live preview starts by itself once the rules changed.
+        if (live) {
+            liveMs = timed([live] {
+                live->setChecked(true);
+                g_controller->changed();
+            });
+            liveStallMs = stalls.take();
+            live->setChecked(false);
+        }
 
         executeMs = confirmed(execute);
         stallMs[2] = stalls.take();
@@ -228,8 +242,8 @@ int main(int argc, char *argv[])
         undoMs = undo ? confirmed(undo) : -1;
         stallMs[3] = stalls.take();
     }
-    std::printf("%.1f %.1f %.1f %ld %d %d %ld %.1f %.1f %.1f %.1f %.1f\n", searchMs, previewMs,
-                executeMs, previewPeak, rows, renamed, peakKiB(), undoMs, stallMs[0], stallMs[1],
-                stallMs[2], stallMs[3]);
+    std::printf("%.1f %.1f %.1f %ld %d %d %ld %.1f %.1f %.1f %.1f %.1f %.1f %.1f %ld\n", searchMs,
+                previewMs, executeMs, previewPeak, rows, renamed, peakKiB(), undoMs, stallMs[0],
+                stallMs[1], stallMs[2], stallMs[3], liveMs, liveStallMs, searchPeak);
     return 0;
 }

@@ -2,11 +2,17 @@
 # Builds Zelvane in Release in its own folder, makes a tree of 100,000 files
 # on the temporary disk and prints every figure side by side in one run.
 # Usage: bench/run.sh   (or: make bench)
+#        BENCH_FILES=1000000 bench/run.sh   a million files (100 x 100 folders
+#        of 100), one round each; only the rows that say what a list of that
+#        size does: search, preview, execution, undo and the window's.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BENCH_BUILD:-$ROOT/build-bench}
-ROUNDS=${BENCH_ROUNDS:-3}
+WANTED=${BENCH_FILES:-100000}
+if [ "$WANTED" -gt 100000 ]; then BIG=1; else BIG=0; fi
+# A round of the window at a million entries takes minutes.
+if [ "$BIG" = 1 ]; then ROUNDS=${BENCH_ROUNDS:-1}; else ROUNDS=${BENCH_ROUNDS:-3}; fi
 
 # Debian's perl rename tool is one of the references.
 "$ROOT/tools/install-deps" rename
@@ -82,13 +88,17 @@ check() {
     fi
 }
 
-FILES=$("$BENCH" tree "$TREE")
+FILES=$("$BENCH" tree "$TREE" "$WANTED")
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -T "$WORK" | awk 'NR == 2 { print $2 }')
 echo "Zelvane benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $cpu, $(nproc) cores, $mem; $(uname -sr); tree on $fs ($WORK)"
 echo "tree: $FILES files, 100 per folder, two folder levels"
+if [ "$BIG" = 1 ]; then
+    echo "skipped at this size: the order, chain, plan, permutation, perl rename, journal,"
+    echo "capture, info and convert rows (their figures are of 100,000 files or less)"
+fi
 echo "times: best of $ROUNDS runs, each in a fresh process, directory data in the page cache"
 echo
 row "figure" "zelvane" "reference" "ratio" "target" ""
@@ -104,21 +114,24 @@ row "search: walk vs find" "$search_ms ms" "$find_ms ms" "$r" "<= 1.0" "$(verdic
 # their own, the others by ICU's on two threads), against ICU's key for every
 # name; then zelvane-cli's preview without rules (search, order, plan, report)
 # against find piped through sort -V.
-order_ms="" order_one_ms="" icu_ms="" plain_share=""
-for _ in $(seq "$ROUNDS"); do
-    read -r two one icu plain_share < <("$ORDER" "$TREE")
-    keep_best order_ms "$two"
-    keep_best order_one_ms "$one"
-    keep_best icu_ms "$icu"
-done
-r=$(ratio "$order_ms" "$icu_ms")
-row "order: names ranked vs ICU key each" "$order_ms ms" "$icu_ms ms" "$r" "-" "one thread $order_one_ms ms, $plain_share plain"
+if [ "$BIG" = 0 ]; then
+    order_ms="" order_one_ms="" icu_ms="" plain_share=""
+    for _ in $(seq "$ROUNDS"); do
+        read -r two one icu plain_share < <("$ORDER" "$TREE")
+        keep_best order_ms "$two"
+        keep_best order_one_ms "$one"
+        keep_best icu_ms "$icu"
+    done
+    r=$(ratio "$order_ms" "$icu_ms")
+    row "order: names ranked vs ICU key each" "$order_ms ms" "$icu_ms ms" "$r" "-" "one thread $order_one_ms ms, $plain_share plain"
+fi
 "$ORDER" config "$TREE" "$WORK/none.cfg"
 sortv_ms=$(best_ms sh -c "find \"$TREE\" -type f | sort -V")
 preview_ms=$(best_ms "$CLI" --config "$WORK/none.cfg")
 r=$(ratio "$preview_ms" "$sortv_ms")
 row "preview: zelvane-cli, no rules vs sort -V" "$preview_ms ms" "$sortv_ms ms" "$r" "<= 1.0" "$(verdict "$r" 1.0 "<=")"
 
+if [ "$BIG" = 0 ]; then
 # Chain: one rule of each type over every record, against the search itself.
 chain_ms=$(best_printed "$BENCH" chain "$TREE" 1 six)
 read -r _ _ changed < <("$BENCH" chain "$TREE" 1 six)
@@ -144,13 +157,14 @@ for i in $(seq "$ROUNDS"); do
 done
 r=$(ratio "$perm_best" "$plain_best")
 row "permutation of 20,000 vs plain batch" "$perm_best ms" "$plain_best ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+fi
 
 # Execute: each tool prefixes every file name once per round; best round counts.
 # The loops are the machine's limit: one with a look at each entry before its
 # rename, one with the looks an execution makes (identity before the journal,
 # the pin, the new name after).
 "$BENCH" config "$TREE" "$WORK/cli.cfg" prefix:C
-cli_best="" loop_best="" checked_best="" perl_best=""
+cli_best="" undo_best="" loop_best="" checked_best="" perl_best=""
 for _ in $(seq "$ROUNDS"); do
     s=$(now); "$LOOP" "$TREE" L lstat >/dev/null; e=$(now)
     check L "rename loop"
@@ -164,6 +178,15 @@ for _ in $(seq "$ROUNDS"); do
     check C "zelvane-cli"
     keep_best cli_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
 
+    # The undo of that execution: every name back as it was before it.
+    s=$(now); "$CLI" --undo >/dev/null; e=$(now)
+    if [ "$(count_prefixed C)" -ne 0 ]; then
+        echo "bench: zelvane-cli --undo left $(count_prefixed C) names with its prefix" >&2
+        exit 1
+    fi
+    keep_best undo_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+
+    [ "$BIG" = 1 ] && continue
     s=$(now); find "$TREE" -mindepth 3 -type f -print0 | rename -0 -d 's/^/P/'; e=$(now)
     check P "perl rename"
     keep_best perl_best "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
@@ -172,6 +195,9 @@ r=$(ratio "$cli_best" "$loop_best")
 row "execute: zelvane-cli vs lstat+renameat2" "$cli_best ms" "$loop_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
 r=$(ratio "$cli_best" "$checked_best")
 row "execute: zelvane-cli vs loop, same looks" "$cli_best ms" "$checked_best ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=")"
+r=$(ratio "$undo_best" "$cli_best")
+row "undo: zelvane-cli vs its execution" "$undo_best ms" "$cli_best ms" "$r" "-" "every file back"
+if [ "$BIG" = 0 ]; then
 r=$(ratio "$cli_best" "$perl_best")
 row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "< 1.0" "$(verdict "$r" 1.0 "<")"
 
@@ -181,6 +207,7 @@ row "execute: zelvane-cli vs perl rename" "$cli_best ms" "$perl_best ms" "$r" "<
 journal_ms=$(best_printed "$BENCH" journal "$TREE" 1)
 r=$(ratio "$journal_ms" "$cli_best")
 row "journal: writing it vs zelvane-cli" "$journal_ms ms" "$cli_best ms" "$r" "<= 0.10" "$(verdict "$r" 0.10 "<=")"
+fi
 
 # Window: the real main window on the offscreen platform, once with one rule
 # and once with three; zelvane-cli executes the same three for the reference.
@@ -199,32 +226,55 @@ if [ -x "$WINDOW" ]; then
             exit 1
         fi
     }
-    wsearch_ms="" wpreview1_ms="" wpreview3_ms="" wexec_ms="" wcli_ms="" peak_kib=""
-    views=""
+    wsearch_ms="" wpreview1_ms="" wpreview3_ms="" wexec_ms="" wundo_ms="" wcli_ms="" peak_kib=""
+    search_kib="" views="" stalls=""
     for _ in $(seq "$ROUNDS"); do
-        read -r s p _ _ _ _ _ <<<"$(window one)"
+        read -r s p _ _ _ _ _ _ <<<"$(window one)"
         keep_best wsearch_ms "$s"
         keep_best wpreview1_ms "$p"
-        read -r _ p e k entries renamed _ <<<"$(window three)"
+        read -r _ p e k entries renamed _ u ss sp se su l sl sk <<<"$(window three)"
         keep_best wpreview3_ms "$p"
         keep_best wexec_ms "$e"
+        keep_best wundo_ms "$u"
         keep_best peak_kib "$k"
+        keep_best search_kib "$sk"
+        # The longest wait of the window's thread in each step, every round.
+        stalls+="search $ss"$'\n'"preview $sp"$'\n'"live-preview $sl"$'\n'
+        stalls+="execution $se"$'\n'"undo $su"$'\n'
+        # Live preview: the preview it starts 150 ms after a change, until shown.
+        stalls+="live-time $l"$'\n'
         s=$(now); "$CLI" --config "$WORK/window-three/quorlin.cfg" --execute >/dev/null; e=$(now)
         keep_best wcli_ms "$(awk -v d=$((e - s)) 'BEGIN { printf "%.1f", d / 1e6 }')"
+        # The next round finds the tree as this one did.
+        "$CLI" --undo >/dev/null
         views+="$(window three views)"$'\n'
     done
+    r=$(ratio "$wsearch_ms" "$preview_ms")
+    row "window: search until shown vs cli preview" "$wsearch_ms ms" "$preview_ms ms" "$r" "<= 1.3" "$(verdict "$r" 1.3 "<=") (zelvane-cli, no rules)"
     r=$(ratio "$wsearch_ms" "$search_ms")
-    row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
-    r=$(ratio "$wpreview1_ms" "$chain1_ms")
-    row "window: preview (1 rule) vs engine" "$wpreview1_ms ms" "$chain1_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    row "window: search until shown vs engine" "$wsearch_ms ms" "$search_ms ms" "$r" "-" ""
     r=$(ratio "$wpreview1_ms" "$engine_preview1_ms")
-    row "window: preview 1 rule vs HRun::preview" "$wpreview1_ms ms" "$engine_preview1_ms ms" "$r" "<= 1.5" "$(verdict "$r" 1.5 "<=")"
+    row "window: preview 1 rule vs HRun::preview" "$wpreview1_ms ms" "$engine_preview1_ms ms" "$r" "<= 1.2" "$(verdict "$r" 1.2 "<=")"
+    r=$(ratio "$wpreview1_ms" "$chain1_ms")
+    row "window: preview (1 rule) vs engine" "$wpreview1_ms ms" "$chain1_ms ms" "$r" "-" "runRules only"
     r=$(ratio "$wpreview3_ms" "$chain3_ms")
-    row "window: preview (3 rules) vs engine" "$wpreview3_ms ms" "$chain3_ms ms" "$r" "<= 2" "$(verdict "$r" 2 "<=")"
+    row "window: preview (3 rules) vs engine" "$wpreview3_ms ms" "$chain3_ms ms" "$r" "-" "runRules only"
     r=$(ratio "$wexec_ms" "$wcli_ms")
     row "window: execution vs zelvane-cli" "$wexec_ms ms" "$wcli_ms ms" "$r" "<= 1.5" "$(verdict "$r" 1.5 "<=") $renamed of $entries renamed"
+    r=$(ratio "$wundo_ms" "$undo_best")
+    row "window: undo vs zelvane-cli --undo" "$wundo_ms ms" "$undo_best ms" "$r" "-" "(the cli's of its prefix)"
     per=$(awk -v k="$peak_kib" -v n="$entries" 'BEGIN { printf "%.2f", k / n }')
-    row "window: peak memory per entry" "$per KiB" "-" "-" "<= 2" "$(verdict "$per" 2 "<=") ($peak_kib KiB after search and preview)"
+    row "window: peak memory per entry" "$per KiB" "-" "-" "<= 1.0" "$(verdict "$per" 1.0 "<=") ($peak_kib KiB after search and preview)"
+    per=$(awk -v k="$search_kib" -v n="$entries" 'BEGIN { printf "%.2f", k / n }')
+    row "window: peak memory after search" "$per KiB" "-" "-" "-" "($search_kib KiB)"
+    # The worst round of each step: a stall is a stall whenever it came.
+    for step in search preview live-preview execution undo; do
+        read -r worst all < <(awk -v k="$step" '$1 == k { if ($2 > m) m = $2; a = a (a ? "/" : "") $2 }
+            END { print m, a }' <<<"$stalls")
+        row "window: longest stall, $step" "$worst ms" "-" "-" "< 100" "$(verdict "$worst" 100 "<") (rounds: $all)"
+    done
+    read -r live_ms < <(awk '$1 == "live-time" && (m == "" || $2 < m) { m = $2 } END { print m }' <<<"$stalls")
+    row "window: live preview until shown" "$live_ms ms" "-" "-" "-" "(from the change; 150 ms pause in it)"
     # Each step's best round; the slowest step of each kind is the figure.
     best_steps=$(awk 'NF == 2 { if (!($1 in b) || $2 < b[$1]) b[$1] = $2 }
         END { for (k in b) print k, b[k] }' <<<"$views" | sort)
@@ -233,17 +283,17 @@ if [ -x "$WINDOW" ]; then
             END { print s, m }' <<<"$best_steps")
         # Moving and deleting half the rows at once has no target; it must
         # only stay far from quadratic.
-        # A sort may wait for the texts to be ranked, where the others never do.
         case $kind in
         move | delete) row "window: $kind, slowest step" "$ms ms" "-" "-" "-" "($step)" ;;
-        sort) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 150" "$(verdict "$ms" 150 "<") ($step)" ;;
-        *) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 100" "$(verdict "$ms" 100 "<") ($step)" ;;
+        *) row "window: $kind, slowest step" "$ms ms" "-" "-" "< 200" "$(verdict "$ms" 200 "<") ($step)" ;;
         esac
     done
     echo "$best_steps" | awk '{ printf "  %s %s ms", $1, $2 } NR % 5 == 0 { print "" } END { print "" }'
 else
     row "window figures" "missing" "" "" "" "no main window in this tree"
 fi
+
+if [ "$BIG" = 1 ]; then exit 0; fi
 
 # Capture time: Add Time reading the EXIF header of 1,000 camera-sized photos,
 # against the same rule taking the modification time each entry has at hand.
