@@ -124,6 +124,9 @@ void RenameController::showWithoutRules()
     // Without rules there is nothing to preview: the rows show what was
     // found, and the status bar what the last search or filter said of them.
     stopAndWait();
+    // Let go of the last preview's records first: a row that holds its
+    // record alone changes it in place instead of copying it.
+    dropLastPreview();
     const QList<HRenameInfo *> rows = m_files->records();
     for (int i = 0; i < rows.size(); ++i) {
         if (HRenameInfo *row = rows.at(i)) {
@@ -135,7 +138,6 @@ void RenameController::showWithoutRules()
     }
     m_files->recordsMoved();
     m_files->announceChanged();
-    dropLastPreview();
     showWarnings({});
     if (!m_listStatus.isEmpty())
         showListStatus(m_listStatus, m_listStatusIsProblem);
