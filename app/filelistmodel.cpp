@@ -7,8 +7,8 @@
 
 #include "app/filelistcells.h"
 #include "app/freeelsewhere.h"
-#include "app/recordsnapshot.h"
 #include "app/prefetch.h"
+#include "app/recordsnapshot.h"
 #include "app/rowblocks.h"
 #include "app/sortranks.h"
 #include "engine/record/hnaturalorder.h"
