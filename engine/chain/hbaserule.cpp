@@ -53,9 +53,11 @@ HRuleOutput HBaseRule::process(const QList<HRenameInfo *> &input)
     HRecords copies;
     copies.reserve(size_t(input.size()));
     for (const HRenameInfo *previous : input) {
-        auto info = std::make_unique<HRenameInfo>();
+        // A copy shares the record's data until the rule changes it.
+        auto info = previous ? std::make_unique<HRenameInfo>(*previous)
+                             : std::make_unique<HRenameInfo>();
         if (previous)
-            info->initFromPrevious(*previous);
+            info->advance();
         copies.push_back(std::move(info));
     }
     return runOver(std::move(copies));
@@ -63,12 +65,8 @@ HRuleOutput HBaseRule::process(const QList<HRenameInfo *> &input)
 
 HRuleOutput HBaseRule::processTaken(HRecords records)
 {
-    for (const auto &info : records) {
-        info->setOldPath(info->newPath());
-        info->setOldName(info->newName());
-        info->setNewPath(QString());
-        info->setNewName(QString());
-    }
+    for (const auto &info : records)
+        info->advance();
     return runOver(std::move(records));
 }
 

@@ -247,24 +247,34 @@ bool HRenameInfo::fillOldFromFileInfo()
     return true;
 }
 
-void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
+void HRenameInfo::advance()
 {
-    // The same entry, facts and note; what the previous step made is old now.
-    d = previous.d;
     d->m_oldPath = d->m_newPath;
     d->m_oldName = d->m_newName;
     d->m_newPath = QString();
     d->m_newName = QString();
 }
 
+void HRenameInfo::initFromPrevious(const HRenameInfo &previous)
+{
+    // The same entry, facts and note.
+    d = previous.d;
+    advance();
+}
+
 void HRenameInfo::copyResult(const HRenameInfo &result)
+{
+    copyResult(HRenameInfo(result));
+}
+
+void HRenameInfo::copyResult(HRenameInfo &&result)
 {
     // The old values made anew equal the ones the record has: keeping those
     // keeps one directory's path shared by all its records.
     const QString keptPath = d->m_oldPath;
     const QString keptName = d->m_oldName;
     const bool shown = d->m_shown;
-    d = result.d;
+    d = std::move(result.d);
     fillOldFromFileInfo();
     if (d->m_oldPath == keptPath)
         d->m_oldPath = keptPath;

@@ -82,8 +82,13 @@ public:
     // returns false (and changes nothing) when the entry is neither file nor directory.
     bool fillOldFromFileInfo();
 
+    // What the step before made becomes old: the start of the next step.
+    void advance();
     void initFromPrevious(const HRenameInfo &previous);
+    // Takes a chain's result for this record's entry; the rvalue form takes
+    // its data over instead of copying it.
     void copyResult(const HRenameInfo &result);
+    void copyResult(HRenameInfo &&result);
 
     // Ties the record to the entry a directory listing found: doRename then
     // renames that very entry or nothing, never one that has taken its name

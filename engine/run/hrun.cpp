@@ -255,9 +255,9 @@ QStringList HRun::runChain(const QList<HBaseRule *> &rules,
         return remarks;
     for (qsizetype j = 0; j < present.size(); ++j) {
         HRenameInfo *info = present.at(j);
-        const HRenameInfo &result = *last.records[size_t(j)];
+        HRenameInfo &result = *last.records[size_t(j)];
         if (result.sameEntry(*info))
-            info->copyResult(result);
+            info->copyResult(std::move(result));
     }
     return remarks;
 }

@@ -30,6 +30,18 @@ struct Run
 // Where the program's journals go: the test's own state directory.
 QString g_stateHome;
 
+// Whether a journal in `journals` holds a line that starts with `line`
+// ("\nbegin ", "\ndone "): how far an execution under way has come.
+bool anyJournalHolds(const QDir &journals, const QByteArray &line)
+{
+    for (const QString &name : journals.entryList(QDir::Files)) {
+        QFile f(journals.filePath(name));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(line))
+            return true;
+    }
+    return false;
+}
+
 // Starts `program` with the test's state directory, in workDir if given, and
 // gathers what it printed.
 Run runProgram(const QString &program, const QStringList &args, const QString &workDir)
@@ -985,14 +997,7 @@ void TestCli::interruptedRunsStopWhole()
     QVERIFY(p.waitForStarted());
     // Renames start once the journal has begun.
     const QDir journals(g_stateHome + QStringLiteral("/zelvane/journal"));
-    const auto begun = [&journals] {
-        for (const QString &name : journals.entryList(QDir::Files)) {
-            QFile f(journals.filePath(name));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\nbegin "))
-                return true;
-        }
-        return false;
-    };
+    const auto begun = [&journals] { return anyJournalHolds(journals, "\nbegin "); };
     QVERIFY(QTest::qWaitFor([&] { return begun() || p.state() == QProcess::NotRunning; }, 60000));
     QThread::msleep(ulong(delayMs));
     ::kill(pid_t(p.processId()), SIGINT);
@@ -1514,14 +1519,7 @@ void TestCli::stopDuringTheLastGroupChangesNoOutcome()
     QVERIFY(p.waitForStarted());
     // Renames are under way once the first marks of done steps reach the
     // journal: the cycle has begun, and nothing stops it half-way.
-    const auto renaming = [&journals] {
-        for (const QString &name : journals.entryList(QDir::Files)) {
-            QFile f(journals.filePath(name));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\ndone "))
-                return true;
-        }
-        return false;
-    };
+    const auto renaming = [&journals] { return anyJournalHolds(journals, "\ndone "); };
     QVERIFY(QTest::qWaitFor([&] { return renaming() || p.state() == QProcess::NotRunning; },
                             60000));
     if (p.state() != QProcess::NotRunning)
